@@ -1,0 +1,67 @@
+#pragma once
+// Unhandled failures: thrown where they happen, reported once by main.
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "platform/files.hpp"
+#include "platform/platform.hpp"
+
+namespace console {
+
+struct Console;
+
+// The failure messages, as the report shows them.
+namespace message {
+constexpr std::string_view kFileNotFound = "File not found";
+constexpr std::string_view kPathNotFound = "Path not found";
+constexpr std::string_view kPathFileAccess = "Path/File access error";
+constexpr std::string_view kPermissionDenied = "Permission denied";
+constexpr std::string_view kTooManyFiles = "Too many files";
+constexpr std::string_view kDiskFull = "Disk full";
+constexpr std::string_view kDiskNotReady = "Disk not ready";
+constexpr std::string_view kDiskMedia = "Disk-media error";
+constexpr std::string_view kInputPastEnd = "Input past end of file";
+constexpr std::string_view kDeviceIo = "Device I/O error";
+constexpr std::string_view kDeviceUnavailable = "Device unavailable";
+constexpr std::string_view kDeviceTimeout = "Device timeout";
+constexpr std::string_view kOutOfPaper = "Out of paper";
+constexpr std::string_view kDeviceFault = "Device fault";
+constexpr std::string_view kOutOfMemory = "Out of memory";
+constexpr std::string_view kIllegalFunctionCall = "Illegal function call";
+}  // namespace message
+
+constexpr std::string_view kModuleName = "BOOTMENU";
+
+enum class Ending : std::uint8_t {
+    Report,  // the failure report with its message
+    Break,   // Ctrl+C in a line entry: "*Break*" has been printed
+    Hangup,  // the terminal is gone or the program was told to end: nothing more is shown
+};
+
+struct Failure {
+    explicit Failure(std::string_view text,
+                     std::source_location where = std::source_location::current())
+        : message(text), location(where) {}
+    Failure(Ending how, std::source_location where = std::source_location::current())
+        : ending(how), location(where) {}
+
+    std::string message;
+    Ending ending = Ending::Report;
+    std::source_location location;
+};
+
+std::string_view messageFor(platform::FileError error);
+std::string_view messageFor(platform::PrinterStatus status);
+
+// "XXXX:XXXX": a segment from the source file and an offset from the line, so that every
+// place that can fail has its own address.
+std::string failureAddress(const std::source_location& where);
+
+// Shows the report of an unhandled failure (or the end of a break) on the console and waits
+// for a key when the console is interactive. The caller then ends the program.
+void failureReport(Console& con, const Failure& failure);
+
+}  // namespace console

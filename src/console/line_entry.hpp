@@ -1,0 +1,15 @@
+#pragma once
+// An edited line typed after a prompt, 0 to 255 characters.
+
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+
+namespace console {
+
+constexpr std::size_t kLineEntryMax = 255;
+
+std::string lineEntry(Console& con, std::string_view prompt);
+
+}  // namespace console

@@ -1,0 +1,45 @@
+#pragma once
+// Sequential reading of a text file, with Ctrl-Z as its end, and the field rule every text
+// file is read with.
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/files.hpp"
+
+namespace console {
+
+class TextReader {
+public:
+    // Refill: reads up to buffer.size() bytes, returns the count (0 at the end of the data),
+    // or -1 and sets the error.
+    using Refill = std::function<long(std::span<char>, platform::FileError&)>;
+
+    explicit TextReader(Refill refill);
+    static TextReader fromString(std::string data);
+
+    // The next byte, or nothing at the end of the data or at a Ctrl-Z.
+    std::optional<unsigned char> peek();
+    std::optional<unsigned char> get();
+    bool atEnd() { return !peek().has_value(); }
+    // The error that stopped the last refill, if any.
+    platform::FileError error() const { return error_; }
+
+private:
+    bool fill();
+
+    Refill refill_;
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    bool ended_ = false;  // the data has ended, or a Ctrl-Z was met
+    platform::FileError error_ = platform::FileError::None;
+};
+
+// Reads the next comma- or quote-delimited field. Nothing when only blanks stand before the
+// end of the file.
+std::optional<std::string> readField(TextReader& reader);
+
+}  // namespace console

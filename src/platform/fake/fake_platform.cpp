@@ -1,0 +1,99 @@
+#include "platform/fake/fake_platform.hpp"
+
+#include <stdexcept>
+
+#include "platform/interpreter.hpp"
+
+namespace platform {
+
+FakePlatform::FakePlatform() = default;
+
+void FakePlatform::type(std::string_view names) {
+    std::vector<Input> keys;
+    std::size_t pos = 0;
+    while (pos < names.size()) {
+        while (pos < names.size() && names[pos] == ' ') {
+            ++pos;
+        }
+        std::size_t end = names.find(' ', pos);
+        if (end == std::string_view::npos) {
+            end = names.size();
+        }
+        if (end > pos) {
+            auto name = names.substr(pos, end - pos);
+            auto key = keyFromName(name);
+            if (!key) {
+                throw std::invalid_argument("unknown key name: " + std::string(name));
+            }
+            keys.push_back(Input{InputKind::Key, *key});
+        }
+        pos = end;
+    }
+    typeKeys(std::move(keys));
+}
+
+void FakePlatform::typeText(std::string_view text) {
+    std::vector<Input> keys;
+    for (char c : text) {
+        keys.push_back(Input{InputKind::Key, ordinary(static_cast<std::uint8_t>(c))});
+    }
+    typeKeys(std::move(keys));
+}
+
+void FakePlatform::typeKeys(std::vector<Input> keys) {
+    batches_.emplace_back(keys.begin(), keys.end());
+}
+
+void FakePlatform::present(const Frame& frame) {
+    lastFrame = frame;
+    ++presents;
+}
+
+Input FakePlatform::readKey(int timeoutMs) {
+    if (current_.empty() && timeoutMs != 0 && !batches_.empty()) {
+        current_ = std::move(batches_.front());
+        batches_.pop_front();
+    }
+    if (!current_.empty()) {
+        Input input = current_.front();
+        current_.pop_front();
+        return input;
+    }
+    // A script that has run out ends the program as a closed terminal would.
+    return Input{timeoutMs < 0 ? InputKind::Hangup : InputKind::None, {}};
+}
+
+std::size_t FakePlatform::pendingKeys() const {
+    std::size_t count = current_.size();
+    for (const auto& batch : batches_) {
+        count += batch.size();
+    }
+    return count;
+}
+
+CommandResult FakePlatform::runCommand(std::string_view line) {
+    commands.emplace_back(line);
+    return interpret(line, InterpreterContext{driveCDir, env});
+}
+
+PrinterStatus FakePlatform::printerOpen() {
+    ++printerOpens;
+    return printerOpenStatus;
+}
+
+PrinterStatus FakePlatform::printerWrite(std::string_view bytes) {
+    if (printerWriteStatus == PrinterStatus::Ready) {
+        printerBytes.append(bytes);
+    }
+    return printerWriteStatus;
+}
+
+void FakePlatform::warmRestart(std::span<const std::uint8_t, 16> routine) {
+    std::array<std::uint8_t, 16> copy{};
+    for (std::size_t i = 0; i < copy.size(); ++i) {
+        copy[i] = routine[i];
+    }
+    restartRoutine = copy;
+}
+
+}  // namespace platform

@@ -20,6 +20,9 @@ void locate(Console& con, int row, int col,
             std::source_location where = std::source_location::current());
 // Prints a text item: the fit rule, then character by character, then a line end if asked.
 void print(Console& con, std::string_view text, End end = End::Stay);
+// Prints characters at the cursor as a program's console output does: no fit rule, a carriage
+// return ends the line, a line feed does nothing of its own.
+void putText(Console& con, std::string_view text);
 // A line end alone.
 void lineEnd(Console& con);
 // A 16-bit number in item form: sign place, digits, one blank.

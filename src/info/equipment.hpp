@@ -1,0 +1,10 @@
+#pragma once
+
+#include "console/console.hpp"
+
+namespace info {
+
+// The F4 action: the equipment summary with its animation, until a key is pressed.
+void showEquipment(console::Console& con);
+
+}  // namespace info

@@ -1,0 +1,105 @@
+# Shared steps of the end-to-end tests: the built program in a real terminal (tmux, 80x25).
+# A case script sources this file, is called with the path of the binary, and exits non-zero
+# on the first failed check, naming the case and showing the screen.
+set -u
+
+BIN=$(realpath "$1")
+CASE=$(basename "$0" .sh)
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/bootmenu-e2e.XXXXXX")
+RUN="$WORK/run"      # the program's working directory
+DRIVE_C="$WORK/c"    # drive C
+SESSION="bm-e2e-$CASE-$$"
+SOCKET="$WORK/tmux.sock"
+mkdir -p "$RUN" "$DRIVE_C"
+
+tm() { tmux -S "$SOCKET" "$@"; }
+
+e2e_cleanup() {
+    tm kill-server 2>/dev/null
+    rm -rf "$WORK"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "FAIL [$CASE]: $*" >&2
+    echo "--- screen ---" >&2
+    tm capture-pane -p -t "$SESSION" 2>/dev/null >&2
+    exit 1
+}
+
+# Copies the demo configuration into the working directory and its start-up files to drive C.
+use_demo() {
+    cp -r "$ROOT"/demo/. "$RUN"/
+    mv "$RUN/config.sys" "$RUN/autoexec.bat" "$DRIVE_C"/
+}
+
+# Starts a shell in an 80x25 terminal and runs the program in it with the given extra
+# environment ("NAME=value" words). The exit status lands in $WORK/status.
+start_program() {
+    tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 -c "$RUN" \
+        "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 PATH=/usr/bin:/bin PS1='$ ' bash --norc --noprofile -i"
+    tm set-option -t "$SESSION" status off >/dev/null
+    wait_for_text '\$' 5 || fail "the shell did not start"
+    tm send-keys -t "$SESSION" -l "clear; env BOOTMENU_DRIVE_C='$DRIVE_C' $* '$BIN'; echo \$? > '$WORK/status'"
+    tm send-keys -t "$SESSION" Enter
+}
+
+# tmux key names: Down, F10, Enter, Escape, C-c; a word given with -l is typed as text.
+keys() { tm send-keys -t "$SESSION" "$@"; }
+text() { tm send-keys -t "$SESSION" -l "$1"; }
+
+screen() { tm capture-pane -p -t "$SESSION"; }
+screen_colours() { tm capture-pane -p -e -t "$SESSION"; }
+row() { screen | sed -n "${1}p"; }
+cursor() { tm display-message -p -t "$SESSION" '#{cursor_y} #{cursor_x}'; }
+
+# Waits until the screen matches an extended regular expression (default 10 seconds).
+wait_for_text() {
+    local pattern=$1 limit=${2:-10} i
+    for ((i = 0; i < limit * 20; i++)); do
+        if tm capture-pane -p -t "$SESSION" 2>/dev/null | grep -Eq -- "$pattern"; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits for the program to end and prints its exit status.
+wait_exit() {
+    local limit=${1:-10} i
+    for ((i = 0; i < limit * 20; i++)); do
+        if [ -s "$WORK/status" ]; then
+            cat "$WORK/status"
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "the program did not end"
+}
+
+# Checks that row N of the screen is exactly the text given (trailing blanks ignored).
+expect_row() {
+    local n=$1 want=$2 got
+    got=$(row "$n" | sed 's/ *$//')
+    want=$(printf '%s' "$want" | sed 's/ *$//')
+    [ "$got" = "$want" ] || fail "row $n: expected [$want], got [$got]"
+}
+
+expect_status() {
+    local want=$1 got
+    got=$(wait_exit "${2:-10}")
+    [ "$got" = "$want" ] || fail "exit status: expected $want, got $got"
+}
+
+# After the program has ended: the shell echoes what is typed and the cursor is shown.
+expect_sane_terminal() {
+    text "echo sane-\$((40+2))"
+    keys Enter
+    wait_for_text 'sane-42' 5 || fail "the terminal does not work normally after the program"
+    screen | grep -q 'echo sane-\$((40+2))' || fail "typed text is not echoed after the program"
+    [ "$(tm display-message -p -t "$SESSION" '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
+}
+
+pass() { echo "PASS [$CASE]"; exit 0; }

@@ -1,0 +1,90 @@
+#include "menu/main_menu.hpp"
+
+#include <string>
+
+#include "console/keyboard.hpp"
+#include "console/screen.hpp"
+#include "menu/menu_file.hpp"
+
+namespace menu {
+namespace {
+
+using console::End;
+
+constexpr std::string_view kHeader[] = {
+    "Quellhaven",
+    "Orlindar",
+    "TAVRIN Version 3.1",
+    "Twenty start-up configurations, one key away",
+};
+
+constexpr std::string_view kTitle = " m a k e  y o u r  s e l e c t i o n : ";
+
+// The arrows (codes 24, 26, 25, 27) and the check mark (251) are code page 437 characters.
+const std::string kLegend = std::string("\x18\x1a\x19\x1b") + " to select, [F1] to quit, [F2] " +
+                            "\xfb" + " environment, [F3] to edit, [F10] reconfig";
+
+void drawFrame(console::Console& con) {
+    const std::string horizontal(78, '\xcd');
+    const std::string inner(78, ' ');
+    console::locate(con, 1, 1);
+    console::print(con, "\xc9" + horizontal + "\xbb");
+    for (int row = 2; row <= 5; ++row) {
+        console::locate(con, row, 1);
+        console::print(con, "\xba" + inner + "\xba");
+    }
+    console::locate(con, 6, 1);
+    console::print(con, "\xc8" + horizontal + "\xbc");
+}
+
+}  // namespace
+
+void buildMainMenu(console::Console& con, MenuState& menu) {
+    console::setColours(con, 1, 1);
+    readMenuFile(con, menu);
+    console::clearScreen(con);
+    menu.slotCount = kSlotCount;
+
+    console::setColours(con, 11, 1);
+    drawFrame(con);
+
+    console::setColours(con, 14, 1);
+    for (int i = 0; i < 4; ++i) {
+        console::centreLine(con, 2 + i, kHeader[i], End::Line);
+    }
+
+    console::locate(con, 25, console::centreColumn(kLegend.size()));
+    console::setColours(con, 10, 1);
+    console::print(con, kLegend);
+    console::centreLine(con, 8, kTitle, End::Line);
+
+    console::setColours(con, 1, 1);
+    for (int i = 0; i < 9; ++i) {
+        console::pollKey(con);
+    }
+
+    menu.selected = 1;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        drawMenuEntry(con, menu, slot, kNormalEntry);
+    }
+}
+
+void drawMenuEntry(console::Console& con, const MenuState& menu, int slot, platform::Colour colour) {
+    console::setColours(con, colour.fg, colour.bg);
+    if (slot <= 10) {
+        console::locate(con, slot + 9, 5);
+    } else {
+        console::locate(con, slot - 1, 45);
+    }
+    console::printUsing(con, "###", slot);
+    console::print(con, ") ");
+    const std::string& description = menu.entries[static_cast<std::size_t>(slot)];
+    // (27 - L) / 2 rounded half to even, which is the centring rule for a length of L + 53.
+    const int blanks = console::centreColumn(description.size() + 53);
+    for (int i = 0; i < blanks; ++i) {
+        console::print(con, " ");
+    }
+    console::print(con, description, End::Line);
+}
+
+}  // namespace menu

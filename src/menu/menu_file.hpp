@@ -1,0 +1,14 @@
+#pragma once
+
+#include "console/console.hpp"
+#include "menu/menu_state.hpp"
+
+namespace menu {
+
+constexpr std::string_view kMenuFileName = "bootmenu.da$";
+
+// Reads "bootmenu.da$" field by field into the entries, the first field into slot 1. Fields
+// after the twentieth are read and not used; entries the file does not reach keep their text.
+void readMenuFile(console::Console& con, MenuState& menu);
+
+}  // namespace menu

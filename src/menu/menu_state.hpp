@@ -1,0 +1,18 @@
+#pragma once
+// What the boot menu keeps for the whole run.
+
+#include <array>
+#include <string>
+
+#include "menu/slots.hpp"
+
+namespace menu {
+
+struct MenuState {
+    std::array<std::string, kSlotCount + 1> entries;  // MenuEntries, indexed 1..20
+    int slotCount = kSlotCount;
+    int selected = 1;     // SelectedSlot
+    int highlighted = 0;  // HighlightedSlot: 0 before the first highlight
+};
+
+}  // namespace menu

@@ -1,0 +1,26 @@
+#include "switching/quit_report.hpp"
+
+#include <string>
+
+#include "console/screen.hpp"
+#include "console/text_file.hpp"
+
+namespace switching {
+
+console::AfterAction quitWithReport(console::Console& con) {
+    console::setColours(con, 7, 0);
+    console::clearScreen(con);
+    console::openRead(con, "c:\\config.sys", 1);
+    const std::string level = console::readField(con, 1);
+    console::clearScreen(con);
+    console::locate(con, 10, 20);
+    console::print(con, "The current configuration level is for:", console::End::Line);
+    console::locate(con, 14, 30);
+    console::print(con, level, console::End::Line);
+    console::closeFiles(con, {1});
+    console::locate(con, 23, 1);
+    console::lineEnd(con);
+    return console::endProgram(0);
+}
+
+}  // namespace switching

@@ -1,0 +1,16 @@
+#include "switching/restart.hpp"
+
+#include "console/screen.hpp"
+
+namespace switching {
+
+void warmRestart(console::Console& con) {
+    console::present(con);
+    std::array<std::uint8_t, 16> buffer{};
+    for (std::size_t offset = 0; offset < buffer.size(); ++offset) {
+        buffer[offset] = kRestartRoutine[offset];
+    }
+    con.platform.warmRestart(buffer);
+}
+
+}  // namespace switching

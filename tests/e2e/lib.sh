@@ -4,6 +4,7 @@
 set -u
 
 BIN=$(realpath "$1")
+CELLS=$(realpath "${2:-$(dirname "$1")/tests/ansi_cells}")
 CASE=$(basename "$0" .sh)
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/bootmenu-e2e.XXXXXX")
@@ -52,6 +53,9 @@ text() { tm send-keys -t "$SESSION" -l "$1"; }
 screen() { tm capture-pane -p -t "$SESSION"; }
 screen_colours() { tm capture-pane -p -e -t "$SESSION"; }
 row() { screen | sed -n "${1}p"; }
+# Colour letters of row N, one per cell: foreground PC colour in hex (upper case: blinking).
+fg_row() { tm capture-pane -p -e -N -t "$SESSION" | "$CELLS" fg | sed -n "${1}p"; }
+bg_row() { tm capture-pane -p -e -N -t "$SESSION" | "$CELLS" bg | sed -n "${1}p"; }
 cursor() { tm display-message -p -t "$SESSION" '#{cursor_y} #{cursor_x}'; }
 
 # Waits until the screen matches an extended regular expression (default 10 seconds).

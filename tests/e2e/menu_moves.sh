@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The arrow keys move the highlight with their wrap rules; exactly one entry blinks.
+source "$(dirname "$0")/lib.sh"
+use_demo
+start_program
+wait_for_text 'm a k e  y o u r' || fail "no menu"
+
+# Row and column of a slot's number field.
+slot_cell() { if [ "$1" -le 10 ]; then echo "$(($1 + 9)) 5"; else echo "$(($1 - 1)) 45"; fi; }
+expect_highlight() {
+    local want=$1 slot r c got
+    sleep 0.2
+    for slot in $(seq 1 20); do
+        read -r r c <<<"$(slot_cell "$slot")"
+        got=$(fg_row "$r" | cut -c$((c + 2)))
+        if [ "$slot" = "$want" ]; then
+            [ "$got" = F ] || fail "slot $want should be highlighted (got $got)"
+        else
+            [ "$got" = b ] || fail "slot $slot should be normal (got $got) with $want selected"
+        fi
+    done
+}
+
+keys Up;    expect_highlight 20   # Up on 1 goes to 20
+keys Right; expect_highlight 20   # Right in the right column stays
+keys Down;  expect_highlight 1    # Down on 20 goes to 1
+keys Down Down Down Down Right; expect_highlight 15
+keys Left;  expect_highlight 5    # Left on 15 goes to 5
+keys Left Left Left; expect_highlight 5
+keys Down Down Down Down Down Down; expect_highlight 11   # Down on 10 goes to 11
+# A burst of presses while the menu waits: every one is handled.
+keys Down Down Down Down Down
+expect_highlight 16
+
+keys F1
+expect_status 0
+pass

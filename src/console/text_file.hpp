@@ -17,7 +17,9 @@ void openRead(Console& con, std::string_view name, int number,
 // fails is left as it was. ownerOnly creates it readable by its owner alone.
 void openWrite(Console& con, std::string_view name, int number, bool ownerOnly = false,
                std::source_location where = std::source_location::current());
-bool atEnd(Console& con, int number);
+// A read error met at the end fails with its message rather than looking like the end.
+bool atEnd(Console& con, int number,
+           std::source_location where = std::source_location::current());
 std::string readField(Console& con, int number,
                       std::source_location where = std::source_location::current());
 void writeText(Console& con, int number, std::string_view text,

@@ -1,0 +1,20 @@
+#include "console/shell_command.hpp"
+
+#include "console/failure.hpp"
+#include "console/screen.hpp"
+
+namespace console {
+
+platform::CommandOutcome shellCommand(Console& con, std::string_view line,
+                                      std::source_location where) {
+    if (line.size() > kCommandLineMax) {
+        throw Failure(message::kIllegalFunctionCall, where);
+    }
+    // What is on the screen stays visible while the command runs, which may take a while.
+    present(con);
+    platform::CommandResult result = con.platform.runCommand(line);
+    putText(con, result.output);
+    return result.outcome;
+}
+
+}  // namespace console

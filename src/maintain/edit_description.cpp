@@ -1,0 +1,82 @@
+#include "maintain/edit_description.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "console/line_entry.hpp"
+#include "console/screen.hpp"
+#include "console/text_file.hpp"
+#include "maintain/menu_draft.hpp"
+#include "maintain/startup_file.hpp"
+#include "menu/slots.hpp"
+#include "switching/quit_report.hpp"
+
+namespace maintain {
+namespace {
+
+using console::End;
+
+constexpr int kBorder = 4;  // red, kept from here on
+
+bool isYes(std::string_view answer) { return answer == "Y" || answer == "y"; }
+bool isNo(std::string_view answer) { return answer == "N" || answer == "n"; }
+
+// The room for the new text: a right arrow, 27 blanks and a left arrow.
+const std::string kArrowLine = "\x1a" + std::string(27, ' ') + "\x1b";
+
+}  // namespace
+
+console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
+    console::clearScreen(con);
+    console::setColours(con, 14, 1);
+    console::centreLine(con, 12, " Are You sure you want to reconfigure the Menu? ", End::Line);
+    console::locate(con, 14, 36);
+    const std::string answer = console::lineEntry(con, "(y/n) ");
+    if (isNo(answer)) {
+        return switching::quitWithReport(con);
+    }
+    if (isYes(answer)) {
+        editSlotEntry(con, slot);
+    }
+    return console::kBackToMenu;
+}
+
+void editSlotEntry(console::Console& con, int slot) {
+    console::setColours(con, 15, 1, kBorder);
+    console::clearScreen(con);
+    const std::string_view word = menu::ordinalWord(slot);
+    const std::string configFile = menu::configFileName(slot);
+    const std::string batchFile = menu::batchFileName(slot);
+
+    const std::string current = readSlotDescription(con, slot);
+    console::locate(con, 10, 10);
+    console::print(con, "Your ");
+    console::print(con, word);
+    console::print(con, " selection reads . . . ");
+    console::setColours(con, 15, 0, kBorder);
+    console::print(con, '"' + current + '"', End::Line);
+    console::setColours(con, 15, 1, kBorder);
+
+    console::locate(con, 14, 24);
+    // Only "Y" or "y" goes on: any other answer writes nothing, since there is no new text.
+    if (!isYes(console::lineEntry(con, "Do you want to change it?  y/[n]"))) {
+        return;
+    }
+    console::locate(con, 15, 24);
+    console::print(con, "add reconfiguration between the arrows", End::Line);
+    console::locate(con, 17, 24);
+    console::print(con, kArrowLine, End::Line);
+    console::locate(con, 18, 25);
+    console::setColours(con, 15, 0, kBorder);
+    const std::string replacement = console::lineEntry(con, "");
+
+    writeMenuDraft(con, slot, replacement);
+    reviewStartupFile(con, configFile, StartupFileForm::DeviceConfig);
+    reviewStartupFile(con, batchFile, StartupFileForm::StartupBatch);
+    console::closeFiles(con, {kMenuNumber, kDraftNumber});
+    // The finished draft takes the menu file's place in one step: there is never a moment
+    // without a menu file.
+    console::replaceFile(con, kDraftFile, kMenuFile);
+}
+
+}  // namespace maintain

@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/failure.hpp"
+#include "console/text_file.hpp"
+#include "console/text_reader.hpp"
+#include "maintain/edit_description.hpp"
+#include "maintain/menu_draft.hpp"
+#include "maintain/startup_file.hpp"
+#include "platform/fake/fake_platform.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using maintain::StartupFileForm;
+using platform::Colour;
+
+std::vector<std::string> fieldsOf(std::string bytes) {
+    auto reader = console::TextReader::fromString(std::move(bytes));
+    std::vector<std::string> fields;
+    while (auto field = console::readField(reader)) {
+        fields.push_back(std::move(*field));
+    }
+    return fields;
+}
+
+TEST(MenuLine, EveryDescriptionReadsBackAsOneFieldAndLaterOnesStay) {
+    struct Case {
+        std::string text;
+        std::string line;  // as written to the menu file
+        std::string back;  // as the menu reads it again
+    };
+    const std::vector<Case> cases = {
+        {"Network", "Network", "Network"},
+        {"", "", ""},
+        // Plain texts are written as they stand; the reader trims the blanks.
+        {"  padded  ", "  padded  ", "padded"},
+        {"say \"hi\"", "say \"hi\"", "say \"hi\""},
+        // Texts the reader would split or change are enclosed.
+        {"DOS 5, no EMS", "\"DOS 5, no EMS\"", "DOS 5, no EMS"},
+        {" a, b ", "\" a, b \"", " a, b "},
+        {"\"Quoted\" name", "\"'Quoted' name\"", "'Quoted' name"},
+        {"  \"open", "\"  'open\"", "  'open"},
+        {"\t\"tabbed\"", "\"\t'tabbed'\"", "\t'tabbed'"},
+        {"a, \"b\"", "\"a, 'b'\"", "a, 'b'"},
+        // An old enclosed field may hold a line break.
+        {"two\r\nlines", "\"two\r\nlines\"", "two\r\nlines"},
+        // A Ctrl-Z would end the file for the reader.
+        {"end\x1ahere", "endhere", "endhere"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(maintain::menuLine(c.text), c.line) << c.text;
+        const auto fields = fieldsOf(maintain::menuLine(c.text) + "\r\nnext\r\n");
+        ASSERT_EQ(fields.size(), 2u) << c.text;
+        EXPECT_EQ(fields[0], c.back) << c.text;
+        EXPECT_EQ(fields[1], "next") << c.text;
+    }
+}
+
+// The F3 flow in a fresh working directory, driven through the fake terminal.
+class MaintainFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/bootmenu-maintain-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+        fs::create_directory("drive_c");
+        write("drive_c/config.sys", "REM Level two\r\nFILES=20\r\n");
+        std::string menu;
+        for (int n = 1; n <= 20; ++n) {
+            menu += "Old " + std::to_string(n) + "\r\n";
+        }
+        write("bootmenu.da$", menu);
+        write("syscfg.003", kOldConfig);
+        write("sysexec.003", kOldBatch);
+    }
+
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+
+    static void write(const fs::path& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::string read(const fs::path& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    std::string row(int r, int from = 1, int to = console::kCols) const {
+        std::string out;
+        for (int c = from; c <= to; ++c) {
+            out += static_cast<char>(con.screen.at(r, c).ch);
+        }
+        while (!out.empty() && out.back() == ' ') {
+            out.pop_back();
+        }
+        return out;
+    }
+    Colour colourAt(int r, int c) const { return con.screen.at(r, c).colour; }
+
+    // Runs the flow for the slot until the typed answers run out; returns the failure that
+    // stopped it (the hang-up of a used-up script, a break or a failure report).
+    console::Failure stopped(int slot) {
+        try {
+            maintain::confirmMenuEdit(con, slot);
+        } catch (const console::Failure& failure) {
+            console::abandonFiles(con);
+            return failure;
+        }
+        ADD_FAILURE() << "the flow ended without a failure";
+        return console::Failure("none");
+    }
+
+    static constexpr const char* kOldConfig =
+        "DEVICE=C:\\DOS\\HIMEM.SYS\r\n"
+        "COUNTRY=049,850,C:\\DOS\\COUNTRY.SYS\r\n"
+        "    BUFFERS=20\r\n"
+        "\"SHELL=C:\\COMMAND.COM\"\r\n"
+        "\r\n";
+    static constexpr const char* kOldBatch = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
+
+    platform::FakePlatform fake;
+    console::Console con{fake};
+
+private:
+    fs::path dir_;
+    fs::path old_;
+};
+
+TEST_F(MaintainFlow, EditingSlotThreeRewritesItsConfigAndTheMenu) {
+    fake.typeText("y\r");
+    fake.typeText("y\r");
+    fake.typeText("Network, LAN\r");
+    fake.typeText("y\r");
+    fake.typeText("Y\r");
+    fake.typeText("FILES=30\r");
+    fake.typeText("BUFFERS=20\r");
+    fake.typeText("DEVICE=\"a,b\"\r");
+    fake.typeText("\r");
+    fake.typeText("n\r");
+    const console::AfterAction after = maintain::confirmMenuEdit(con, 3);
+    EXPECT_FALSE(after.ends);
+
+    const auto menu = fieldsOf(read("bootmenu.da$"));
+    ASSERT_EQ(menu.size(), 20u);
+    EXPECT_EQ(menu[1], "Old 2");
+    EXPECT_EQ(menu[2], "Network, LAN");
+    EXPECT_EQ(menu[3], "Old 4");
+    EXPECT_EQ(menu[19], "Old 20");
+    EXPECT_FALSE(fs::exists("bootmenu.tmp"));
+
+    EXPECT_EQ(read("syscfg.003"), "FILES=30\r\nBUFFERS=20\r\nDEVICE=\"a,b\"\r\n\r\n");
+    EXPECT_EQ(read("sysexec.003"), kOldBatch);
+    // The hard copy is the old file field by field.
+    EXPECT_EQ(fake.printerBytes,
+              "DEVICE=C:\\DOS\\HIMEM.SYS\r\nCOUNTRY=049\r\n850\r\nC:\\DOS\\COUNTRY.SYS\r\n"
+              "BUFFERS=20\r\nSHELL=C:\\COMMAND.COM\r\n\r\n");
+    EXPECT_EQ(con.screen.colour, (Colour{15, 0}));
+    EXPECT_EQ(con.screen.border, 4);
+}
+
+TEST_F(MaintainFlow, TheConfirmationScreen) {
+    con.screen.colour = Colour{1, 1};
+    stopped(3);
+    EXPECT_EQ(row(12), std::string(15, ' ') + " Are You sure you want to reconfigure the Menu?");
+    EXPECT_EQ(colourAt(12, 16), (Colour{14, 1}));
+    EXPECT_EQ(colourAt(1, 1), (Colour{1, 1}));
+    EXPECT_EQ(row(14, 36), "(y/n)");
+    EXPECT_EQ(colourAt(14, 36), (Colour{14, 1}));
+}
+
+TEST_F(MaintainFlow, TheDescriptionScreenShowsTheFieldFromTheFile) {
+    write("bootmenu.da$", "a\r\nb\r\n \"Lab, 2\"  \r\nd\r\n");
+    fake.typeText("y\r");
+    stopped(3);
+    EXPECT_EQ(row(10), "         Your third selection reads . . . \"Lab, 2\"");
+    EXPECT_EQ(colourAt(10, 10), (Colour{15, 1}));
+    EXPECT_EQ(colourAt(10, 43), (Colour{15, 0}));
+    EXPECT_EQ(colourAt(1, 1), (Colour{15, 1}));
+    EXPECT_EQ(con.screen.border, 4);
+    EXPECT_EQ(row(14, 24), "Do you want to change it?  y/[n]");
+}
+
+TEST_F(MaintainFlow, ADescriptionTooLongForRowTenStartsOnRowEleven) {
+    write("bootmenu.da$", "a\r\nb\r\n" + std::string(37, 'x') + "\r\n");
+    fake.typeText("y\r");
+    stopped(3);
+    EXPECT_EQ(row(10), "         Your third selection reads . . .");
+    EXPECT_EQ(row(11), "\"" + std::string(37, 'x') + "\"");
+}
+
+TEST_F(MaintainFlow, TheReplacementIsTypedBetweenTheArrows) {
+    fake.typeText("y\r");
+    fake.typeText("y\r");
+    stopped(9);
+    EXPECT_EQ(row(10), "         Your nineth selection reads . . . \"Old 9\"");
+    EXPECT_EQ(row(15, 24), "add reconfiguration between the arrows");
+    EXPECT_EQ(row(17, 24), "\x1a" + std::string(27, ' ') + "\x1b");
+    EXPECT_EQ(con.screen.row, 18);
+    EXPECT_EQ(con.screen.col, 25);
+    EXPECT_EQ(con.screen.colour, (Colour{15, 0}));
+}
+
+TEST_F(MaintainFlow, AnswersOtherThanYesOrNoChangeNothing) {
+    const std::string menu = read("bootmenu.da$");
+    for (const char* answer : {"yes", " y", "Y ", "x", ""}) {
+        fake.typeText(std::string(answer) + "\r");
+        EXPECT_FALSE(maintain::confirmMenuEdit(con, 3).ends) << answer;
+    }
+    // At the second question only "Y" or "y" goes on; the rest, "N" and empty included,
+    // return without a word written.
+    for (const char* answer : {"n", "N", "", "x", "yes"}) {
+        fake.typeText("y\r");
+        fake.typeText(std::string(answer) + "\r");
+        EXPECT_FALSE(maintain::confirmMenuEdit(con, 3).ends) << answer;
+    }
+    EXPECT_EQ(fake.pendingKeys(), 0u);
+    EXPECT_EQ(read("bootmenu.da$"), menu);
+    EXPECT_EQ(read("syscfg.003"), kOldConfig);
+    EXPECT_FALSE(fs::exists("bootmenu.tmp"));
+    EXPECT_TRUE(fake.commands.empty());
+}
+
+TEST_F(MaintainFlow, NoAtTheConfirmationEndsWithTheQuitReport) {
+    for (const char* answer : {"N", "n"}) {
+        fake.typeText(std::string(answer) + "\r");
+        const console::AfterAction after = maintain::confirmMenuEdit(con, 3);
+        EXPECT_TRUE(after.ends) << answer;
+        EXPECT_EQ(after.exitStatus, 0);
+        EXPECT_EQ(row(10, 20), "The current configuration level is for:");
+        EXPECT_EQ(row(14, 30), "REM Level two");
+    }
+}
+
+TEST_F(MaintainFlow, ADraftCopiesEveryFieldAndPadsAShortFile) {
+    struct Case {
+        std::string menu;
+        int slot;
+        std::string draft;
+    };
+    const std::vector<Case> cases = {
+        // Two fields on one line stay two; an enclosed old field stays one.
+        {"a\r\nDOS 5, no EMS\r\n\"x, y\"\r\nd\r\n", 1, "New\r\nDOS 5\r\nno EMS\r\n\"x, y\"\r\nd\r\n"},
+        // 22 fields: all are copied.
+        {"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n15\r\n16\r\n"
+         "17\r\n18\r\n19\r\n20\r\n21\r\n22\r\n",
+         20,
+         "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n15\r\n16\r\n"
+         "17\r\n18\r\n19\r\nNew\r\n21\r\n22\r\n"},
+        // Fewer fields than the slot: empty lines up to it.
+        {"a\r\nb\r\n", 5, "a\r\nb\r\n\r\n\r\nNew\r\n"},
+        {"a\r\nb", 3, "a\r\nb\r\nNew\r\n"},
+    };
+    for (const Case& c : cases) {
+        write("bootmenu.da$", c.menu);
+        write(std::string("syscfg.0") + (c.slot < 10 ? "0" : "") + std::to_string(c.slot), "");
+        write(std::string("sysexec.0") + (c.slot < 10 ? "0" : "") + std::to_string(c.slot), "");
+        fake.typeText("y\r");
+        fake.typeText("y\r");
+        fake.typeText("New\r");
+        fake.typeText("n\r");
+        fake.typeText("n\r");
+        maintain::confirmMenuEdit(con, c.slot);
+        EXPECT_EQ(read("bootmenu.da$"), c.draft) << c.menu;
+    }
+    // A slot beyond the file's fields shows an empty description, not another slot's.
+    write("bootmenu.da$", "a\r\n");
+    fake.typeText("y\r");
+    stopped(4);
+    EXPECT_EQ(row(10), "         Your fourth selection reads . . . \"\"");
+}
+
+TEST_F(MaintainFlow, TheSlotFileListingIsFieldByField) {
+    fake.typeText("y\r");
+    fake.typeText("y\r");
+    fake.typeText("New\r");
+    stopped(3);
+    EXPECT_EQ(row(1), "This is your old Config.sys file \"syscfg.003\" for rewrite");
+    EXPECT_EQ(row(2), "do you want to change it?");
+    const std::vector<std::string> listing = {
+        "", "DEVICE=C:\\DOS\\HIMEM.SYS", "COUNTRY=049", "850", "C:\\DOS\\COUNTRY.SYS",
+        "BUFFERS=20", "SHELL=C:\\COMMAND.COM", "", "", "y/[n]"};
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        EXPECT_EQ(row(static_cast<int>(i) + 3), listing[i]) << "row " << i + 3;
+    }
+    // Stopped there: the menu file and the slot files are untouched, no draft is left.
+    EXPECT_EQ(read("syscfg.003"), kOldConfig);
+    EXPECT_EQ(fieldsOf(read("bootmenu.da$"))[2], "Old 3");
+    EXPECT_FALSE(fs::exists("bootmenu.tmp"));
+}
+
+TEST_F(MaintainFlow, TheBatchFormListsItsOwnTitle) {
+    fake.typeText("y\r");
+    fake.typeText("y\r");
+    fake.typeText("New\r");
+    fake.typeText("\r");
+    stopped(3);
+    EXPECT_EQ(row(1), "This is your old Autoexec.bat file \"sysexec.003\" for rewrite");
+    EXPECT_EQ(row(4), "@ECHO OFF");
+    EXPECT_EQ(row(5), "PATH C:\\DOS");
+    EXPECT_EQ(row(7), "y/[n]");
+}
+
+TEST_F(MaintainFlow, HardCopyAnswersDifferBetweenTheForms) {
+    struct Case {
+        StartupFileForm form;
+        const char* answer;
+        bool prints;
+    };
+    const std::vector<Case> cases = {
+        {StartupFileForm::DeviceConfig, "Y", true},  {StartupFileForm::DeviceConfig, "y", true},
+        {StartupFileForm::DeviceConfig, "P", false}, {StartupFileForm::DeviceConfig, "", false},
+        {StartupFileForm::StartupBatch, "P", true},  {StartupFileForm::StartupBatch, "p", true},
+        {StartupFileForm::StartupBatch, "Y", false}, {StartupFileForm::StartupBatch, "n", false},
+    };
+    for (const Case& c : cases) {
+        write("slot.txt", "A=1,2\r\n");
+        fake.printerBytes.clear();
+        con.screen.row = 1;
+        con.screen.col = 1;
+        fake.typeText(std::string(c.answer) + "\r");
+        fake.typeText("\r");
+        maintain::rewriteStartupFile(con, "slot.txt", c.form);
+        EXPECT_EQ(fake.printerBytes, c.prints ? "A=1\r\n2\r\n" : "") << c.answer;
+        EXPECT_EQ(read("slot.txt"), "\r\n");
+    }
+}
+
+TEST_F(MaintainFlow, TheRewriteNumbersItsLinesAndWritesThemAsTyped) {
+    fake.typeText("n\r");
+    std::string expected;
+    for (int n = 1; n <= 10; ++n) {
+        const std::string line = "REM line " + std::to_string(n);
+        fake.typeText(line + "\r");
+        expected += line + "\r\n";
+    }
+    fake.typeText("  LH C:\\MOUSE, \"q\"\r");
+    fake.typeText("\r");
+    expected += "  LH C:\\MOUSE, \"q\"\r\n\r\n";
+    con.screen.row = 1;
+    con.screen.col = 1;
+    maintain::rewriteStartupFile(con, "syscfg.003", StartupFileForm::DeviceConfig);
+
+    EXPECT_EQ(row(1), "Do you want a hardcopy before rewriting?  n");
+    EXPECT_EQ(row(2), "Start writing your new Config.sys, complete it with a CR on a blank line");
+    EXPECT_EQ(row(3), "Line  1 :  REM line 1");
+    EXPECT_EQ(row(12), "Line  10 :  REM line 10");
+    EXPECT_EQ(row(13), "Line  11 :    LH C:\\MOUSE, \"q\"");
+    EXPECT_EQ(row(14), "Line  12 :");
+    EXPECT_EQ(read("syscfg.003"), expected);
+    EXPECT_TRUE(fake.printerBytes.empty());
+}
+
+TEST_F(MaintainFlow, ABreakOrAHangUpDuringTheRewriteLeavesTheOldFile) {
+    const std::string menu = read("bootmenu.da$");
+    fake.typeText("y\r");
+    fake.typeText("y\r");
+    fake.typeText("New\r");
+    fake.typeText("y\r");
+    fake.typeText("n\r");
+    fake.typeText("FILES=30\r");
+    fake.typeText("BUF\x03");
+    const console::Failure broken = stopped(3);
+    EXPECT_EQ(broken.ending, console::Ending::Break);
+    EXPECT_EQ(row(con.screen.row, 1, 26), "Line  2 :  BUF*Break*");
+    EXPECT_EQ(read("syscfg.003"), kOldConfig);
+    EXPECT_EQ(read("bootmenu.da$"), menu);
+
+    fake.typeText("y\r");
+    fake.typeText("y\r");
+    fake.typeText("New\r");
+    fake.typeText("y\r");
+    fake.typeText("n\r");
+    fake.typeText("FILES=30\r");
+    EXPECT_EQ(stopped(3).ending, console::Ending::Hangup);
+    EXPECT_EQ(read("syscfg.003"), kOldConfig);
+    EXPECT_EQ(read("bootmenu.da$"), menu);
+    EXPECT_FALSE(fs::exists("bootmenu.tmp"));
+    for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "drive_c" || name == "bootmenu.da$" || name == "syscfg.003" ||
+                    name == "sysexec.003")
+            << "left behind: " << name;
+    }
+}
+
+TEST_F(MaintainFlow, FailuresLeaveTheFilesAsTheyWere) {
+    const std::string menu = read("bootmenu.da$");
+    // A missing slot file ends the flow as its review starts.
+    fs::remove("syscfg.003");
+    fake.typeText("y\r");
+    fake.typeText("y\r");
+    fake.typeText("New\r");
+    const console::Failure missing = stopped(3);
+    EXPECT_EQ(missing.message, "File not found");
+    EXPECT_EQ(read("bootmenu.da$"), menu);
+    EXPECT_FALSE(fs::exists("bootmenu.tmp"));
+
+    // No printer for the hard copy: the slot file has not been touched yet.
+    write("syscfg.003", kOldConfig);
+    fake.printerOpenStatus = platform::PrinterStatus::Unavailable;
+    fake.typeText("y\r");
+    fake.typeText("y\r");
+    fake.typeText("New\r");
+    fake.typeText("y\r");
+    fake.typeText("Y\r");
+    const console::Failure noPrinter = stopped(3);
+    EXPECT_EQ(noPrinter.message, "Device unavailable");
+    EXPECT_EQ(read("syscfg.003"), kOldConfig);
+    EXPECT_EQ(read("bootmenu.da$"), menu);
+
+    // An empty menu file has no field for the description.
+    write("bootmenu.da$", "   ");
+    fake.typeText("y\r");
+    EXPECT_EQ(stopped(3).message, "Input past end of file");
+    fs::remove("bootmenu.da$");
+    fake.typeText("y\r");
+    EXPECT_EQ(stopped(3).message, "File not found");
+}
+
+TEST_F(MaintainFlow, ALeftoverDraftIsReplaced) {
+    write("bootmenu.tmp", "stale\r\n");
+    fake.typeText("y\r");
+    fake.typeText("y\r");
+    fake.typeText("New\r");
+    fake.typeText("n\r");
+    fake.typeText("n\r");
+    maintain::confirmMenuEdit(con, 3);
+    EXPECT_EQ(fieldsOf(read("bootmenu.da$"))[2], "New");
+    EXPECT_FALSE(fs::exists("bootmenu.tmp"));
+}
+
+}  // namespace

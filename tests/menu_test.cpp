@@ -46,11 +46,11 @@ std::string leftEntry(int slot, std::string_view text, int centring) {
 }
 
 // Runs the program until its keys run out (the fake terminal then hangs up).
-struct Run {
+struct ProgramRun {
     testing_support::TempDir dir;
     platform::FakePlatform machine;
     int status = -1;
-    Run() { machine.driveCDir = dir.path() / "c"; }
+    ProgramRun() { machine.driveCDir = dir.path() / "c"; }
     int go() {
         status = menu::runProgram(machine);
         return status;
@@ -61,7 +61,7 @@ struct Run {
 };
 
 TEST(MainMenu, LayoutCharactersAndColours) {
-    Run run;
+    ProgramRun run;
     writeFile("bootmenu.da$", lines({"Standard", "", "Network client"}));
     run.go();
     const auto& frame = run.machine.lastFrame;
@@ -105,7 +105,7 @@ TEST(MainMenu, EntriesAreCentredInTheirField) {
         state.entries[11] = std::string(length, 'd');
         menu::drawMenuEntry(con, state, 11, {11, 1});
         int firstD = 0;
-        for (int c = 51; c <= 80 && firstD == 0; ++c) {
+        for (int c = 50; c <= 80 && firstD == 0; ++c) {
             if (con.screen.at(10, c).ch == 'd') {
                 firstD = c;
             }
@@ -148,7 +148,7 @@ TEST(Selection, MovesAndTheirWrapRules) {
 }
 
 TEST(Selection, ASequenceOfMovesLeavesOneHighlightedEntry) {
-    Run run;
+    ProgramRun run;
     writeFile("bootmenu.da$", lines({"one", "two", "three"}));
     run.machine.type("down down right left left right");
     run.go();
@@ -162,7 +162,7 @@ TEST(Selection, ASequenceOfMovesLeavesOneHighlightedEntry) {
 }
 
 TEST(Program, StartsWithTheLabelLineOffAndNineWaitingKeystrokesDiscarded) {
-    Run run;
+    ProgramRun run;
     writeFile("bootmenu.da$", "");
     // Ten keystrokes wait when the menu is built; the menu's nine polls take nine of them.
     run.machine.typeText("zabcdefghij");
@@ -177,7 +177,7 @@ TEST(Program, StartsWithTheLabelLineOffAndNineWaitingKeystrokesDiscarded) {
 }
 
 TEST(Program, MissingMenuFileEndsWithTheReport) {
-    Run run;
+    ProgramRun run;
     EXPECT_EQ(run.go(), 1);
     bool found = false;
     for (int r = 1; r <= 25; ++r) {
@@ -192,7 +192,7 @@ TEST(Program, MissingMenuFileEndsWithTheReport) {
 }
 
 TEST(Program, InteractiveReportWaitsForAKey) {
-    Run run;
+    ProgramRun run;
     run.machine.isInteractive = true;
     run.machine.type("f1");
     EXPECT_EQ(run.go(), 1);
@@ -209,7 +209,7 @@ TEST(Program, InteractiveReportWaitsForAKey) {
 }
 
 TEST(Program, UpperCaseMenuFileIsFound) {
-    Run run;
+    ProgramRun run;
     writeFile("BOOTMENU.DA$", lines({"Upper"}));
     run.go();
     EXPECT_EQ(run.left(10), leftEntry(1, "Upper", 11));
@@ -228,14 +228,14 @@ TEST(Program, BadMenuFilesShowWhatTheFieldsGiveAndStayResponsive) {
     }
     const std::string cases[] = {random, std::string(4 << 20, 'm'), "no line end at all", many};
     for (const std::string& content : cases) {
-        Run run;
+        ProgramRun run;
         writeFile("bootmenu.da$", content);
         run.machine.type("down up f1");
         writeFile(run.machine.driveCDir / "config.sys", "REM ok\r\n");
         const int status = run.go();
         EXPECT_TRUE(status == 0 || status == 1);
     }
-    Run run;
+    ProgramRun run;
     writeFile("bootmenu.da$", many);
     run.machine.type("down");
     run.go();
@@ -255,7 +255,7 @@ TEST(QuitReport, ShowsTheFirstFieldOfConfigSys) {
         {"\r\nFILES=30\r\n", ""},
     };
     for (const Case& c : cases) {
-        Run run;
+        ProgramRun run;
         writeFile("bootmenu.da$", lines({"x"}));
         writeFile(run.machine.driveCDir / "config.sys", c.config);
         run.machine.type("f1");
@@ -272,8 +272,9 @@ TEST(QuitReport, MissingOrEmptyConfigSysEndsWithItsFailure) {
     const std::pair<const char*, const char*> cases[] = {{nullptr, "File not found"},
                                                          {"   ", "Input past end of file"}};
     for (auto [content, message] : cases) {
-        Run run;
+        ProgramRun run;
         writeFile("bootmenu.da$", lines({"x"}));
+        std::filesystem::create_directories(run.machine.driveCDir);
         if (content) {
             writeFile(run.machine.driveCDir / "config.sys", content);
         }

@@ -1,0 +1,168 @@
+// Runs a full-screen program in a pseudo-terminal of 80x25 and measures what a user feels:
+// the time until its first screen is complete, the bytes it sends for each key, and the CPU
+// time it uses while it waits.
+//
+// usage: pty_bench [--key SEQ]... [--quit SEQ] [--idle SECONDS] -- PROGRAM [ARGS...]
+// SEQ is written with C escapes (\x1b[B for Down). Prints one "name value" line per figure.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char c = text[++i];
+            if (c == 'x' && i + 2 < text.size()) {
+                out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else if (c == 'r') {
+                out += '\r';
+            } else if (c == 'n') {
+                out += '\n';
+            } else if (c == 'e') {
+                out += '\x1b';
+            } else {
+                out += c;
+            }
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Reads until the program has been quiet for quietMs; returns the bytes and the time of the
+// last byte.
+std::size_t drain(int fd, int quietMs, Clock::time_point& last) {
+    std::size_t total = 0;
+    char buf[65536];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, quietMs) <= 0) {
+            return total;
+        }
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) {
+            return total;
+        }
+        total += static_cast<std::size_t>(n);
+        last = Clock::now();
+    }
+}
+
+double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    std::vector<std::string> fields;
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = all.rfind(')');
+    std::size_t pos = close + 2;
+    while (pos < all.size()) {
+        const auto next = all.find(' ', pos);
+        fields.push_back(all.substr(pos, next - pos));
+        if (next == std::string::npos) {
+            break;
+        }
+        pos = next + 1;
+    }
+    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+    const double ticks = std::stod(fields.at(11)) + std::stod(fields.at(12));
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> keys;
+    std::string quit;
+    double idle = 1.0;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--key" && i + 1 < argc) {
+            keys.push_back(unescape(argv[++i]));
+        } else if (arg == "--quit" && i + 1 < argc) {
+            quit = unescape(argv[++i]);
+        } else if (arg == "--idle" && i + 1 < argc) {
+            idle = std::atof(argv[++i]);
+        } else if (arg == "--") {
+            ++i;
+            break;
+        } else {
+            std::fprintf(stderr, "usage: pty_bench [--key SEQ]... [--quit SEQ] [--idle S] -- PROGRAM\n");
+            return 2;
+        }
+    }
+    if (i >= argc) {
+        std::fprintf(stderr, "pty_bench: no program\n");
+        return 2;
+    }
+
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int master = -1;
+    const auto start = Clock::now();
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) {
+        std::perror("forkpty");
+        return 2;
+    }
+    if (pid == 0) {
+        execvp(argv[i], argv + i);
+        std::perror("exec");
+        _exit(127);
+    }
+
+    Clock::time_point last = start;
+    const std::size_t firstBytes = drain(master, 300, last);
+    std::printf("first_frame_ms %.2f\n", ms(last - start));
+    std::printf("first_frame_bytes %zu\n", firstBytes);
+
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (write(master, keys[k].data(), keys[k].size()) < 0) {
+            std::perror("write");
+        }
+        const auto sent = Clock::now();
+        last = sent;
+        const std::size_t bytes = drain(master, 200, last);
+        std::printf("key%zu_bytes %zu\n", k + 1, bytes);
+        std::printf("key%zu_ms %.2f\n", k + 1, ms(last - sent));
+    }
+
+    const double before = cpuSeconds(pid);
+    usleep(static_cast<useconds_t>(idle * 1e6));
+    const double after = cpuSeconds(pid);
+    std::printf("idle_cpu_ms_per_s %.3f\n", (after - before) * 1000.0 / idle);
+
+    if (!quit.empty()) {
+        if (write(master, quit.data(), quit.size()) < 0) {
+            std::perror("write");
+        }
+        drain(master, 300, last);
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    return 0;
+}

@@ -1,0 +1,457 @@
+// Files on POSIX: DOS names looked up case-insensitively, plain sequential reads, and writes
+// that go through a temporary file renamed over the target.
+
+#include "platform/files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ErrnoKind {
+    int err;
+    FileError kind;
+};
+
+constexpr ErrnoKind kErrnoKinds[] = {
+    {ENOENT, FileError::FileNotFound},
+    {ENOTDIR, FileError::PathNotFound},
+    {EACCES, FileError::AccessError},
+    {EPERM, FileError::AccessError},
+    {EISDIR, FileError::AccessError},
+    {EROFS, FileError::PermissionDenied},    // a write-protected disk
+    {ETXTBSY, FileError::PermissionDenied},  // a running program's file
+    {EBUSY, FileError::PermissionDenied},
+    {EMFILE, FileError::TooManyFiles},
+    {ENFILE, FileError::TooManyFiles},
+    {ENOSPC, FileError::DiskFull},
+    {EFBIG, FileError::DiskFull},  // the file-size limit
+#ifdef EDQUOT
+    {EDQUOT, FileError::DiskFull},
+#endif
+    {ENXIO, FileError::DiskNotReady},
+    {ENODEV, FileError::DiskNotReady},
+#ifdef ENOMEDIUM
+    {ENOMEDIUM, FileError::DiskNotReady},  // no disk in the drive
+#endif
+#ifdef EMEDIUMTYPE
+    {EMEDIUMTYPE, FileError::MediaError},
+#endif
+};
+
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+constexpr int kMaxLinks = 40;
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* orDot(const fs::path& dir) {
+    return dir.empty() ? "." : dir.c_str();
+}
+
+bool isDirectory(const fs::path& dir) {
+    struct stat st {};
+    return ::stat(orDot(dir), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of dir whose name equals name without regard to ASCII case; the smallest such
+// name when several do, so the choice does not depend on the directory's order.
+std::optional<std::string> findIgnoringCase(const fs::path& dir, std::string_view name) {
+    DIR* stream = ::opendir(orDot(dir));
+    if (stream == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> best;
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName == "." || entryName == ".." || !equalsIgnoreCase(entryName, name)) {
+            continue;
+        }
+        if (!best || entryName < *best) {
+            best = std::string(entryName);
+        }
+    }
+    ::closedir(stream);
+    return best;
+}
+
+std::vector<std::string_view> splitParts(std::string_view rest) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= rest.size(); ++i) {
+        if (i == rest.size() || isSeparator(rest[i])) {
+            if (i > start) {
+                parts.push_back(rest.substr(start, i - start));
+            }
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int fsyncRetrying(int fd) {
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// Makes a rename or removal in dir durable. A file system that cannot sync a directory
+// is not an error: the change itself has been made.
+void syncDirectory(const fs::path& dir) {
+    const int fd = openRetrying(orDot(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsyncRetrying(fd);
+        ::close(fd);
+    }
+}
+
+// The file a chain of symbolic links ends at, so that replacing it keeps the links.
+fs::path followLinks(fs::path path, FileError& error) {
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return path;
+        }
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0) {
+            error = fileErrorFromErrno(errno);
+            return path;
+        }
+        link.resize(static_cast<std::size_t>(length));
+        const fs::path next = link;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    error = fileErrorFromErrno(ELOOP);
+    return path;
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+FileError fileErrorFromErrno(int err) {
+    for (const auto& row : kErrnoKinds) {
+        if (row.err == err) {
+            return row.kind;
+        }
+    }
+    return FileError::DeviceIo;
+}
+
+DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
+    if (name.find('\0') != std::string_view::npos) {
+        return {{}, FileError::PathNotFound};
+    }
+    fs::path path;
+    std::string_view rest = name;
+    bool onDriveC = false;
+    if (rest.size() >= 2 && rest[1] == ':' &&
+        ((rest[0] >= 'a' && rest[0] <= 'z') || (rest[0] >= 'A' && rest[0] <= 'Z'))) {
+        if (lowerAscii(rest[0]) != 'c') {
+            return {{}, FileError::PathNotFound};
+        }
+        onDriveC = true;
+        rest.remove_prefix(2);
+    } else if (!rest.empty() && isSeparator(rest[0])) {
+        onDriveC = true;
+    }
+    if (onDriveC) {
+        path = driveC;
+        if (!isDirectory(path)) {
+            return {path, FileError::PathNotFound};
+        }
+    }
+
+    const auto parts = splitParts(rest);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        fs::path asWritten = path / std::string(parts[i]);
+        struct stat st {};
+        if (::lstat(asWritten.c_str(), &st) == 0) {
+            path = std::move(asWritten);
+            continue;
+        }
+        const int err = errno;
+        if (err == ENOTDIR) {
+            return {asWritten, FileError::PathNotFound};
+        }
+        if (err != ENOENT) {
+            // Not ours to judge (no permission, a name too long): opening it will say.
+            path = std::move(asWritten);
+            continue;
+        }
+        if (auto match = findIgnoringCase(path, parts[i])) {
+            path /= *match;
+            continue;
+        }
+        if (!last) {
+            return {asWritten, FileError::PathNotFound};
+        }
+        path = std::move(asWritten);  // a file to be created keeps the name as written
+    }
+    return {path, FileError::None};
+}
+
+FileReader::FileReader(FileReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileReader::~FileReader() {
+    close();
+}
+
+FileReader FileReader::open(const fs::path& path, FileError& error) {
+    FileReader reader;
+    error = FileError::None;
+    const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = fileErrorFromErrno(errno);
+        return reader;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? FileError::AccessError : fileErrorFromErrno(errno);
+        ::close(fd);
+        return reader;
+    }
+    reader.fd_ = fd;
+    return reader;
+}
+
+long FileReader::read(std::span<char> buffer, FileError& error) {
+    error = FileError::None;
+    if (fd_ < 0) {
+        error = FileError::DeviceIo;
+        return -1;
+    }
+    ssize_t n;
+    do {
+        n = ::read(fd_, buffer.data(), buffer.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        error = fileErrorFromErrno(errno);
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
+void FileReader::close() {
+    if (fd_ >= 0) {
+        ::close(std::exchange(fd_, -1));
+    }
+}
+
+SafeWriter::SafeWriter(SafeWriter&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      target_(std::exchange(other.target_, {})),
+      temp_(std::exchange(other.temp_, {})),
+      buffer_(std::exchange(other.buffer_, {})),
+      pending_(other.pending_) {}
+
+SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        fd_ = std::exchange(other.fd_, -1);
+        target_ = std::exchange(other.target_, {});
+        temp_ = std::exchange(other.temp_, {});
+        buffer_ = std::exchange(other.buffer_, {});
+        pending_ = other.pending_;
+    }
+    return *this;
+}
+
+SafeWriter::~SafeWriter() {
+    abandon();
+}
+
+SafeWriter SafeWriter::create(const fs::path& target, FileError& error, bool ownerOnly) {
+    SafeWriter writer;
+    error = FileError::None;
+    const fs::path real = followLinks(target, error);
+    if (error != FileError::None) {
+        writer.pending_ = error;
+        return writer;
+    }
+
+    // The final permissions are set on the temporary file at once: an existing target keeps
+    // its own (without set-id bits), a new one gets the usual ones.
+    mode_t mode = 0666 & ~currentUmask();
+    struct stat st {};
+    if (::stat(real.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            error = FileError::AccessError;
+        } else if (::access(real.c_str(), W_OK) != 0) {
+            error = fileErrorFromErrno(errno);  // a read-only file is not replaced
+        }
+        mode = st.st_mode & 0777;
+    } else if (errno != ENOENT) {
+        error = fileErrorFromErrno(errno);
+    }
+    if (ownerOnly) {
+        mode = 0600;
+    }
+    if (error != FileError::None) {
+        writer.pending_ = error;
+        return writer;
+    }
+
+    const fs::path dir = real.parent_path();
+    std::string name = "." + real.filename().string().substr(0, 200) + ".XXXXXX";
+    std::string temp = dir.empty() ? name : (dir / name).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = errno == ENOENT ? FileError::PathNotFound : fileErrorFromErrno(errno);
+        writer.pending_ = error;
+        return writer;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    writer.fd_ = fd;
+    writer.target_ = real;
+    writer.temp_ = temp;
+    if (::fchmod(fd, mode) != 0) {
+        error = fileErrorFromErrno(errno);
+        writer.abandon();
+        writer.pending_ = error;
+    }
+    return writer;
+}
+
+FileError SafeWriter::write(std::string_view bytes) {
+    if (fd_ < 0) {
+        return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
+    }
+    if (pending_ != FileError::None) {
+        return pending_;
+    }
+    buffer_.append(bytes);
+    if (buffer_.size() >= kWriteBuffer) {
+        pending_ = flushBuffer();
+    }
+    return pending_;
+}
+
+FileError SafeWriter::flushBuffer() {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            buffer_.clear();
+            return fileErrorFromErrno(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+    return FileError::None;
+}
+
+FileError SafeWriter::commit() {
+    if (fd_ < 0) {
+        return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
+    }
+    FileError result = pending_;
+    if (result == FileError::None) {
+        result = flushBuffer();
+    }
+    if (result == FileError::None && fsyncRetrying(fd_) != 0) {
+        result = fileErrorFromErrno(errno);
+    }
+    // close() is not retried: on EINTR the descriptor is already gone.
+    if (::close(std::exchange(fd_, -1)) != 0 && result == FileError::None) {
+        result = fileErrorFromErrno(errno);
+    }
+    if (result == FileError::None && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        result = fileErrorFromErrno(errno);
+    }
+    if (result != FileError::None) {
+        abandon();
+        pending_ = result;
+        return result;
+    }
+    temp_.clear();
+    syncDirectory(target_.parent_path());
+    return FileError::None;
+}
+
+void SafeWriter::abandon() {
+    if (fd_ >= 0) {
+        ::close(std::exchange(fd_, -1));
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+    buffer_.clear();
+}
+
+FileError removeFile(const fs::path& path) {
+    if (::unlink(path.c_str()) != 0) {
+        return fileErrorFromErrno(errno);
+    }
+    syncDirectory(path.parent_path());
+    return FileError::None;
+}
+
+FileError replaceFile(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return fileErrorFromErrno(errno);
+    }
+    syncDirectory(to.parent_path());
+    if (from.parent_path() != to.parent_path()) {
+        syncDirectory(from.parent_path());
+    }
+    return FileError::None;
+}
+
+}  // namespace platform

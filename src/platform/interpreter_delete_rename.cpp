@@ -1,0 +1,109 @@
+// del FILE (also erase) and ren OLD NEW (also rename): one file each, no wildcards.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "platform/interpreter_verbs.hpp"
+
+namespace platform {
+
+namespace {
+
+using namespace shell;
+
+constexpr std::string_view kFileNotFound = "File not found";
+constexpr std::string_view kDuplicateOrNotFound = "Duplicate file name or file not found";
+constexpr std::string_view kInvalidParameter = "Invalid parameter";
+
+// The message for names that are not exactly count names without switches.
+std::optional<CommandResult> checkNames(const std::vector<std::string_view>& names,
+                                        std::size_t count) {
+    for (const auto name : names) {
+        if (name.front() == '/') {
+            return failed(std::string(kInvalidSwitch) + std::string(name));
+        }
+    }
+    if (names.size() < count) {
+        return failed(kParameterMissing);
+    }
+    if (names.size() > count) {
+        return failed(std::string(kTooManyParameters) + std::string(names[count]));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+CommandResult runDel(std::string_view args, const InterpreterContext& context) {
+    const auto names = splitWords(args);
+    if (auto bad = checkNames(names, 1)) {
+        return *bad;
+    }
+    if (namesOtherDrive(names[0])) {
+        return failed(kInvalidDrive);
+    }
+    const DosPath file = resolveDosName(names[0], context.driveC);
+    if (file.error != FileError::None) {
+        return failed(messageFor(file.error));
+    }
+    struct stat st {};
+    if (::lstat(file.path.c_str(), &st) != 0) {
+        return failed(errno == ENOENT ? kFileNotFound : messageFor(fileErrorFromErrno(errno)));
+    }
+    // A directory is not deleted, nor a read-only file, as the DOS read-only mark protects it.
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && ::access(file.path.c_str(), W_OK) != 0)) {
+        return failed(messageFor(FileError::AccessError));
+    }
+    const FileError error = removeFile(file.path);
+    if (error != FileError::None) {
+        return failed(messageFor(error));
+    }
+    return CommandResult{};
+}
+
+CommandResult runRen(std::string_view args, const InterpreterContext& context) {
+    const auto names = splitWords(args);
+    if (auto bad = checkNames(names, 2)) {
+        return *bad;
+    }
+    const std::string_view oldName = names[0];
+    const std::string_view newName = names[1];
+    // The new name stays in the old one's directory: it has no drive or directory of its own.
+    if (newName.find_first_of(":\\/") != std::string_view::npos) {
+        return failed(kInvalidParameter);
+    }
+    if (namesOtherDrive(oldName)) {
+        return failed(kInvalidDrive);
+    }
+    const DosPath from = resolveDosName(oldName, context.driveC);
+    struct stat fromStat {};
+    if (from.error != FileError::None || ::lstat(from.path.c_str(), &fromStat) != 0) {
+        return failed(kDuplicateOrNotFound);
+    }
+
+    const std::filesystem::path to = from.path.parent_path() / std::string(newName);
+    const DosPath existing =
+        resolveDosName(std::string(directoryPart(oldName)) + std::string(newName), context.driveC);
+    struct stat toStat {};
+    if (existing.error == FileError::None && ::lstat(existing.path.c_str(), &toStat) == 0) {
+        // Only the file itself may already answer to the new name: a change of case.
+        const bool sameFile = toStat.st_dev == fromStat.st_dev && toStat.st_ino == fromStat.st_ino;
+        if (!sameFile || !equalsIgnoreCase(newName, from.path.filename().string())) {
+            return failed(kDuplicateOrNotFound);
+        }
+    }
+    if (to == from.path) {
+        return CommandResult{};
+    }
+    const FileError error = replaceFile(from.path, to);
+    if (error != FileError::None) {
+        return failed(messageFor(error));
+    }
+    return CommandResult{};
+}
+
+}  // namespace platform

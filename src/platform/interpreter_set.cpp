@@ -1,0 +1,32 @@
+// set: lists the environment, one NAME=value line per variable in its order.
+
+#include "platform/interpreter_verbs.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kSyntaxError = "Syntax error";
+
+}  // namespace
+
+// "set NAME=value" is accepted and, as in a command interpreter started for one command,
+// changes only that interpreter's own copy of the environment, which ends with the command:
+// the program's environment stays as it was. "set NAME" without "=" is a syntax error.
+CommandResult runSet(std::string_view args, const InterpreterContext& context) {
+    const std::string_view rest = shell::trimBlanks(args);
+    if (rest.empty()) {
+        CommandResult result;
+        for (const auto& entry : context.environment) {
+            result.output += shell::line(entry);
+        }
+        return result;
+    }
+    const std::size_t equals = rest.find('=');
+    if (equals == std::string_view::npos || shell::trimBlanks(rest.substr(0, equals)).empty()) {
+        return shell::failed(kSyntaxError);
+    }
+    return CommandResult{};
+}
+
+}  // namespace platform

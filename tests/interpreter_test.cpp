@@ -1,0 +1,291 @@
+#include "platform/interpreter.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::CommandOutcome;
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Files other than the ones named: temporary files a copy left behind, for one.
+std::vector<std::string> hiddenFiles(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().front() == '.') {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+constexpr const char* kCopied = "        1 file(s) copied\r\n";
+constexpr const char* kNoneCopied = "        0 file(s) copied\r\n";
+const std::vector<std::string> kEnvironment{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;C:\\",
+                                            "PROMPT=$p$g", "EMPTY="};
+constexpr const char* kListing =
+    "COMSPEC=C:\\COMMAND.COM\r\nPATH=C:\\DOS;C:\\\r\nPROMPT=$p$g\r\nEMPTY=\r\n";
+
+class InterpreterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        std::string dir = (fs::temp_directory_path() / "bootmenu-interp-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+        dir_ = dir;
+        fs::current_path(dir_);
+        fs::create_directories("drive_c/Dos");
+        writeFile("sysexec.001", "@echo off\r\nPATH C:\\DOS\r\n");
+        writeFile("syscfg.001", "FILES=30\r\nBUFFERS=20\r\n\x1a");
+        writeFile("drive_c/AUTOEXEC.BAT", "old autoexec");
+        writeFile("drive_c/config.sys", "old config");
+        writeFile("bootmenu.tmp", "new menu");
+        writeFile("bootmenu.da$", "old menu");
+        writeFile("chartemp.000", "scratch");
+        writeFile("Mixed.Txt", "mixed");
+    }
+    void TearDown() override {
+        fs::current_path(home_);
+        fs::remove_all(dir_);
+    }
+
+    platform::CommandResult run(std::string_view line) {
+        return platform::interpret(line, context_);
+    }
+
+    fs::path home_;
+    fs::path dir_;
+    platform::InterpreterContext context_{"drive_c", kEnvironment};
+};
+
+struct Case {
+    const char* line;
+    std::string output;
+    CommandOutcome outcome;
+    // Files afterwards: their content, or nullopt for a file that must not exist.
+    std::vector<std::pair<const char*, std::optional<std::string>>> files;
+};
+
+TEST_F(InterpreterTest, CommandLines) {
+    const std::string autoexec = "@echo off\r\nPATH C:\\DOS\r\n";
+    const std::string config = "FILES=30\r\nBUFFERS=20\r\n\x1a";
+    const std::string missing = std::string("File not found - syscfg.004\r\n") + kNoneCopied;
+    using std::nullopt;
+    const Case cases[] = {
+        // The command lines the program runs.
+        {"copy sysexec.001 c:\\autoexec.bat >nul:", "", CommandOutcome::Done,
+         {{"drive_c/AUTOEXEC.BAT", autoexec}, {"drive_c/autoexec.bat", nullopt}}},
+        {"copy syscfg.001 c:\\config.sys >nul:", "", CommandOutcome::Done,
+         {{"drive_c/config.sys", config}}},
+        {"copy syscfg.004 c:\\config.sys >nul:", "", CommandOutcome::Failed,
+         {{"drive_c/config.sys", "old config"}}},
+        {"set > config.000", "", CommandOutcome::Done, {{"config.000", kListing}}},
+        {"del chartemp.000", "", CommandOutcome::Done, {{"chartemp.000", nullopt}}},
+        {"del config.000", "File not found\r\n", CommandOutcome::Failed, {}},
+        {"del bootmenu.da$", "", CommandOutcome::Done, {{"bootmenu.da$", nullopt}}},
+        {"ren bootmenu.tmp bootmenu.da$", "Duplicate file name or file not found\r\n",
+         CommandOutcome::Failed, {{"bootmenu.tmp", "new menu"}, {"bootmenu.da$", "old menu"}}},
+
+        // Ordinary forms of copy.
+        {"copy syscfg.001 c:\\config.sys", kCopied, CommandOutcome::Done,
+         {{"drive_c/config.sys", config}}},
+        {"COPY SYSCFG.001 C:\\CONFIG.SYS > NUL:", "", CommandOutcome::Done,
+         {{"drive_c/config.sys", config}}},
+        {"copy syscfg.001 c:\\config.sys>nul", "", CommandOutcome::Done,
+         {{"drive_c/config.sys", config}}},
+        {"copy /b syscfg.001 c:\\config.sys > nul", "", CommandOutcome::Done,
+         {{"drive_c/config.sys", config}}},
+        {"copy syscfg.004 c:\\config.sys", missing, CommandOutcome::Failed,
+         {{"drive_c/config.sys", "old config"}}},
+        {"copy syscfg.001 c:\\", kCopied, CommandOutcome::Done, {{"drive_c/syscfg.001", config}}},
+        {"copy syscfg.001 C:\\DOS", kCopied, CommandOutcome::Done,
+         {{"drive_c/Dos/syscfg.001", config}}},
+        {"copy c:config.sys", kCopied, CommandOutcome::Done, {{"config.sys", "old config"}}},
+        {"copy syscfg.001 SYSCFG.001",
+         std::string("File cannot be copied onto itself\r\n") + kNoneCopied,
+         CommandOutcome::Failed, {{"syscfg.001", config}}},
+        {"copy syscfg.001 c:\\nodir\\config.sys", std::string("Path not found\r\n") + kNoneCopied,
+         CommandOutcome::WriteFailed, {{"drive_c/nodir", nullopt}}},
+        {"copy syscfg.001 a:\\config.sys",
+         std::string("Invalid drive specification\r\n") + kNoneCopied,
+         CommandOutcome::WriteFailed, {}},
+        {"copy syscfg.001 c:\\config.sys > copy.log", "", CommandOutcome::Done,
+         {{"copy.log", kCopied}, {"drive_c/config.sys", config}}},
+        {"copy syscfg.001 NUL:", kCopied, CommandOutcome::Done, {{"NUL", nullopt}}},
+        {"copy", "Required parameter missing\r\n", CommandOutcome::Failed, {}},
+        {"copy a b c", "Too many parameters - c\r\n", CommandOutcome::Failed, {}},
+        {"copy /a syscfg.001 x", "Invalid switch - /a\r\n", CommandOutcome::Failed, {{"x", nullopt}}},
+        // Nothing in a name is run or expanded.
+        {"copy syscfg.001 a;touch${IFS}pwned", kCopied, CommandOutcome::Done,
+         {{"a;touch${IFS}pwned", config}, {"pwned", nullopt}}},
+        {"copy *.001 c:\\", std::string("File not found - *.001\r\n") + kNoneCopied,
+         CommandOutcome::Failed, {}},
+
+        // del, ren and set.
+        {"erase CHARTEMP.000", "", CommandOutcome::Done, {{"chartemp.000", nullopt}}},
+        {"del c:\\dos", "Access denied\r\n", CommandOutcome::Failed, {}},
+        {"del c:\\nodir\\x", "Path not found\r\n", CommandOutcome::Failed, {}},
+        {"del", "Required parameter missing\r\n", CommandOutcome::Failed, {}},
+        {"ren bootmenu.tmp menu.new", "", CommandOutcome::Done,
+         {{"bootmenu.tmp", nullopt}, {"menu.new", "new menu"}}},
+        {"rename mixed.txt MIXED.TXT", "", CommandOutcome::Done,
+         {{"Mixed.Txt", nullopt}, {"MIXED.TXT", "mixed"}}},
+        {"ren absent.txt x", "Duplicate file name or file not found\r\n", CommandOutcome::Failed,
+         {{"x", nullopt}}},
+        {"ren mixed.txt CHARTEMP.000", "Duplicate file name or file not found\r\n",
+         CommandOutcome::Failed, {{"Mixed.Txt", "mixed"}, {"chartemp.000", "scratch"}}},
+        {"ren bootmenu.tmp c:\\x", "Invalid parameter\r\n", CommandOutcome::Failed,
+         {{"bootmenu.tmp", "new menu"}}},
+        {"set", kListing, CommandOutcome::Done, {}},
+        {"SET>c:\\env.txt", "", CommandOutcome::Done, {{"drive_c/env.txt", kListing}}},
+        {"set NAME=value", "", CommandOutcome::Done, {}},
+        {"set NAME", "Syntax error\r\n", CommandOutcome::Failed, {}},
+
+        // Redirection, blank lines and unknown commands.
+        {"set > c:\\nodir\\env.txt", "File creation error\r\n", CommandOutcome::WriteFailed, {}},
+        {"set >", "Syntax error\r\n", CommandOutcome::Failed, {}},
+        {"", "", CommandOutcome::Done, {}},
+        {"   \t ", "", CommandOutcome::Done, {}},
+        {"dir", "Bad command or file name\r\n", CommandOutcome::Failed, {}},
+        {"dir > listing.txt", "Bad command or file name\r\n", CommandOutcome::Failed,
+         {{"listing.txt", nullopt}}},
+        {"sh -c 'touch pwned'", "Bad command or file name\r\n", CommandOutcome::Failed,
+         {{"pwned", nullopt}}},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        const auto result = run(c.line);
+        EXPECT_EQ(result.output, c.output) << c.line;
+        EXPECT_EQ(result.outcome, c.outcome) << c.line;
+        for (const auto& [path, content] : c.files) {
+            EXPECT_EQ(readFile(path), content) << c.line << ": " << path;
+        }
+        EXPECT_TRUE(hiddenFiles(".").empty()) << c.line;
+        EXPECT_TRUE(hiddenFiles("drive_c").empty()) << c.line;
+    }
+}
+
+TEST_F(InterpreterTest, RewritesTheMenuFileByDeleteAndRename) {
+    EXPECT_EQ(run("del bootmenu.da$").output, "");
+    EXPECT_EQ(run("ren bootmenu.tmp bootmenu.da$").output, "");
+    EXPECT_EQ(readFile("bootmenu.da$"), "new menu");
+    EXPECT_FALSE(fs::exists("bootmenu.tmp"));
+}
+
+TEST_F(InterpreterTest, CopyIsByteExact) {
+    std::string bytes;
+    for (int repeat = 0; repeat < 300; ++repeat) {
+        for (int b = 0; b < 256; ++b) {
+            bytes += static_cast<char>(b);
+        }
+    }
+    writeFile("sysexec.002", bytes);
+    EXPECT_EQ(run("copy sysexec.002 c:\\autoexec.bat >nul:").outcome, CommandOutcome::Done);
+    EXPECT_EQ(readFile("drive_c/AUTOEXEC.BAT"), bytes);
+}
+
+TEST_F(InterpreterTest, CopyOverALinkKeepsTheLinkAndTheTargetsMode) {
+    fs::create_directory("real");
+    writeFile("real/config.sys", "old");
+    ::chmod("real/config.sys", 0640);
+    fs::remove("drive_c/config.sys");
+    fs::create_symlink("../real/config.sys", "drive_c/config.sys");
+    EXPECT_EQ(run("copy syscfg.001 c:\\config.sys").output, kCopied);
+    EXPECT_TRUE(fs::is_symlink("drive_c/config.sys"));
+    EXPECT_EQ(readFile("real/config.sys"), readFile("syscfg.001"));
+    struct stat st {};
+    ::stat("real/config.sys", &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(InterpreterTest, EnvironmentListingIsOwnerOnly) {
+    writeFile("config.000", "stale");
+    ::chmod("config.000", 0644);
+    EXPECT_EQ(run("set > config.000").outcome, CommandOutcome::Done);
+    EXPECT_EQ(readFile("config.000"), kListing);
+    struct stat st {};
+    ::stat("config.000", &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(run("set >> config.000").outcome, CommandOutcome::Done);
+    EXPECT_EQ(readFile("config.000"), std::string(kListing) + kListing);
+}
+
+TEST_F(InterpreterTest, ReadOnlyTargetsAreLeftAlone) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes read-only files";
+    }
+    ::chmod("drive_c/config.sys", 0444);
+    const auto copy = run("copy syscfg.001 c:\\config.sys");
+    EXPECT_EQ(copy.output, std::string("Access denied\r\n") + kNoneCopied);
+    EXPECT_EQ(copy.outcome, CommandOutcome::WriteFailed);
+    EXPECT_EQ(readFile("drive_c/config.sys"), "old config");
+
+    const auto del = run("del c:\\config.sys");
+    EXPECT_EQ(del.output, "Access denied\r\n");
+    EXPECT_TRUE(fs::exists("drive_c/config.sys"));
+
+    ::chmod("drive_c", 0555);
+    const auto redirect = run("set > c:\\env.txt");
+    ::chmod("drive_c", 0755);
+    EXPECT_EQ(redirect.output, "File creation error\r\n");
+    EXPECT_EQ(redirect.outcome, CommandOutcome::WriteFailed);
+}
+
+// A file-size limit stands in for a full disk.
+TEST_F(InterpreterTest, ACopyThatRunsOutOfSpaceLeavesTheOldTarget) {
+    writeFile("sysexec.003", std::string(300000, 'n'));
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const auto copy = run("copy sysexec.003 c:\\autoexec.bat");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(copy.output, std::string("Insufficient disk space\r\n") + kNoneCopied);
+    EXPECT_EQ(copy.outcome, CommandOutcome::WriteFailed);
+    EXPECT_EQ(readFile("drive_c/AUTOEXEC.BAT"), "old autoexec");
+    EXPECT_TRUE(hiddenFiles("drive_c").empty());
+}
+
+TEST_F(InterpreterTest, DriveCMissingOrTheWorkingDirectory) {
+    fs::remove_all("drive_c");
+    const auto copy = run("copy syscfg.001 c:\\config.sys");
+    EXPECT_EQ(copy.output, std::string("Path not found\r\n") + kNoneCopied);
+    EXPECT_EQ(copy.outcome, CommandOutcome::WriteFailed);
+
+    context_.driveC = dir_;
+    EXPECT_EQ(run("copy sysexec.001 \\autoexec.bat >nul:").outcome, CommandOutcome::Done);
+    EXPECT_EQ(readFile("autoexec.bat"), readFile("sysexec.001"));
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// A copy over a start-up file killed part way: the file is the old one or the new one.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/interpreter.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kCommand = "copy big.dat c:\\target.bat >nul:";
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Temporary files a killed copy left in dir; removes them and says whether there were any.
+bool removeLeftovers(const fs::path& dir) {
+    bool any = false;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().front() == '.') {
+            fs::remove(entry.path());
+            any = true;
+        }
+    }
+    return any;
+}
+
+pid_t startCopy() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const auto result = platform::interpret(kCommand, {"drive_c", {}});
+        ::_exit(result.outcome == platform::CommandOutcome::Done ? 0 : 1);
+    }
+    return pid;
+}
+
+class CopyFaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        std::string dir = (fs::temp_directory_path() / "bootmenu-fault-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+        dir_ = dir;
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(home_);
+        fs::remove_all(dir_);
+    }
+
+    fs::path home_;
+    fs::path dir_;
+};
+
+TEST_F(CopyFaultTest, AKilledCopyLeavesTheOldOrTheNewFile) {
+    std::string newBytes(32 << 20, '\0');
+    for (std::size_t i = 0; i < newBytes.size(); ++i) {
+        newBytes[i] = static_cast<char>((i * 131 + i / 4096) & 0xff);
+    }
+    const std::string oldBytes(1 << 20, 'o');
+    fs::create_directory("drive_c");
+    writeFile("big.dat", newBytes);
+    writeFile("drive_c/target.bat", oldBytes);
+
+    // One whole copy, to place the kills across the time a copy takes.
+    const auto start = Clock::now();
+    const pid_t whole = startCopy();
+    ASSERT_GT(whole, 0);
+    int status = 0;
+    ::waitpid(whole, &status, 0);
+    const auto took = Clock::now() - start;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(readFile("drive_c/target.bat"), newBytes);
+
+    constexpr int kRounds = 14;
+    int killedMidCopy = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        writeFile("drive_c/target.bat", oldBytes);
+        const pid_t pid = startCopy();
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(took * round / (kRounds - 2));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+
+        const std::string got = readFile("drive_c/target.bat");
+        ASSERT_TRUE(got == oldBytes || got == newBytes)
+            << "round " << round << ": " << got.size() << " bytes, neither old nor new";
+        if (removeLeftovers("drive_c")) {
+            ++killedMidCopy;
+            EXPECT_EQ(got, oldBytes) << "round " << round;
+        }
+    }
+    EXPECT_GT(killedMidCopy, 0) << "no kill landed while the copy was writing";
+}
+
+}  // namespace

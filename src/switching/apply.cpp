@@ -43,6 +43,8 @@ console::AfterAction applyConfiguration(console::Console& con, int slot, std::st
     const auto configOutcome = console::shellCommand(con, configCommand);
 
     warmRestart(con);
+    // No restart took place: the shell's prompt continues below the progress lines.
+    console::lineEnd(con);
     const bool failed = autoexecOutcome == platform::CommandOutcome::WriteFailed ||
                         configOutcome == platform::CommandOutcome::WriteFailed;
     return console::endProgram(failed ? 1 : 0);

@@ -15,6 +15,7 @@ cmp "$RUN/syscfg.013" "$DRIVE_C/config.sys" || fail "config.sys is not syscfg.01
 expect_row 12 "$(printf '%27s' '') Configuring system for"
 expect_row 14 "$(printf '%25s' '')Reconfiguring  Autoexec.bat"
 expect_row 16 "$(printf '%27s' '')Reconfiguring  Config.sys"
+expect_row 17 '$'
 [ "$(fg_row 12 | cut -c29)" = a ] || fail "heading colour"
 [ "$(fg_row 14 | cut -c26)" = e ] || fail "progress colour"
 expect_sane_terminal

@@ -161,7 +161,9 @@ TEST_F(MaintainFlow, EditingSlotThreeRewritesItsConfigAndTheMenu) {
     EXPECT_EQ(menu[2], "Network, LAN");
     EXPECT_EQ(menu[3], "Old 4");
     EXPECT_EQ(menu[19], "Old 20");
+    // The draft was renamed over the menu file in one step, not deleted and renamed by commands.
     EXPECT_FALSE(fs::exists("bootmenu.tmp"));
+    EXPECT_TRUE(fake.commands.empty());
 
     EXPECT_EQ(read("syscfg.003"), "FILES=30\r\nBUFFERS=20\r\nDEVICE=\"a,b\"\r\n\r\n");
     EXPECT_EQ(read("sysexec.003"), kOldBatch);

@@ -1,0 +1,351 @@
+#include "platform/posix/vt_keys.hpp"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp437.hpp"
+
+namespace platform::posix {
+namespace {
+
+struct KeySequence {
+    std::string_view bytes;
+    Key key;
+};
+
+// The sequences in the form they are looked up in: modifier parameters are taken off first
+// (CSI 1;5D is looked up as CSI D, CSI 5;2~ as CSI 5~), and rxvt's endings $ ^ @ become ~.
+constexpr std::array kKeySequences{
+    KeySequence{"\x1bOP", extended(scan::kF1)},  // xterm, VT100
+    KeySequence{"\x1bOQ", extended(scan::kF2)},
+    KeySequence{"\x1bOR", extended(scan::kF3)},
+    KeySequence{"\x1bOS", extended(scan::kF4)},
+    KeySequence{"\x1b[P", extended(scan::kF1)},  // xterm's modified F1..F4: CSI 1;2P
+    KeySequence{"\x1b[Q", extended(scan::kF2)},
+    KeySequence{"\x1b[R", extended(scan::kF3)},
+    KeySequence{"\x1b[S", extended(scan::kF4)},
+    KeySequence{"\x1b[11~", extended(scan::kF1)},  // VT220, rxvt
+    KeySequence{"\x1b[12~", extended(scan::kF2)},
+    KeySequence{"\x1b[13~", extended(scan::kF3)},
+    KeySequence{"\x1b[14~", extended(scan::kF4)},
+    KeySequence{"\x1b[15~", extended(scan::kF5)},
+    KeySequence{"\x1b[17~", extended(scan::kF6)},  // 16 is skipped by every terminal
+    KeySequence{"\x1b[18~", extended(scan::kF7)},
+    KeySequence{"\x1b[19~", extended(scan::kF8)},
+    KeySequence{"\x1b[20~", extended(scan::kF9)},
+    KeySequence{"\x1b[21~", extended(scan::kF10)},
+    KeySequence{"\x1b[23~", extended(scan::kF11)},  // 22 is skipped as well
+    KeySequence{"\x1b[24~", extended(scan::kF12)},
+    KeySequence{"\x1b[[A", extended(scan::kF1)},  // Linux console
+    KeySequence{"\x1b[[B", extended(scan::kF2)},
+    KeySequence{"\x1b[[C", extended(scan::kF3)},
+    KeySequence{"\x1b[[D", extended(scan::kF4)},
+    KeySequence{"\x1b[[E", extended(scan::kF5)},
+    KeySequence{"\x1b[A", extended(scan::kUp)},
+    KeySequence{"\x1b[B", extended(scan::kDown)},
+    KeySequence{"\x1b[C", extended(scan::kRight)},
+    KeySequence{"\x1b[D", extended(scan::kLeft)},
+    KeySequence{"\x1bOA", extended(scan::kUp)},  // cursor keys in application mode
+    KeySequence{"\x1bOB", extended(scan::kDown)},
+    KeySequence{"\x1bOC", extended(scan::kRight)},
+    KeySequence{"\x1bOD", extended(scan::kLeft)},
+    KeySequence{"\x1b[a", extended(scan::kUp)},  // rxvt's Shift+arrows
+    KeySequence{"\x1b[b", extended(scan::kDown)},
+    KeySequence{"\x1b[c", extended(scan::kRight)},
+    KeySequence{"\x1b[d", extended(scan::kLeft)},
+    KeySequence{"\x1bOa", extended(scan::kUp)},  // rxvt's Ctrl+arrows
+    KeySequence{"\x1bOb", extended(scan::kDown)},
+    KeySequence{"\x1bOc", extended(scan::kCtrlRight)},
+    KeySequence{"\x1bOd", extended(scan::kCtrlLeft)},
+    KeySequence{"\x1b[1~", extended(scan::kHome)},  // VT220 Find, Linux console, screen
+    KeySequence{"\x1b[7~", extended(scan::kHome)},  // rxvt
+    KeySequence{"\x1b[H", extended(scan::kHome)},
+    KeySequence{"\x1bOH", extended(scan::kHome)},
+    KeySequence{"\x1b[4~", extended(scan::kEnd)},  // VT220 Select, Linux console, screen
+    KeySequence{"\x1b[8~", extended(scan::kEnd)},  // rxvt
+    KeySequence{"\x1b[F", extended(scan::kEnd)},
+    KeySequence{"\x1bOF", extended(scan::kEnd)},
+    KeySequence{"\x1b[2~", extended(scan::kIns)},
+    KeySequence{"\x1b[3~", extended(scan::kDel)},
+    KeySequence{"\x1b[5~", extended(scan::kPgUp)},
+    KeySequence{"\x1b[6~", extended(scan::kPgDn)},
+    KeySequence{"\x1b[Z", extended(scan::kShiftTab)},
+};
+
+// Keys whose Ctrl form the PC keyboard reports with a scan code of its own. Ctrl with any
+// other key, and Shift or Alt with any key, give the key itself.
+struct CtrlForm {
+    std::uint8_t scan;
+    std::uint8_t ctrlScan;
+};
+constexpr std::array kCtrlForms{
+    CtrlForm{scan::kLeft, scan::kCtrlLeft},   CtrlForm{scan::kRight, scan::kCtrlRight},
+    CtrlForm{scan::kHome, scan::kCtrlHome},   CtrlForm{scan::kEnd, scan::kCtrlEnd},
+    CtrlForm{scan::kPgUp, scan::kCtrlPgUp},   CtrlForm{scan::kPgDn, scan::kCtrlPgDn},
+};
+
+// The PC reports Ctrl+@ (Ctrl+2) as code 0 with this scan code.
+constexpr std::uint8_t kCtrlAtScan = 3;
+
+// No key sequence has more parameter bytes than this ("1;5" and the like).
+constexpr std::size_t kMaxParams = 16;
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+std::optional<Key> lookup(std::string_view bytes) {
+    for (const auto& entry : kKeySequences) {
+        if (entry.bytes == bytes) {
+            return entry.key;
+        }
+    }
+    return std::nullopt;
+}
+
+// xterm's modifier parameter is 1 plus the sum of Shift 1, Alt 2, Ctrl 4 and Meta 8.
+Key withModifier(Key key, int modifier) {
+    if (modifier <= 1 || ((modifier - 1) & 4) == 0) {
+        return key;
+    }
+    for (const auto& form : kCtrlForms) {
+        if (form.scan == key.scan) {
+            return extended(form.ctrlScan);
+        }
+    }
+    return key;
+}
+
+// "1;5" as {1, 5}; an empty parameter counts as 1. Empty for anything but digits and ';'
+// (private forms such as "?1" are no keys).
+std::optional<std::vector<int>> numbers(std::string_view params) {
+    std::vector<int> values;
+    if (params.empty()) {
+        return values;
+    }
+    values.push_back(0);
+    bool empty = true;
+    for (char c : params) {
+        if (c == ';') {
+            values.back() = empty ? 1 : values.back();
+            values.push_back(0);
+            empty = true;
+        } else if (c >= '0' && c <= '9') {
+            values.back() = values.back() * 10 + (c - '0');
+            empty = false;
+        } else {
+            return std::nullopt;
+        }
+    }
+    values.back() = empty ? 1 : values.back();
+    return values;
+}
+
+bool isFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+}  // namespace
+
+Progress KeyDecoder::add(std::uint8_t byte) {
+    const std::size_t before = ready_.size();
+    switch (state_) {
+        case State::Ground: ground(byte); break;
+        case State::Escape: escape(byte); break;
+        case State::Csi:
+        case State::LinuxFunction:
+        case State::Ss3: sequence(byte); break;
+        case State::Utf8: utf8(byte); break;
+    }
+    if (ready_.size() > before) {
+        return Progress::Complete;
+    }
+    return pending() ? Progress::Partial : Progress::None;
+}
+
+Progress KeyDecoder::timeout() {
+    const std::size_t before = ready_.size();
+    if (state_ == State::Escape) {
+        emitKey(ordinary(kEsc));
+    } else if (state_ == State::Utf8 && !utf8Discard_) {
+        emit(Input{InputKind::Unmappable, {}});
+    }
+    state_ = State::Ground;
+    return ready_.size() > before ? Progress::Complete : Progress::None;
+}
+
+std::optional<Input> KeyDecoder::take() {
+    if (ready_.empty()) {
+        return std::nullopt;
+    }
+    Input input = ready_.front();
+    ready_.pop_front();
+    return input;
+}
+
+void KeyDecoder::reset() {
+    state_ = State::Ground;
+    ready_.clear();
+}
+
+void KeyDecoder::ground(std::uint8_t byte) {
+    if (byte == kEsc) {
+        state_ = State::Escape;
+    } else if (byte == 0) {
+        emitKey(extended(kCtrlAtScan));
+    } else if (byte == 0x7F || byte == 0x08) {
+        emitKey(ordinary(8));  // Backspace, whichever of the two the terminal sends
+    } else if (byte < 0x80) {
+        emitKey(ordinary(byte));  // CR is Enter (13); LF stays Ctrl+J (10)
+    } else {
+        startUtf8(byte, false);
+    }
+}
+
+void KeyDecoder::escape(std::uint8_t byte) {
+    params_.clear();
+    overlong_ = false;
+    if (byte == '[') {
+        state_ = State::Csi;
+    } else if (byte == 'O') {
+        state_ = State::Ss3;
+    } else if (byte == kEsc) {
+        emitKey(ordinary(kEsc));  // Esc pressed twice: the first is a key, the second may begin a sequence
+    } else if (byte >= 0x80) {
+        startUtf8(byte, true);
+    } else {
+        state_ = State::Ground;  // Alt with a key: the program has no use for it
+    }
+}
+
+void KeyDecoder::sequence(std::uint8_t byte) {
+    if (byte == kEsc) {
+        state_ = State::Escape;  // the sequence broke off and a new one begins
+        return;
+    }
+    if (byte < 0x20 || byte >= 0x7F) {
+        // A byte no sequence holds: the broken sequence is dropped, the byte is a key of its own.
+        state_ = State::Ground;
+        ground(byte);
+        return;
+    }
+    if (state_ == State::LinuxFunction) {
+        state_ = State::Ground;
+        if (isFinal(byte)) {
+            if (auto key = lookup(std::string("\x1b[[") + static_cast<char>(byte))) {
+                emitKey(*key);
+            }
+        }
+        return;
+    }
+    if (state_ == State::Csi && params_.empty() && !overlong_ && byte == '[') {
+        state_ = State::LinuxFunction;
+        return;
+    }
+    // rxvt ends Shift forms with '$', which is no final byte elsewhere in what a keyboard sends.
+    if (isFinal(byte) || (state_ == State::Csi && byte == '$')) {
+        finishSequence(static_cast<char>(byte));
+        return;
+    }
+    if (params_.size() < kMaxParams) {
+        params_ += static_cast<char>(byte);
+    } else {
+        overlong_ = true;
+    }
+}
+
+void KeyDecoder::finishSequence(char final) {
+    const bool ss3 = state_ == State::Ss3;
+    state_ = State::Ground;
+    const auto params = overlong_ ? std::nullopt : numbers(params_);
+    if (!params || params->size() > 2) {
+        return;  // unknown: dropped whole
+    }
+    std::string canonical = ss3 ? "\x1bO" : "\x1b[";
+    int modifier = 1;
+    if (!ss3 && (final == '~' || final == '$' || final == '^' || final == '@')) {
+        if (params->empty()) {
+            return;
+        }
+        canonical += std::to_string(params->front());
+        canonical += '~';
+        if (params->size() == 2) {
+            modifier = params->back();  // xterm: CSI 5;5~
+        } else if (final == '$') {
+            modifier = 2;  // rxvt: Shift
+        } else if (final == '^') {
+            modifier = 5;  // rxvt: Ctrl
+        } else if (final == '@') {
+            modifier = 6;  // rxvt: Ctrl+Shift
+        }
+    } else {
+        // CSI 1;5D (xterm), SS3 5D and CSI 5D (older forms): the modifier comes last.
+        if (params->size() == 2 && params->front() != 1) {
+            return;
+        }
+        if (!params->empty()) {
+            modifier = params->back();
+        }
+        canonical += final;
+    }
+    const auto key = lookup(canonical);
+    if (!key) {
+        return;
+    }
+    const bool functionKey = (key->scan >= scan::kF1 && key->scan <= scan::kF10) ||
+                             key->scan == scan::kF11 || key->scan == scan::kF12;
+    emitKey(functionKey ? *key : withModifier(*key, modifier));
+}
+
+void KeyDecoder::startUtf8(std::uint8_t lead, bool discard) {
+    utf8Discard_ = discard;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        utf8Left_ = 1;
+        utf8Value_ = lead & 0x1Fu;
+        utf8Minimum_ = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        utf8Left_ = 2;
+        utf8Value_ = lead & 0x0Fu;
+        utf8Minimum_ = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        utf8Left_ = 3;
+        utf8Value_ = lead & 0x07u;
+        utf8Minimum_ = 0x10000;
+    } else {
+        // Not the first byte of a UTF-8 character.
+        state_ = State::Ground;
+        if (!discard) {
+            emit(Input{InputKind::Unmappable, {}});
+        }
+        return;
+    }
+    state_ = State::Utf8;
+}
+
+void KeyDecoder::utf8(std::uint8_t byte) {
+    if ((byte & 0xC0u) != 0x80u) {
+        // The character broke off: it is unmappable, and the byte starts afresh.
+        state_ = State::Ground;
+        if (!utf8Discard_) {
+            emit(Input{InputKind::Unmappable, {}});
+        }
+        ground(byte);
+        return;
+    }
+    utf8Value_ = (utf8Value_ << 6) | (byte & 0x3Fu);
+    if (--utf8Left_ > 0) {
+        return;
+    }
+    state_ = State::Ground;
+    if (utf8Discard_) {
+        return;
+    }
+    const bool valid = utf8Value_ >= utf8Minimum_ && utf8Value_ <= 0x10FFFF &&
+                       (utf8Value_ < 0xD800 || utf8Value_ > 0xDFFF);
+    const auto code = valid ? cp437::fromUnicode(utf8Value_) : std::nullopt;
+    // Code 0 would be an extended key; fromUnicode never answers it.
+    if (code && *code != 0) {
+        emitKey(ordinary(*code));
+    } else {
+        emit(Input{InputKind::Unmappable, {}});
+    }
+}
+
+}  // namespace platform::posix

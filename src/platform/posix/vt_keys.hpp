@@ -1,0 +1,61 @@
+#pragma once
+// Decodes the bytes a terminal sends for keystrokes (xterm, VT220, rxvt and Linux-console
+// forms, UTF-8 characters) into PC keystrokes. Bytes are pushed one at a time, so a sequence
+// split over several reads decodes the same as one read whole.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/platform.hpp"
+
+namespace platform::posix {
+
+// How long a lone Esc waits for the rest of a sequence before it is the Esc key.
+constexpr int kEscTimeoutMs = 50;
+
+enum class Progress : std::uint8_t {
+    None,      // nothing came of the byte: it ended a sequence that is dropped
+    Partial,   // the byte began or continued a sequence that is not complete
+    Complete,  // one input or more are ready to take
+};
+
+class KeyDecoder {
+public:
+    Progress add(std::uint8_t byte);
+    // No more bytes came in time: a lone Esc becomes the Esc key, a half sequence is dropped,
+    // half a character is unmappable.
+    Progress timeout();
+    // A sequence or character has begun and waits for more bytes.
+    bool pending() const { return state_ != State::Ground; }
+    // The next decoded input, in arrival order.
+    std::optional<Input> take();
+    bool ready() const { return !ready_.empty(); }
+    // Drops the pending sequence and every input not yet taken.
+    void reset();
+
+private:
+    enum class State : std::uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8 };
+
+    void ground(std::uint8_t byte);
+    void escape(std::uint8_t byte);
+    // Both the CSI and the SS3 sequences: parameters, then one final byte.
+    void sequence(std::uint8_t byte);
+    void utf8(std::uint8_t byte);
+    void startUtf8(std::uint8_t lead, bool discard);
+    void finishSequence(char final);
+    void emit(Input input) { ready_.push_back(input); }
+    void emitKey(Key key) { emit(Input{InputKind::Key, key}); }
+
+    State state_ = State::Ground;
+    std::string params_;      // parameter bytes of the sequence so far
+    bool overlong_ = false;   // more parameter bytes than any key has: dropped at its end
+    char32_t utf8Value_ = 0;
+    char32_t utf8Minimum_ = 0;
+    int utf8Left_ = 0;
+    bool utf8Discard_ = false;  // a character typed with Alt: dropped
+    std::deque<Input> ready_;
+};
+
+}  // namespace platform::posix

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/keys.hpp"
+#include "platform/posix/vt_keys.hpp"
+
+namespace {
+
+using platform::InputKind;
+using platform::posix::KeyDecoder;
+using platform::posix::Progress;
+
+// The names of the inputs decoded so far, blank-separated ("unmappable" for a character code
+// page 437 cannot hold).
+std::string takeAll(KeyDecoder& decoder) {
+    std::string names;
+    while (auto input = decoder.take()) {
+        names += names.empty() ? "" : " ";
+        names += input->kind == InputKind::Unmappable ? "unmappable" : platform::keyName(input->key);
+    }
+    return names;
+}
+
+// Feeds the bytes as one read, then lets the Esc timeout run out.
+std::string decode(std::string_view bytes) {
+    KeyDecoder decoder;
+    for (char c : bytes) {
+        decoder.add(static_cast<std::uint8_t>(c));
+    }
+    if (decoder.pending()) {
+        decoder.timeout();
+    }
+    return takeAll(decoder);
+}
+
+struct DecodeCase {
+    std::string_view bytes;
+    std::string_view keys;
+};
+
+// Names a failing row by its bytes, control bytes written out in hex.
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    for (char ch : c.bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte < 0x7F) {
+            *os << ch;
+        } else {
+            *os << "\\x" << "0123456789abcdef"[byte >> 4] << "0123456789abcdef"[byte & 15];
+        }
+    }
+    *os << " -> " << c.keys;
+}
+
+class Decoding : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decoding, GivesTheKeys) { EXPECT_EQ(decode(GetParam().bytes), GetParam().keys); }
+
+INSTANTIATE_TEST_SUITE_P(
+    PlainBytes, Decoding,
+    testing::Values(DecodeCase{"a", "a"}, DecodeCase{"\r", "enter"}, DecodeCase{"\n", "ctrl+j"},
+                    DecodeCase{"\x7f", "bs"}, DecodeCase{"\x08", "bs"}, DecodeCase{"\x03", "ctrl+c"},
+                    DecodeCase{"\t", "tab"}, DecodeCase{"\x1c\x1d", "code28 code29"},
+                    DecodeCase{std::string_view("\0", 1), "scan3"},  // Ctrl+@ as the PC reports it
+                    DecodeCase{"\x1b", "esc"}, DecodeCase{"ab\x1b", "a b esc"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    FunctionKeys, Decoding,
+    testing::Values(DecodeCase{"\x1bOP", "f1"}, DecodeCase{"\x1b[11~", "f1"},
+                    DecodeCase{"\x1b[[A", "f1"}, DecodeCase{"\x1b[1;2P", "f1"},
+                    DecodeCase{"\x1bO2Q", "f2"}, DecodeCase{"\x1b[13~", "f3"},
+                    DecodeCase{"\x1bOS", "f4"}, DecodeCase{"\x1b[[E", "f5"},
+                    DecodeCase{"\x1b[15;5~", "f5"}, DecodeCase{"\x1b[17~", "f6"},
+                    DecodeCase{"\x1b[20~", "f9"}, DecodeCase{"\x1b[21~", "f10"},
+                    DecodeCase{"\x1b[21;2~", "f10"}, DecodeCase{"\x1b[11^", "f1"},
+                    DecodeCase{"\x1b[23~", "f11"}, DecodeCase{"\x1b[24~", "f12"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    CursorAndEditingKeys, Decoding,
+    testing::Values(DecodeCase{"\x1b[A", "up"}, DecodeCase{"\x1bOB", "down"},
+                    DecodeCase{"\x1b[C", "right"}, DecodeCase{"\x1bOD", "left"},
+                    DecodeCase{"\x1b[1~", "home"}, DecodeCase{"\x1b[7~", "home"},
+                    DecodeCase{"\x1b[H", "home"}, DecodeCase{"\x1bOH", "home"},
+                    DecodeCase{"\x1b[4~", "end"}, DecodeCase{"\x1b[8~", "end"},
+                    DecodeCase{"\x1b[F", "end"}, DecodeCase{"\x1bOF", "end"},
+                    DecodeCase{"\x1b[2~", "ins"}, DecodeCase{"\x1b[3~", "del"},
+                    DecodeCase{"\x1b[5~", "pgup"}, DecodeCase{"\x1b[6~", "pgdn"},
+                    DecodeCase{"\x1b[Z", "shift+tab"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Modifiers, Decoding,
+    testing::Values(DecodeCase{"\x1b[1;5D", "ctrl+left"}, DecodeCase{"\x1b[1;5C", "ctrl+right"},
+                    DecodeCase{"\x1b[1;5F", "ctrl+end"}, DecodeCase{"\x1b[1;5H", "ctrl+home"},
+                    DecodeCase{"\x1b[6;5~", "ctrl+pgdn"}, DecodeCase{"\x1b[5;5~", "ctrl+pgup"},
+                    DecodeCase{"\x1b[1;6D", "ctrl+left"},   // Ctrl+Shift
+                    DecodeCase{"\x1b[5D", "ctrl+left"},     // an older xterm form
+                    DecodeCase{"\x1bOd", "ctrl+left"}, DecodeCase{"\x1bOc", "ctrl+right"},  // rxvt
+                    DecodeCase{"\x1b[8^", "ctrl+end"}, DecodeCase{"\x1b[7^", "ctrl+home"},
+                    // Modifiers without a PC key of their own give the key itself.
+                    DecodeCase{"\x1b[1;2A", "up"}, DecodeCase{"\x1b[1;5B", "down"},
+                    DecodeCase{"\x1b[a", "up"}, DecodeCase{"\x1b[3$", "del"},
+                    DecodeCase{"\x1b[1;3C", "right"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    SeveralInOneRead, Decoding,
+    testing::Values(DecodeCase{"\x1b[B\x1b[Bx", "down down x"},
+                    DecodeCase{"\x1b\x1b[A", "esc up"},  // Esc, then a sequence at once
+                    DecodeCase{"\x1bOP\x1b[21~\r", "f1 f10 enter"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    UnknownSequencesAreDroppedWhole, Decoding,
+    testing::Values(DecodeCase{"\x1b[99~x", "x"}, DecodeCase{"\x1b[?1;2cq", "q"},
+                    DecodeCase{"\x1b[1;2;3Az", "z"}, DecodeCase{"\x1b[2;5Ay", "y"},
+                    DecodeCase{"\x1b[[Zk", "k"}, DecodeCase{"\x1bOzk", "k"},
+                    DecodeCase{"\x1bxy", "y"},  // Alt+x
+                    DecodeCase{"\x1b[200~hi\x1b[201~", "h i"},  // a bracketed paste's markers
+                    DecodeCase{"\x1b[1234567890123456789012345678901234567890~a", "a"},
+                    // A broken sequence is dropped; the byte that broke it still counts.
+                    DecodeCase{"\x1b[1\r", "enter"}, DecodeCase{"\x1b[1;\x1b[A", "up"},
+                    DecodeCase{"\x1b[", ""}, DecodeCase{"\x1bO", ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, Decoding,
+    testing::Values(DecodeCase{"\xc3\xa9", "code130"},      // é
+                    DecodeCase{"\xe2\x94\x80", "code196"},  // box drawing ─
+                    DecodeCase{"\xe2\x86\x91", "ctrl+x"},   // ↑ typed as a character: code 24
+                    DecodeCase{"\xe2\x82\xac", "unmappable"},  // € is not in code page 437
+                    DecodeCase{"\xf0\x9f\x98\x80!", "unmappable !"},
+                    DecodeCase{"\xff", "unmappable"}, DecodeCase{"\xc0\xaf", "unmappable unmappable"},
+                    DecodeCase{"\xed\xa0\x80", "unmappable"},  // a surrogate
+                    DecodeCase{"\xc3" "a", "unmappable a"},    // broken off by an ASCII byte
+                    DecodeCase{"\xc3", "unmappable"},          // still incomplete at the timeout
+                    DecodeCase{"\x1b\xc3\xa9" "a", "a"}));     // Alt+é is dropped
+
+TEST(Decoder, EscTimeoutTellsALoneEscFromASequence) {
+    KeyDecoder decoder;
+    EXPECT_EQ(decoder.add(0x1b), Progress::Partial);
+    EXPECT_FALSE(decoder.ready());
+    EXPECT_EQ(decoder.timeout(), Progress::Complete);
+    EXPECT_EQ(takeAll(decoder), "esc");
+
+    // The same Esc followed in time by the rest of a sequence is no Esc key.
+    EXPECT_EQ(decoder.add(0x1b), Progress::Partial);
+    EXPECT_EQ(decoder.add('['), Progress::Partial);
+    EXPECT_EQ(decoder.add('A'), Progress::Complete);
+    EXPECT_EQ(takeAll(decoder), "up");
+    EXPECT_FALSE(decoder.pending());
+}
+
+TEST(Decoder, SequenceSplitAcrossReadsDecodesTheSame) {
+    KeyDecoder decoder;
+    for (char c : std::string_view("\x1b[1;")) {
+        EXPECT_EQ(decoder.add(static_cast<std::uint8_t>(c)), Progress::Partial);
+    }
+    EXPECT_FALSE(decoder.ready());
+    EXPECT_EQ(decoder.add('5'), Progress::Partial);
+    EXPECT_EQ(decoder.add('D'), Progress::Complete);
+    EXPECT_EQ(takeAll(decoder), "ctrl+left");
+
+    // An unknown sequence answers None at its end and leaves nothing behind.
+    for (char c : std::string_view("\x1b[9")) {
+        decoder.add(static_cast<std::uint8_t>(c));
+    }
+    EXPECT_EQ(decoder.add('9'), Progress::Partial);
+    EXPECT_EQ(decoder.add('~'), Progress::None);
+    EXPECT_FALSE(decoder.pending());
+    EXPECT_FALSE(decoder.ready());
+}
+
+TEST(Decoder, ResetDropsPendingAndDecodedInput) {
+    KeyDecoder decoder;
+    for (char c : std::string_view("ab\x1b[")) {
+        decoder.add(static_cast<std::uint8_t>(c));
+    }
+    decoder.reset();
+    EXPECT_FALSE(decoder.pending());
+    EXPECT_FALSE(decoder.ready());
+    decoder.add('A');  // no longer the end of a sequence
+    EXPECT_EQ(takeAll(decoder), "A");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "platform/posix/posix_platform.hpp"
+
+#include <csignal>
+#include <cstdlib>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "platform/cp437.hpp"
+#include "platform/interpreter.hpp"
+#include "platform/posix/equipment.hpp"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// Whether the terminal shows colour, for the equipment summary's video line: not when TERM
+// is unset or "dumb", nor when the user asks for no colour with a non-empty NO_COLOR.
+bool terminalHasColour() {
+    const char* term = std::getenv("TERM");
+    const char* noColour = std::getenv("NO_COLOR");
+    if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") {
+        return false;
+    }
+    return noColour == nullptr || *noColour == '\0';
+}
+
+}  // namespace
+
+std::unique_ptr<PosixPlatform> PosixPlatform::open(std::string& error) {
+    auto terminal = posix::Terminal::open(error);
+    if (!terminal) {
+        return nullptr;
+    }
+    // A printer file that is a pipe without a reader gives EPIPE, not the end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    return std::unique_ptr<PosixPlatform>(new PosixPlatform(std::move(terminal)));
+}
+
+bool PosixPlatform::interactive() { return ::isatty(0) && ::isatty(1); }
+
+CommandResult PosixPlatform::runCommand(std::string_view line) {
+    return interpret(line, InterpreterContext{driveC(), environment()});
+}
+
+std::vector<std::string> PosixPlatform::environment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        entries.push_back(cp437::fromUtf8(*entry));
+    }
+    return entries;
+}
+
+std::filesystem::path PosixPlatform::driveC() {
+    const char* named = std::getenv("BOOTMENU_DRIVE_C");
+    return named && *named ? std::filesystem::path(named) : std::filesystem::path(".");
+}
+
+PrinterStatus PosixPlatform::printerOpen() { return printer_.open(posix::printerPath()); }
+
+EquipmentInfo PosixPlatform::readEquipment() {
+    return posix::readEquipment(posix::EquipmentSources{"/", terminalHasColour()});
+}
+
+void PosixPlatform::warmRestart(std::span<const std::uint8_t, 16> routine) {
+    // The restart routine needs the PC's firmware, which this machine does not let a program
+    // reach: everything written is made durable and the caller ends the program.
+    (void)routine;
+    ::sync();
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+// The machine on Linux and other POSIX systems: the controlling terminal, the working
+// directory and drive C, the built-in command interpreter, the printer port and the
+// equipment read from the running system.
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.hpp"
+#include "platform/posix/printer.hpp"
+#include "platform/posix/terminal.hpp"
+
+namespace platform {
+
+class PosixPlatform final : public Platform {
+public:
+    // Null, with a message in error, when the process has no controlling terminal.
+    static std::unique_ptr<PosixPlatform> open(std::string& error);
+
+    void present(const Frame& frame) override { terminal_->present(frame); }
+    Input readKey(int timeoutMs) override { return terminal_->readKey(timeoutMs); }
+    void bell() override { terminal_->bell(); }
+    void discardInput() override { terminal_->discardInput(); }
+    void pause(int ms) override { terminal_->pause(ms); }
+    bool interactive() override;
+
+    CommandResult runCommand(std::string_view line) override;
+    std::vector<std::string> environment() override;
+    std::filesystem::path driveC() override;
+
+    PrinterStatus printerOpen() override;
+    PrinterStatus printerWrite(std::string_view bytes) override { return printer_.write(bytes); }
+
+    EquipmentInfo readEquipment() override;
+    void warmRestart(std::span<const std::uint8_t, 16> routine) override;
+
+private:
+    explicit PosixPlatform(std::unique_ptr<posix::Terminal> terminal) : terminal_(std::move(terminal)) {}
+
+    std::unique_ptr<posix::Terminal> terminal_;
+    posix::Printer printer_;
+};
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// The controlling terminal (/dev/tty) in raw mode: frames out, keys in, size changes and the
+// signals that end the program. The terminal is put back as it was on every way out.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+#include "platform/posix/vt_keys.hpp"
+#include "platform/posix/vt_render.hpp"
+
+struct termios;  // <termios.h> stays inside terminal.cpp
+
+namespace platform::posix {
+
+class Terminal {
+public:
+    // Opens the controlling terminal and sets it up; null, with a message in error, when the
+    // process has none (or another Terminal is open).
+    static std::unique_ptr<Terminal> open(std::string& error);
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Shows the frame: only what changed, or the size notice while the window is too small.
+    void present(const Frame& frame);
+    // The next key, waiting at most timeoutMs (0: only what has arrived, negative: no limit).
+    // Hangup from the moment the terminal is gone or the program was asked to end.
+    Input readKey(int timeoutMs);
+    // Waits ms milliseconds; returns early when a hangup comes.
+    void pause(int ms);
+    void discardInput();
+    void bell();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    Terminal(int fd, const termios& original, RenderOptions options);
+
+    // Acts on what the signal handlers noted: size changes, a continue after a stop, hangups.
+    void handleSignals();
+    void updateSize(bool repaint);
+    // Waits up to waitMs (negative: no limit) for bytes or a signal and decodes what came.
+    void waitForInput(int waitMs);
+    void readInput();
+    void enterRawMode();
+    // Writes all of bytes; a failure counts as a hangup. stallLimitMs bounds a wait for a
+    // terminal that takes no output (negative: no limit).
+    void writeOut(std::string_view bytes, int stallLimitMs = -1);
+    void restore();
+
+    int fd_;
+    std::unique_ptr<termios> original_;  // the settings to put back
+    RenderOptions options_;
+    VtRenderer renderer_;
+    KeyDecoder decoder_;
+    std::optional<Frame> lastFrame_;
+    int rows_ = 0;  // 0: the terminal does not say
+    int cols_ = 0;
+    bool tooSmall_ = false;
+    bool hungUp_ = false;
+    Clock::time_point escDeadline_{};
+};
+
+}  // namespace platform::posix

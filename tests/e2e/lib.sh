@@ -18,7 +18,11 @@ tm() { tmux -S "$SOCKET" "$@"; }
 
 e2e_cleanup() {
     tm kill-server 2>/dev/null
-    rm -rf "$WORK"
+    # The shell may still be writing as it ends: try again for a moment.
+    for _ in 1 2 3 4 5; do
+        rm -rf "$WORK" 2>/dev/null && return 0
+        sleep 0.1
+    done
 }
 trap e2e_cleanup EXIT
 
@@ -39,7 +43,7 @@ use_demo() {
 # environment ("NAME=value" words). The exit status lands in $WORK/status.
 start_program() {
     tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 -c "$RUN" \
-        "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 PATH=/usr/bin:/bin PS1='$ ' bash --norc --noprofile -i"
+        "env -i HOME=$WORK HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 PATH=/usr/bin:/bin PS1='$ ' bash --norc --noprofile -i"
     tm set-option -t "$SESSION" status off >/dev/null
     wait_for_text '\$' 5 || fail "the shell did not start"
     tm send-keys -t "$SESSION" -l "clear; env BOOTMENU_DRIVE_C='$DRIVE_C' $* '$BIN'; echo \$? > '$WORK/status'"

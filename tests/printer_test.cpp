@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <source_location>
+#include "console/where.hpp"
 #include <string>
 #include <vector>
 
@@ -90,7 +90,7 @@ TEST(PrinterChannel, PrinterTroubleFailsWithItsMessage) {
         fake.printerOpenStatus = c.open;
         fake.printerWriteStatus = c.write;
         console::Console con(fake);
-        auto where = std::source_location::current();
+        auto where = console::Where::here();
         try {
             console::printerLine(con, "text", where);
             ADD_FAILURE() << "no failure";

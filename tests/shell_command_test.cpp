@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <source_location>
+#include "console/where.hpp"
 #include <string>
 #include <vector>
 
@@ -34,7 +34,7 @@ TEST(ShellCommand, OverlongLineFailsWithoutRunning) {
     console::Console con(fake);
     const std::string overlong = "copy " + std::string(120, 'a');
     ASSERT_EQ(overlong.size(), 125u);
-    auto where = std::source_location::current();
+    auto where = console::Where::here();
     try {
         console::shellCommand(con, overlong, where);
         ADD_FAILURE() << "no failure";

@@ -79,7 +79,7 @@ std::string_view messageFor(platform::PrinterStatus status) {
     return message::kDeviceFault;
 }
 
-std::string failureAddress(const std::source_location& where) {
+std::string failureAddress(const Where& where) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04X:%04X", static_cast<unsigned>(segmentOf(where.file_name())),
                   static_cast<unsigned>(where.line() & 0xFFFF));

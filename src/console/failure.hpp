@@ -2,7 +2,7 @@
 // Unhandled failures: thrown where they happen, reported once by main.
 
 #include <cstdint>
-#include <source_location>
+#include "console/where.hpp"
 #include <string>
 #include <string_view>
 
@@ -43,14 +43,14 @@ enum class Ending : std::uint8_t {
 
 struct Failure {
     explicit Failure(std::string_view text,
-                     std::source_location where = std::source_location::current())
+                     Where where = Where::here())
         : message(text), location(where) {}
-    Failure(Ending how, std::source_location where = std::source_location::current())
+    Failure(Ending how, Where where = Where::here())
         : ending(how), location(where) {}
 
     std::string message;
     Ending ending = Ending::Report;
-    std::source_location location;
+    Where location;
 };
 
 std::string_view messageFor(platform::FileError error);
@@ -58,7 +58,7 @@ std::string_view messageFor(platform::PrinterStatus status);
 
 // "XXXX:XXXX": a segment from the source file and an offset from the line, so that every
 // place that can fail has its own address.
-std::string failureAddress(const std::source_location& where);
+std::string failureAddress(const Where& where);
 
 // Shows the report of an unhandled failure (or the end of a break) on the console and waits
 // for a key when the console is interactive. The caller then ends the program.

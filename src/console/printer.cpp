@@ -33,7 +33,7 @@ void sendChar(std::string& out, int& column, char c) {
 
 }  // namespace
 
-void printerLine(Console& con, std::string_view text, std::source_location where) {
+void printerLine(Console& con, std::string_view text, Where where) {
     if (!con.printer.open) {
         platform::PrinterStatus status = con.platform.printerOpen();
         if (status != platform::PrinterStatus::Ready) {

@@ -1,7 +1,7 @@
 #pragma once
 // Lines to the first printer.
 
-#include <source_location>
+#include "console/where.hpp"
 #include <string_view>
 
 #include "console/console.hpp"
@@ -11,6 +11,6 @@ namespace console {
 constexpr int kPrinterWidth = 80;
 
 void printerLine(Console& con, std::string_view text,
-                 std::source_location where = std::source_location::current());
+                 Where where = Where::here());
 
 }  // namespace console

@@ -131,7 +131,7 @@ void clearScreen(Console& con) {
     con.screen.col = 1;
 }
 
-void locate(Console& con, int row, int col, std::source_location where) {
+void locate(Console& con, int row, int col, Where where) {
     if (row < 1 || row > kRows || col < 1 || col > kCols) {
         throw Failure(message::kIllegalFunctionCall, where);
     }
@@ -188,7 +188,7 @@ int centreColumn(std::size_t length) {
     return static_cast<int>((below & 1) == 0 ? below : below + 1);
 }
 
-void centreLine(Console& con, int row, std::string_view text, End end, std::source_location where) {
+void centreLine(Console& con, int row, std::string_view text, End end, Where where) {
     locate(con, row, centreColumn(text.size()), where);
     print(con, text, end);
 }

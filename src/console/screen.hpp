@@ -2,7 +2,7 @@
 // The text screen: colours, cursor, printing with the line, wrap and scroll rules.
 
 #include <cstdint>
-#include <source_location>
+#include "console/where.hpp"
 #include <string_view>
 
 #include "console/console.hpp"
@@ -17,7 +17,7 @@ void setColours(Console& con, int fg, int bg, int border);
 void clearScreen(Console& con);
 // Rows 1..25, columns 1..80; anything else fails with "Illegal function call".
 void locate(Console& con, int row, int col,
-            std::source_location where = std::source_location::current());
+            Where where = Where::here());
 // Prints a text item: the fit rule, then character by character, then a line end if asked.
 void print(Console& con, std::string_view text, End end = End::Stay);
 // Prints characters at the cursor as a program's console output does: no fit rule, a carriage
@@ -32,7 +32,7 @@ void printUsing(Console& con, std::string_view pattern, int n);
 // Column 40 - length / 2, rounded half to even (may be below 1).
 int centreColumn(std::size_t length);
 void centreLine(Console& con, int row, std::string_view text, End end,
-                std::source_location where = std::source_location::current());
+                Where where = Where::here());
 // Shows or hides the function-key label line on row 25.
 void setLabelLine(Console& con, bool shown);
 void setCursor(Console& con, platform::CursorShape shape);

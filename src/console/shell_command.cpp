@@ -6,7 +6,7 @@
 namespace console {
 
 platform::CommandOutcome shellCommand(Console& con, std::string_view line,
-                                      std::source_location where) {
+                                      Where where) {
     if (line.size() > kCommandLineMax) {
         throw Failure(message::kIllegalFunctionCall, where);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // A command line run through the command interpreter, its output printed at the cursor.
 
-#include <source_location>
+#include "console/where.hpp"
 #include <string_view>
 
 #include "console/console.hpp"
@@ -13,6 +13,6 @@ constexpr std::size_t kCommandLineMax = 124;
 // Callers do not examine the outcome; it is returned for the one that must tell a failed
 // write from success.
 platform::CommandOutcome shellCommand(Console& con, std::string_view line,
-                                      std::source_location where = std::source_location::current());
+                                      Where where = Where::here());
 
 }  // namespace console

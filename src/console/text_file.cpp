@@ -18,21 +18,21 @@ FileSlot& slotFor(Console& con, int number) {
     return con.files[static_cast<std::size_t>(number - 1)];
 }
 
-void failOn(FileError error, const std::source_location& where) {
+void failOn(FileError error, const Where& where) {
     if (error != FileError::None) {
         throw Failure(messageFor(error), where);
     }
 }
 
 std::filesystem::path resolve(Console& con, std::string_view name,
-                              const std::source_location& where) {
+                              const Where& where) {
     platform::DosPath resolved = platform::resolveDosName(name, con.platform.driveC());
     failOn(resolved.error, where);
     return resolved.path;
 }
 
 // A reader whose I/O error has stopped it shows that error rather than a clean end.
-void failOnReadError(FileSlot& slot, const std::source_location& where) {
+void failOnReadError(FileSlot& slot, const Where& where) {
     failOn(slot.reader->error(), where);
 }
 
@@ -44,7 +44,7 @@ FileSlot& readSlot(Console& con, int number) {
 
 }  // namespace
 
-void openRead(Console& con, std::string_view name, int number, std::source_location where) {
+void openRead(Console& con, std::string_view name, int number, Where where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Closed);
     std::filesystem::path path = resolve(con, name, where);
@@ -61,7 +61,7 @@ void openRead(Console& con, std::string_view name, int number, std::source_locat
 }
 
 void openWrite(Console& con, std::string_view name, int number, bool ownerOnly,
-               std::source_location where) {
+               Where where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Closed);
     std::filesystem::path path = resolve(con, name, where);
@@ -73,7 +73,7 @@ void openWrite(Console& con, std::string_view name, int number, bool ownerOnly,
     slot.name = std::string(name);
 }
 
-bool atEnd(Console& con, int number, std::source_location where) {
+bool atEnd(Console& con, int number, Where where) {
     FileSlot& slot = readSlot(con, number);
     bool ended = slot.reader->atEnd();
     if (ended) {
@@ -82,7 +82,7 @@ bool atEnd(Console& con, int number, std::source_location where) {
     return ended;
 }
 
-std::string readField(Console& con, int number, std::source_location where) {
+std::string readField(Console& con, int number, Where where) {
     FileSlot& slot = readSlot(con, number);
     std::optional<std::string> field = readField(*slot.reader);
     // A field cut short by a read error is not delivered.
@@ -93,22 +93,22 @@ std::string readField(Console& con, int number, std::source_location where) {
     return std::move(*field);
 }
 
-void writeText(Console& con, int number, std::string_view text, std::source_location where) {
+void writeText(Console& con, int number, std::string_view text, Where where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Write);
     failOn(slot.writer.write(text), where);
 }
 
-void writeLineEnd(Console& con, int number, std::source_location where) {
+void writeLineEnd(Console& con, int number, Where where) {
     writeText(con, number, "\r\n", where);
 }
 
-void writeLine(Console& con, int number, std::string_view text, std::source_location where) {
+void writeLine(Console& con, int number, std::string_view text, Where where) {
     writeText(con, number, text, where);
     writeText(con, number, "\r\n", where);
 }
 
-void closeFiles(Console& con, std::initializer_list<int> numbers, std::source_location where) {
+void closeFiles(Console& con, std::initializer_list<int> numbers, Where where) {
     for (int number : numbers) {
         FileSlot& slot = slotFor(con, number);
         FileMode mode = std::exchange(slot.mode, FileMode::Closed);
@@ -136,7 +136,7 @@ void abandonFiles(Console& con) {
 }
 
 void replaceFile(Console& con, std::string_view from, std::string_view to,
-                 std::source_location where) {
+                 Where where) {
     std::filesystem::path source = resolve(con, from, where);
     std::filesystem::path target = resolve(con, to, where);
     failOn(platform::replaceFile(source, target), where);

@@ -296,19 +296,11 @@ void KeyDecoder::finishSequence(char final) {
 
 void KeyDecoder::startUtf8(std::uint8_t lead, bool discard) {
     utf8Discard_ = discard;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        utf8Left_ = 1;
-        utf8Value_ = lead & 0x1Fu;
-        utf8Minimum_ = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        utf8Left_ = 2;
-        utf8Value_ = lead & 0x0Fu;
-        utf8Minimum_ = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        utf8Left_ = 3;
-        utf8Value_ = lead & 0x07u;
-        utf8Minimum_ = 0x10000;
-    } else {
+    utf8Length_ = lead >= 0xC2 && lead <= 0xDF   ? 2
+                  : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                 : 0;
+    if (utf8Length_ == 0) {
         // Not the first byte of a UTF-8 character.
         state_ = State::Ground;
         if (!discard) {
@@ -316,6 +308,7 @@ void KeyDecoder::startUtf8(std::uint8_t lead, bool discard) {
         }
         return;
     }
+    utf8_.assign(1, static_cast<char>(lead));
     state_ = State::Utf8;
 }
 
@@ -329,20 +322,19 @@ void KeyDecoder::utf8(std::uint8_t byte) {
         ground(byte);
         return;
     }
-    utf8Value_ = (utf8Value_ << 6) | (byte & 0x3Fu);
-    if (--utf8Left_ > 0) {
+    utf8_ += static_cast<char>(byte);
+    if (utf8_.size() < utf8Length_) {
         return;
     }
     state_ = State::Ground;
     if (utf8Discard_) {
         return;
     }
-    const bool valid = utf8Value_ >= utf8Minimum_ && utf8Value_ <= 0x10FFFF &&
-                       (utf8Value_ < 0xD800 || utf8Value_ > 0xDFFF);
-    const auto code = valid ? cp437::fromUnicode(utf8Value_) : std::nullopt;
-    // Code 0 would be an extended key; fromUnicode never answers it.
-    if (code && *code != 0) {
-        emitKey(ordinary(*code));
+    // A complete character: code 0 stands for one that is not UTF-8 (an overlong form, a
+    // surrogate) or not in code page 437; no character of two bytes or more is code 0.
+    const std::string code = cp437::fromUtf8(utf8_, '\0');
+    if (code.size() == 1 && code[0] != '\0') {
+        emitKey(ordinary(static_cast<std::uint8_t>(code[0])));
     } else {
         emit(Input{InputKind::Unmappable, {}});
     }

@@ -51,9 +51,8 @@ private:
     State state_ = State::Ground;
     std::string params_;      // parameter bytes of the sequence so far
     bool overlong_ = false;   // more parameter bytes than any key has: dropped at its end
-    char32_t utf8Value_ = 0;
-    char32_t utf8Minimum_ = 0;
-    int utf8Left_ = 0;
+    std::string utf8_;          // the bytes of the character so far
+    std::size_t utf8Length_ = 0;  // how many it has, from its first byte
     bool utf8Discard_ = false;  // a character typed with Alt: dropped
     std::deque<Input> ready_;
 };

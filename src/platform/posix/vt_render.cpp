@@ -62,20 +62,10 @@ void appendColour(std::string& out, int pc, bool background, bool truecolor) {
 }
 
 bool containsNoCase(std::string_view text, std::string_view word) {
-    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-    if (word.size() > text.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
-        bool same = true;
-        for (std::size_t j = 0; j < word.size() && same; ++j) {
-            same = lower(text[i + j]) == lower(word[j]);
-        }
-        if (same) {
-            return true;
-        }
-    }
-    return false;
+    auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    return std::search(text.begin(), text.end(), word.begin(), word.end(), same) != text.end();
 }
 
 }  // namespace

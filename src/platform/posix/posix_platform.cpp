@@ -8,6 +8,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/interpreter.hpp"
+#include "platform/posix/environment.hpp"
 #include "platform/posix/equipment.hpp"
 
 extern char** environ;
@@ -47,7 +48,7 @@ CommandResult PosixPlatform::runCommand(std::string_view line) {
 std::vector<std::string> PosixPlatform::environment() {
     std::vector<std::string> entries;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        entries.push_back(cp437::fromUtf8(*entry));
+        entries.push_back(posix::interpreterEntry(*entry));
     }
     return entries;
 }

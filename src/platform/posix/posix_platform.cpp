@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include "platform/cp437.hpp"
 #include "platform/interpreter.hpp"
 #include "platform/posix/environment.hpp"
 #include "platform/posix/equipment.hpp"

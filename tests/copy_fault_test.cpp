@@ -7,42 +7,28 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/interpreter.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 constexpr const char* kCommand = "copy big.dat c:\\target.bat >nul:";
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // Temporary files a killed copy left in dir; removes them and says whether there were any.
 bool removeLeftovers(const fs::path& dir) {
-    bool any = false;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.path().filename().string().front() == '.') {
-            fs::remove(entry.path());
-            any = true;
-        }
+    const auto leftovers = testing_support::hiddenNames(dir);
+    for (const auto& name : leftovers) {
+        fs::remove(dir / name);
     }
-    return any;
+    return !leftovers.empty();
 }
 
 pid_t startCopy() {
@@ -56,20 +42,7 @@ pid_t startCopy() {
 
 class CopyFaultTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        home_ = fs::current_path();
-        std::string dir = (fs::temp_directory_path() / "bootmenu-fault-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        dir_ = dir;
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(home_);
-        fs::remove_all(dir_);
-    }
-
-    fs::path home_;
-    fs::path dir_;
+    testing_support::TempDir dir;
 };
 
 TEST_F(CopyFaultTest, AKilledCopyLeavesTheOldOrTheNewFile) {

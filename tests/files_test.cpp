@@ -5,43 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::FileError;
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::vector<std::string> entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing_support::entryNames;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 mode_t modeOf(const fs::path& path) {
     struct stat st {};
@@ -51,20 +28,7 @@ mode_t modeOf(const fs::path& path) {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        home_ = fs::current_path();
-        std::string dir = (fs::temp_directory_path() / "bootmenu-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        dir_ = dir;
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(home_);
-        fs::remove_all(dir_);
-    }
-
-    fs::path home_;
-    fs::path dir_;
+    testing_support::TempDir dir;
 };
 
 TEST(FileErrorFromErrno, SortsErrorsIntoKinds) {
@@ -171,7 +135,7 @@ TEST_F(FilesTest, SafeWriterReplacesTheTargetWholeOnCommit) {
     }
     EXPECT_EQ(writer.commit(), FileError::None);
     EXPECT_EQ(readFile("target.bat"), expected);
-    EXPECT_EQ(entries("."), std::vector<std::string>{"target.bat"});
+    EXPECT_EQ(entryNames("."), std::vector<std::string>{"target.bat"});
 }
 
 TEST_F(FilesTest, SafeWriterLeavesTheTargetWhenNotCommitted) {
@@ -185,7 +149,7 @@ TEST_F(FilesTest, SafeWriterLeavesTheTargetWhenNotCommitted) {
         fresh.abandon();
     }
     EXPECT_EQ(readFile("target.bat"), "old");
-    EXPECT_EQ(entries("."), std::vector<std::string>{"target.bat"});
+    EXPECT_EQ(entryNames("."), std::vector<std::string>{"target.bat"});
 }
 
 TEST_F(FilesTest, SafeWriterModes) {
@@ -275,7 +239,7 @@ TEST_F(FilesTest, SafeWriterRemembersAWriteErrorUntilCommit) {
     EXPECT_EQ(later, FileError::DiskFull);
     EXPECT_EQ(committed, FileError::DiskFull);
     EXPECT_EQ(readFile("target.bat"), "old");
-    EXPECT_EQ(entries("."), std::vector<std::string>{"target.bat"});
+    EXPECT_EQ(entryNames("."), std::vector<std::string>{"target.bat"});
 }
 
 TEST_F(FilesTest, RemoveAndReplaceFiles) {

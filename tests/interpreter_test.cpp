@@ -6,43 +6,21 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::CommandOutcome;
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// Files other than the ones named: temporary files a copy left behind, for one.
-std::vector<std::string> hiddenFiles(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.path().filename().string().front() == '.') {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    return names;
-}
+using testing_support::hiddenNames;
+using testing_support::readFile;
+using testing_support::readFileIfPresent;
+using testing_support::writeFile;
 
 constexpr const char* kCopied = "        1 file(s) copied\r\n";
 constexpr const char* kNoneCopied = "        0 file(s) copied\r\n";
@@ -54,11 +32,7 @@ constexpr const char* kListing =
 class InterpreterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = fs::current_path();
-        std::string dir = (fs::temp_directory_path() / "bootmenu-interp-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        dir_ = dir;
-        fs::current_path(dir_);
+        dir_.emplace();
         fs::create_directories("drive_c/Dos");
         writeFile("sysexec.001", "@echo off\r\nPATH C:\\DOS\r\n");
         writeFile("syscfg.001", "FILES=30\r\nBUFFERS=20\r\n\x1a");
@@ -69,17 +43,14 @@ protected:
         writeFile("chartemp.000", "scratch");
         writeFile("Mixed.Txt", "mixed");
     }
-    void TearDown() override {
-        fs::current_path(home_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { dir_.reset(); }
 
     platform::CommandResult run(std::string_view line) {
         return platform::interpret(line, context_);
     }
 
-    fs::path home_;
-    fs::path dir_;
+    // Optional so that a test can start again in a fresh directory.
+    std::optional<testing_support::TempDir> dir_;
     platform::InterpreterContext context_{"drive_c", kEnvironment};
 };
 
@@ -184,10 +155,10 @@ TEST_F(InterpreterTest, CommandLines) {
         EXPECT_EQ(result.output, c.output) << c.line;
         EXPECT_EQ(result.outcome, c.outcome) << c.line;
         for (const auto& [path, content] : c.files) {
-            EXPECT_EQ(readFile(path), content) << c.line << ": " << path;
+            EXPECT_EQ(readFileIfPresent(path), content) << c.line << ": " << path;
         }
-        EXPECT_TRUE(hiddenFiles(".").empty()) << c.line;
-        EXPECT_TRUE(hiddenFiles("drive_c").empty()) << c.line;
+        EXPECT_TRUE(hiddenNames(".").empty()) << c.line;
+        EXPECT_TRUE(hiddenNames("drive_c").empty()) << c.line;
     }
 }
 
@@ -274,7 +245,7 @@ TEST_F(InterpreterTest, ACopyThatRunsOutOfSpaceLeavesTheOldTarget) {
     EXPECT_EQ(copy.output, std::string("Insufficient disk space\r\n") + kNoneCopied);
     EXPECT_EQ(copy.outcome, CommandOutcome::WriteFailed);
     EXPECT_EQ(readFile("drive_c/AUTOEXEC.BAT"), "old autoexec");
-    EXPECT_TRUE(hiddenFiles("drive_c").empty());
+    EXPECT_TRUE(hiddenNames("drive_c").empty());
 }
 
 TEST_F(InterpreterTest, DriveCMissingOrTheWorkingDirectory) {
@@ -283,7 +254,7 @@ TEST_F(InterpreterTest, DriveCMissingOrTheWorkingDirectory) {
     EXPECT_EQ(copy.output, std::string("Path not found\r\n") + kNoneCopied);
     EXPECT_EQ(copy.outcome, CommandOutcome::WriteFailed);
 
-    context_.driveC = dir_;
+    context_.driveC = dir_->path();
     EXPECT_EQ(run("copy sysexec.001 \\autoexec.bat >nul:").outcome, CommandOutcome::Done);
     EXPECT_EQ(readFile("autoexec.bat"), readFile("sysexec.001"));
 }

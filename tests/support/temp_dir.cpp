@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
@@ -30,8 +33,36 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 std::string readFile(const std::filesystem::path& path) {
+    return readFileIfPresent(path).value_or(std::string());
+}
+
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> entryNames(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> hiddenNames(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const std::string& name : entryNames(dir)) {
+        if (name.front() == '.') {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 }  // namespace testing_support

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,12 +12,16 @@
 #include "maintain/menu_draft.hpp"
 #include "maintain/startup_file.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using maintain::StartupFileForm;
 using platform::Colour;
+using testing_support::entryNames;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 std::vector<std::string> fieldsOf(std::string bytes) {
     auto reader = console::TextReader::fromString(std::move(bytes));
@@ -69,35 +69,15 @@ TEST(MenuLine, EveryDescriptionReadsBackAsOneFieldAndLaterOnesStay) {
 class MaintainFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bootmenu-maintain-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        old_ = fs::current_path();
-        fs::current_path(dir_);
         fs::create_directory("drive_c");
-        write("drive_c/config.sys", "REM Level two\r\nFILES=20\r\n");
+        writeFile("drive_c/config.sys", "REM Level two\r\nFILES=20\r\n");
         std::string menu;
         for (int n = 1; n <= 20; ++n) {
             menu += "Old " + std::to_string(n) + "\r\n";
         }
-        write("bootmenu.da$", menu);
-        write("syscfg.003", kOldConfig);
-        write("sysexec.003", kOldBatch);
-    }
-
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-
-    static void write(const fs::path& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
-    static std::string read(const fs::path& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream out;
-        out << in.rdbuf();
-        return out.str();
+        writeFile("bootmenu.da$", menu);
+        writeFile("syscfg.003", kOldConfig);
+        writeFile("sysexec.003", kOldBatch);
     }
 
     std::string row(int r, int from = 1, int to = console::kCols) const {
@@ -133,12 +113,9 @@ protected:
         "\r\n";
     static constexpr const char* kOldBatch = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
 
+    testing_support::TempDir dir;
     platform::FakePlatform fake;
     console::Console con{fake};
-
-private:
-    fs::path dir_;
-    fs::path old_;
 };
 
 TEST_F(MaintainFlow, EditingSlotThreeRewritesItsConfigAndTheMenu) {
@@ -155,7 +132,7 @@ TEST_F(MaintainFlow, EditingSlotThreeRewritesItsConfigAndTheMenu) {
     const console::AfterAction after = maintain::confirmMenuEdit(con, 3);
     EXPECT_FALSE(after.ends);
 
-    const auto menu = fieldsOf(read("bootmenu.da$"));
+    const auto menu = fieldsOf(readFile("bootmenu.da$"));
     ASSERT_EQ(menu.size(), 20u);
     EXPECT_EQ(menu[1], "Old 2");
     EXPECT_EQ(menu[2], "Network, LAN");
@@ -165,8 +142,8 @@ TEST_F(MaintainFlow, EditingSlotThreeRewritesItsConfigAndTheMenu) {
     EXPECT_FALSE(fs::exists("bootmenu.tmp"));
     EXPECT_TRUE(fake.commands.empty());
 
-    EXPECT_EQ(read("syscfg.003"), "FILES=30\r\nBUFFERS=20\r\nDEVICE=\"a,b\"\r\n\r\n");
-    EXPECT_EQ(read("sysexec.003"), kOldBatch);
+    EXPECT_EQ(readFile("syscfg.003"), "FILES=30\r\nBUFFERS=20\r\nDEVICE=\"a,b\"\r\n\r\n");
+    EXPECT_EQ(readFile("sysexec.003"), kOldBatch);
     // The hard copy is the old file field by field.
     EXPECT_EQ(fake.printerBytes,
               "DEVICE=C:\\DOS\\HIMEM.SYS\r\nCOUNTRY=049\r\n850\r\nC:\\DOS\\COUNTRY.SYS\r\n"
@@ -186,7 +163,7 @@ TEST_F(MaintainFlow, TheConfirmationScreen) {
 }
 
 TEST_F(MaintainFlow, TheDescriptionScreenShowsTheFieldFromTheFile) {
-    write("bootmenu.da$", "a\r\nb\r\n \"Lab, 2\"  \r\nd\r\n");
+    writeFile("bootmenu.da$", "a\r\nb\r\n \"Lab, 2\"  \r\nd\r\n");
     fake.typeText("y\r");
     stopped(3);
     EXPECT_EQ(row(10), "         Your third selection reads . . . \"Lab, 2\"");
@@ -198,7 +175,7 @@ TEST_F(MaintainFlow, TheDescriptionScreenShowsTheFieldFromTheFile) {
 }
 
 TEST_F(MaintainFlow, ADescriptionTooLongForRowTenStartsOnRowEleven) {
-    write("bootmenu.da$", "a\r\nb\r\n" + std::string(37, 'x') + "\r\n");
+    writeFile("bootmenu.da$", "a\r\nb\r\n" + std::string(37, 'x') + "\r\n");
     fake.typeText("y\r");
     stopped(3);
     EXPECT_EQ(row(10), "         Your third selection reads . . .");
@@ -218,7 +195,7 @@ TEST_F(MaintainFlow, TheReplacementIsTypedBetweenTheArrows) {
 }
 
 TEST_F(MaintainFlow, AnswersOtherThanYesOrNoChangeNothing) {
-    const std::string menu = read("bootmenu.da$");
+    const std::string menu = readFile("bootmenu.da$");
     for (const char* answer : {"yes", " y", "Y ", "x", ""}) {
         fake.typeText(std::string(answer) + "\r");
         EXPECT_FALSE(maintain::confirmMenuEdit(con, 3).ends) << answer;
@@ -231,8 +208,8 @@ TEST_F(MaintainFlow, AnswersOtherThanYesOrNoChangeNothing) {
         EXPECT_FALSE(maintain::confirmMenuEdit(con, 3).ends) << answer;
     }
     EXPECT_EQ(fake.pendingKeys(), 0u);
-    EXPECT_EQ(read("bootmenu.da$"), menu);
-    EXPECT_EQ(read("syscfg.003"), kOldConfig);
+    EXPECT_EQ(readFile("bootmenu.da$"), menu);
+    EXPECT_EQ(readFile("syscfg.003"), kOldConfig);
     EXPECT_FALSE(fs::exists("bootmenu.tmp"));
     EXPECT_TRUE(fake.commands.empty());
 }
@@ -268,19 +245,19 @@ TEST_F(MaintainFlow, ADraftCopiesEveryFieldAndPadsAShortFile) {
         {"a\r\nb", 3, "a\r\nb\r\nNew\r\n"},
     };
     for (const Case& c : cases) {
-        write("bootmenu.da$", c.menu);
-        write(std::string("syscfg.0") + (c.slot < 10 ? "0" : "") + std::to_string(c.slot), "");
-        write(std::string("sysexec.0") + (c.slot < 10 ? "0" : "") + std::to_string(c.slot), "");
+        writeFile("bootmenu.da$", c.menu);
+        writeFile(std::string("syscfg.0") + (c.slot < 10 ? "0" : "") + std::to_string(c.slot), "");
+        writeFile(std::string("sysexec.0") + (c.slot < 10 ? "0" : "") + std::to_string(c.slot), "");
         fake.typeText("y\r");
         fake.typeText("y\r");
         fake.typeText("New\r");
         fake.typeText("n\r");
         fake.typeText("n\r");
         maintain::confirmMenuEdit(con, c.slot);
-        EXPECT_EQ(read("bootmenu.da$"), c.draft) << c.menu;
+        EXPECT_EQ(readFile("bootmenu.da$"), c.draft) << c.menu;
     }
     // A slot beyond the file's fields shows an empty description, not another slot's.
-    write("bootmenu.da$", "a\r\n");
+    writeFile("bootmenu.da$", "a\r\n");
     fake.typeText("y\r");
     stopped(4);
     EXPECT_EQ(row(10), "         Your fourth selection reads . . . \"\"");
@@ -300,8 +277,8 @@ TEST_F(MaintainFlow, TheSlotFileListingIsFieldByField) {
         EXPECT_EQ(row(static_cast<int>(i) + 3), listing[i]) << "row " << i + 3;
     }
     // Stopped there: the menu file and the slot files are untouched, no draft is left.
-    EXPECT_EQ(read("syscfg.003"), kOldConfig);
-    EXPECT_EQ(fieldsOf(read("bootmenu.da$"))[2], "Old 3");
+    EXPECT_EQ(readFile("syscfg.003"), kOldConfig);
+    EXPECT_EQ(fieldsOf(readFile("bootmenu.da$"))[2], "Old 3");
     EXPECT_FALSE(fs::exists("bootmenu.tmp"));
 }
 
@@ -330,7 +307,7 @@ TEST_F(MaintainFlow, HardCopyAnswersDifferBetweenTheForms) {
         {StartupFileForm::StartupBatch, "Y", false}, {StartupFileForm::StartupBatch, "n", false},
     };
     for (const Case& c : cases) {
-        write("slot.txt", "A=1,2\r\n");
+        writeFile("slot.txt", "A=1,2\r\n");
         fake.printerBytes.clear();
         con.screen.row = 1;
         con.screen.col = 1;
@@ -338,7 +315,7 @@ TEST_F(MaintainFlow, HardCopyAnswersDifferBetweenTheForms) {
         fake.typeText("\r");
         maintain::rewriteStartupFile(con, "slot.txt", c.form);
         EXPECT_EQ(fake.printerBytes, c.prints ? "A=1\r\n2\r\n" : "") << c.answer;
-        EXPECT_EQ(read("slot.txt"), "\r\n");
+        EXPECT_EQ(readFile("slot.txt"), "\r\n");
     }
 }
 
@@ -363,12 +340,12 @@ TEST_F(MaintainFlow, TheRewriteNumbersItsLinesAndWritesThemAsTyped) {
     EXPECT_EQ(row(12), "Line  10 :  REM line 10");
     EXPECT_EQ(row(13), "Line  11 :    LH C:\\MOUSE, \"q\"");
     EXPECT_EQ(row(14), "Line  12 :");
-    EXPECT_EQ(read("syscfg.003"), expected);
+    EXPECT_EQ(readFile("syscfg.003"), expected);
     EXPECT_TRUE(fake.printerBytes.empty());
 }
 
 TEST_F(MaintainFlow, ABreakOrAHangUpDuringTheRewriteLeavesTheOldFile) {
-    const std::string menu = read("bootmenu.da$");
+    const std::string menu = readFile("bootmenu.da$");
     fake.typeText("y\r");
     fake.typeText("y\r");
     fake.typeText("New\r");
@@ -379,8 +356,8 @@ TEST_F(MaintainFlow, ABreakOrAHangUpDuringTheRewriteLeavesTheOldFile) {
     const console::Failure broken = stopped(3);
     EXPECT_EQ(broken.ending, console::Ending::Break);
     EXPECT_EQ(row(con.screen.row, 1, 26), "Line  2 :  BUF*Break*");
-    EXPECT_EQ(read("syscfg.003"), kOldConfig);
-    EXPECT_EQ(read("bootmenu.da$"), menu);
+    EXPECT_EQ(readFile("syscfg.003"), kOldConfig);
+    EXPECT_EQ(readFile("bootmenu.da$"), menu);
 
     fake.typeText("y\r");
     fake.typeText("y\r");
@@ -389,11 +366,10 @@ TEST_F(MaintainFlow, ABreakOrAHangUpDuringTheRewriteLeavesTheOldFile) {
     fake.typeText("n\r");
     fake.typeText("FILES=30\r");
     EXPECT_EQ(stopped(3).ending, console::Ending::Hangup);
-    EXPECT_EQ(read("syscfg.003"), kOldConfig);
-    EXPECT_EQ(read("bootmenu.da$"), menu);
+    EXPECT_EQ(readFile("syscfg.003"), kOldConfig);
+    EXPECT_EQ(readFile("bootmenu.da$"), menu);
     EXPECT_FALSE(fs::exists("bootmenu.tmp"));
-    for (const auto& entry : fs::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
+    for (const std::string& name : entryNames(".")) {
         EXPECT_TRUE(name == "drive_c" || name == "bootmenu.da$" || name == "syscfg.003" ||
                     name == "sysexec.003")
             << "left behind: " << name;
@@ -401,7 +377,7 @@ TEST_F(MaintainFlow, ABreakOrAHangUpDuringTheRewriteLeavesTheOldFile) {
 }
 
 TEST_F(MaintainFlow, FailuresLeaveTheFilesAsTheyWere) {
-    const std::string menu = read("bootmenu.da$");
+    const std::string menu = readFile("bootmenu.da$");
     // A missing slot file ends the flow as its review starts.
     fs::remove("syscfg.003");
     fake.typeText("y\r");
@@ -409,11 +385,11 @@ TEST_F(MaintainFlow, FailuresLeaveTheFilesAsTheyWere) {
     fake.typeText("New\r");
     const console::Failure missing = stopped(3);
     EXPECT_EQ(missing.message, "File not found");
-    EXPECT_EQ(read("bootmenu.da$"), menu);
+    EXPECT_EQ(readFile("bootmenu.da$"), menu);
     EXPECT_FALSE(fs::exists("bootmenu.tmp"));
 
     // No printer for the hard copy: the slot file has not been touched yet.
-    write("syscfg.003", kOldConfig);
+    writeFile("syscfg.003", kOldConfig);
     fake.printerOpenStatus = platform::PrinterStatus::Unavailable;
     fake.typeText("y\r");
     fake.typeText("y\r");
@@ -422,11 +398,11 @@ TEST_F(MaintainFlow, FailuresLeaveTheFilesAsTheyWere) {
     fake.typeText("Y\r");
     const console::Failure noPrinter = stopped(3);
     EXPECT_EQ(noPrinter.message, "Device unavailable");
-    EXPECT_EQ(read("syscfg.003"), kOldConfig);
-    EXPECT_EQ(read("bootmenu.da$"), menu);
+    EXPECT_EQ(readFile("syscfg.003"), kOldConfig);
+    EXPECT_EQ(readFile("bootmenu.da$"), menu);
 
     // An empty menu file has no field for the description.
-    write("bootmenu.da$", "   ");
+    writeFile("bootmenu.da$", "   ");
     fake.typeText("y\r");
     EXPECT_EQ(stopped(3).message, "Input past end of file");
     fs::remove("bootmenu.da$");
@@ -435,14 +411,14 @@ TEST_F(MaintainFlow, FailuresLeaveTheFilesAsTheyWere) {
 }
 
 TEST_F(MaintainFlow, ALeftoverDraftIsReplaced) {
-    write("bootmenu.tmp", "stale\r\n");
+    writeFile("bootmenu.tmp", "stale\r\n");
     fake.typeText("y\r");
     fake.typeText("y\r");
     fake.typeText("New\r");
     fake.typeText("n\r");
     fake.typeText("n\r");
     maintain::confirmMenuEdit(con, 3);
-    EXPECT_EQ(fieldsOf(read("bootmenu.da$"))[2], "New");
+    EXPECT_EQ(fieldsOf(readFile("bootmenu.da$"))[2], "New");
     EXPECT_FALSE(fs::exists("bootmenu.tmp"));
 }
 

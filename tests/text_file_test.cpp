@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,51 +8,25 @@
 #include "console/failure.hpp"
 #include "console/text_file.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spill(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing_support::entryNames;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 // Runs each test in a fresh working directory with an empty drive C inside it.
 class TextFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "textfile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
-        fs::create_directory("drive_c");
-    }
-    void TearDown() override {
-        console::abandonFiles(con);
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { fs::create_directory("drive_c"); }
+    void TearDown() override { console::abandonFiles(con); }
 
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
+    testing_support::TempDir dir;
     platform::FakePlatform fake;
     console::Console con{fake};
-    fs::path dir_;
-    fs::path previous_;
 };
 
 // The failure a call throws, with the line it was thrown for.
@@ -72,7 +42,7 @@ console::Failure failureOf(Call call) {
 }
 
 TEST_F(TextFileTest, WrittenLinesReplaceTheFileAtClose) {
-    spill("menu.dat", "old content\r\n");
+    writeFile("menu.dat", "old content\r\n");
     console::openWrite(con, "menu.dat", 1);
     console::writeLine(con, 1, "abc");
     std::string longLine(1000, 'q');
@@ -80,27 +50,27 @@ TEST_F(TextFileTest, WrittenLinesReplaceTheFileAtClose) {
     console::writeText(con, 1, longLine);
     console::writeLineEnd(con, 1);
     // Until it is closed the file keeps its old content.
-    EXPECT_EQ(slurp("menu.dat"), "old content\r\n");
+    EXPECT_EQ(readFile("menu.dat"), "old content\r\n");
 
     console::closeFiles(con, {1});
-    EXPECT_EQ(slurp("menu.dat"), "abc\r\n" + longLine + "\r\n");
-    EXPECT_EQ(entries(), (std::vector<std::string>{"drive_c", "menu.dat"}));
+    EXPECT_EQ(readFile("menu.dat"), "abc\r\n" + longLine + "\r\n");
+    EXPECT_EQ(entryNames("."), (std::vector<std::string>{"drive_c", "menu.dat"}));
 }
 
 TEST_F(TextFileTest, WritingAbcGivesFiveBytes) {
     console::openWrite(con, "new.txt", 2);
     console::writeLine(con, 2, "abc");
     console::closeFiles(con, {2});
-    EXPECT_EQ(slurp("new.txt"), "abc\r\n");
+    EXPECT_EQ(readFile("new.txt"), "abc\r\n");
 }
 
 TEST_F(TextFileTest, AbandonedWriteKeepsTheOldFile) {
-    spill("bootmenu.da$", "keep me\r\n");
+    writeFile("bootmenu.da$", "keep me\r\n");
     console::openWrite(con, "bootmenu.da$", 3);
     console::writeLine(con, 3, "half");
     console::abandonFiles(con);
-    EXPECT_EQ(slurp("bootmenu.da$"), "keep me\r\n");
-    EXPECT_EQ(entries(), (std::vector<std::string>{"bootmenu.da$", "drive_c"}));
+    EXPECT_EQ(readFile("bootmenu.da$"), "keep me\r\n");
+    EXPECT_EQ(entryNames("."), (std::vector<std::string>{"bootmenu.da$", "drive_c"}));
     // The number is free again.
     console::openWrite(con, "other.txt", 3);
     console::closeFiles(con, {3});
@@ -116,7 +86,7 @@ TEST_F(TextFileTest, OwnerOnlyFileIsHiddenFromOthers) {
 }
 
 TEST_F(TextFileTest, ReadsFieldsUntilTheEnd) {
-    spill("BOOTMENU.DA$", "First, \"second, with comma\"\r\nthird\r\n\x1aignored\r\n");
+    writeFile("BOOTMENU.DA$", "First, \"second, with comma\"\r\nthird\r\n\x1aignored\r\n");
     console::openRead(con, "bootmenu.da$", 1);
     std::vector<std::string> fields;
     while (!console::atEnd(con, 1)) {
@@ -128,7 +98,7 @@ TEST_F(TextFileTest, ReadsFieldsUntilTheEnd) {
 }
 
 TEST_F(TextFileTest, FindsDriveCFilesWhateverTheirCase) {
-    spill("drive_c/CONFIG.SYS", "DEVICE=HIMEM.SYS\r\n");
+    writeFile("drive_c/CONFIG.SYS", "DEVICE=HIMEM.SYS\r\n");
     console::openRead(con, "c:\\config.sys", 2);
     EXPECT_EQ(console::readField(con, 2), "DEVICE=HIMEM.SYS");
     EXPECT_TRUE(console::atEnd(con, 2));
@@ -139,7 +109,7 @@ TEST_F(TextFileTest, ReadsTenThousandLines) {
     for (int i = 1; i <= 10000; ++i) {
         text += "entry " + std::to_string(i) + "\r\n";
     }
-    spill("long.txt", text);
+    writeFile("long.txt", text);
     console::openRead(con, "long.txt", 1);
     int count = 0;
     std::string last;
@@ -157,7 +127,7 @@ TEST_F(TextFileTest, FailuresCarryTheirMessageAndTheCallersLine) {
         int line;
         console::Failure failure;
     };
-    spill("blanks.txt", "   ");
+    writeFile("blanks.txt", "   ");
     std::vector<Case> cases;
     // clang-format off
     cases.push_back({"File not found", __LINE__, failureOf([&] { console::openRead(con, "missing.txt", 1); })});
@@ -192,25 +162,25 @@ TEST_F(TextFileTest, ReadErrorIsReportedNotTakenForTheEnd) {
 }
 
 TEST_F(TextFileTest, ClosingClosedNumbersDoesNothing) {
-    spill("in.txt", "x\r\n");
+    writeFile("in.txt", "x\r\n");
     console::closeFiles(con, {1, 2, 3});
     console::openRead(con, "in.txt", 1);
     console::openWrite(con, "out.txt", 2);
     console::writeLine(con, 2, "y");
     console::closeFiles(con, {1, 2, 3});
     console::closeFiles(con, {1, 2});
-    EXPECT_EQ(slurp("out.txt"), "y\r\n");
+    EXPECT_EQ(readFile("out.txt"), "y\r\n");
     for (const auto& slot : con.files) {
         EXPECT_EQ(slot.mode, console::FileMode::Closed);
     }
 }
 
 TEST_F(TextFileTest, ReplaceFileMovesTheDraftOverTheTarget) {
-    spill("BOOTMENU.DA$", "old\r\n");
-    spill("bootmenu.tmp", "new\r\n");
+    writeFile("BOOTMENU.DA$", "old\r\n");
+    writeFile("bootmenu.tmp", "new\r\n");
     console::replaceFile(con, "bootmenu.tmp", "bootmenu.da$");
-    EXPECT_EQ(entries(), (std::vector<std::string>{"BOOTMENU.DA$", "drive_c"}));
-    EXPECT_EQ(slurp("BOOTMENU.DA$"), "new\r\n");
+    EXPECT_EQ(entryNames("."), (std::vector<std::string>{"BOOTMENU.DA$", "drive_c"}));
+    EXPECT_EQ(readFile("BOOTMENU.DA$"), "new\r\n");
 
     EXPECT_EQ(failureOf([&] { console::replaceFile(con, "gone.tmp", "BOOTMENU.DA$"); }).message,
               "File not found");

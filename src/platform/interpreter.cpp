@@ -79,7 +79,7 @@ SplitLine splitRedirection(std::string_view line) {
 
 const Verb* findVerb(std::string_view name) {
     for (const auto& verb : kVerbs) {
-        if (shell::equalsIgnoreCase(verb.name, name)) {
+        if (equalsIgnoreCase(verb.name, name)) {
             return &verb;
         }
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.hpp"
 #include "platform/files.hpp"
 #include "platform/interpreter.hpp"
 
@@ -22,7 +23,6 @@ bool isBlank(char c);
 std::string_view trimBlanks(std::string_view text);
 // Words separated by blanks and tabs. Nothing is expanded: no wildcards, no variables.
 std::vector<std::string_view> splitWords(std::string_view text);
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
 // A name with a drive other than C.
 bool namesOtherDrive(std::string_view name);

@@ -3,19 +3,12 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/ascii.hpp"
 #include "platform/interpreter_verbs.hpp"
 
 namespace platform::shell {
 
 namespace {
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 // Indexed by FileError.
 constexpr std::array<std::string_view, 10> kMessages{
@@ -66,20 +59,8 @@ std::vector<std::string_view> splitWords(std::string_view text) {
     return words;
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool namesOtherDrive(std::string_view name) {
-    return name.size() >= 2 && name[1] == ':' && isLetter(name[0]) && lowerAscii(name[0]) != 'c';
+    return name.size() >= 2 && name[1] == ':' && isAsciiLetter(name[0]) && lowerAscii(name[0]) != 'c';
 }
 
 bool namesNulDevice(std::string_view name) {
@@ -94,7 +75,7 @@ std::string_view directoryPart(std::string_view name) {
     if (sep != std::string_view::npos) {
         return name.substr(0, sep + 1);
     }
-    if (name.size() >= 2 && name[1] == ':' && isLetter(name[0])) {
+    if (name.size() >= 2 && name[1] == ':' && isAsciiLetter(name[0])) {
         return name.substr(0, 2);
     }
     return {};

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.hpp"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -55,22 +57,6 @@ constexpr int kMaxLinks = 40;
 
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
-}
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 const char* orDot(const fs::path& dir) {
@@ -188,8 +174,7 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     fs::path path;
     std::string_view rest = name;
     bool onDriveC = false;
-    if (rest.size() >= 2 && rest[1] == ':' &&
-        ((rest[0] >= 'a' && rest[0] <= 'z') || (rest[0] >= 'A' && rest[0] <= 'Z'))) {
+    if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
         if (lowerAscii(rest[0]) != 'c') {
             return {{}, FileError::PathNotFound};
         }

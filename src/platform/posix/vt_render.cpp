@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "platform/ascii.hpp"
 #include "platform/cp437.hpp"
 
 namespace platform::posix {
@@ -62,9 +62,7 @@ void appendColour(std::string& out, int pc, bool background, bool truecolor) {
 }
 
 bool containsNoCase(std::string_view text, std::string_view word) {
-    auto same = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
+    auto same = [](char a, char b) { return lowerAscii(a) == lowerAscii(b); };
     return std::search(text.begin(), text.end(), word.begin(), word.end(), same) != text.end();
 }
 

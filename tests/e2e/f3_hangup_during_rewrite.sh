@@ -2,22 +2,15 @@
 # The terminal goes away while a slot file is being rewritten: the program ends and leaves
 # the old slot file and the menu file byte for byte, and no scratch file.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_f3.sh"
 
 use_demo
 cp -r "$RUN" "$WORK/before"
 start_program
 wait_for_text 'm a k e' || fail "no main menu"
 
-keys Down Down F3
-wait_for_text 'Are You sure' || fail "no confirmation"
-text y; keys Enter
-wait_for_text 'selection reads' || fail "no description screen"
-text y; keys Enter
-wait_for_text 'add reconfiguration' || fail "no replacement entry"
-text "Lost edit"; keys Enter
-wait_for_text 'This is your old Config.sys file' || fail "no config review"
-text y; keys Enter
-wait_for_text 'hardcopy before rewriting' || fail "no hard-copy question"
+f3_new_description "Lost edit"
+f3_to_hardcopy_question
 keys Enter
 wait_for_text 'Line  1 :' || fail "no first numbered line"
 text "FILES=40"; keys Enter
@@ -33,5 +26,5 @@ for ((i = 0; i < 100; i++)); do
     sleep 0.05
 done
 kill -0 "$program" 2>/dev/null && fail "the program still runs after its terminal went away"
-diff -r "$WORK/before" "$RUN" >/dev/null || fail "files changed: $(diff -r "$WORK/before" "$RUN")"
+f3_expect_files_unchanged
 pass

@@ -1,15 +1,14 @@
 #include "platform/files.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -216,25 +215,20 @@ TEST_F(FilesTest, SafeWriterRefusesWhatCannotBeWritten) {
 // A file-size limit makes the writes fail as a full disk would.
 TEST_F(FilesTest, SafeWriterRemembersAWriteErrorUntilCommit) {
     writeFile("target.bat", "old");
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-
-    FileError error = FileError::None;
-    auto writer = platform::SafeWriter::create("target.bat", error);
-    ASSERT_EQ(error, FileError::None);
     FileError first = FileError::None;
-    for (int i = 0; i < 100 && first == FileError::None; ++i) {
-        first = writer.write(std::string(4096, 'n'));
+    FileError later = FileError::None;
+    FileError committed = FileError::None;
+    {
+        const testing_support::FileSizeLimit limit(4096);
+        FileError error = FileError::None;
+        auto writer = platform::SafeWriter::create("target.bat", error);
+        ASSERT_EQ(error, FileError::None);
+        for (int i = 0; i < 100 && first == FileError::None; ++i) {
+            first = writer.write(std::string(4096, 'n'));
+        }
+        later = writer.write("more");
+        committed = writer.commit();
     }
-    const FileError later = writer.write("more");
-    const FileError committed = writer.commit();
-
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(first, FileError::DiskFull);
     EXPECT_EQ(later, FileError::DiskFull);
     EXPECT_EQ(committed, FileError::DiskFull);

@@ -1,16 +1,15 @@
 #include "platform/interpreter.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -232,15 +231,10 @@ TEST_F(InterpreterTest, ReadOnlyTargetsAreLeftAlone) {
 // A file-size limit stands in for a full disk.
 TEST_F(InterpreterTest, ACopyThatRunsOutOfSpaceLeavesTheOldTarget) {
     writeFile("sysexec.003", std::string(300000, 'n'));
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const auto copy = run("copy sysexec.003 c:\\autoexec.bat");
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const auto copy = [&] {
+        const testing_support::FileSizeLimit limit(100000);
+        return run("copy sysexec.003 c:\\autoexec.bat");
+    }();
 
     EXPECT_EQ(copy.output, std::string("Insufficient disk space\r\n") + kNoneCopied);
     EXPECT_EQ(copy.outcome, CommandOutcome::WriteFailed);

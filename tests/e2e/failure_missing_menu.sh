@@ -11,8 +11,7 @@ report=$(screen | grep -n '^File not found' | cut -d: -f1)
 expect_row $((report + 1)) ""
 expect_row $((report + 2)) "Hit any key to return to system"
 [ -s "$WORK/status" ] && fail "the report must wait for a key"
-sleep 0.5
-keys x
+press_until_exit
 expect_status 1
 expect_sane_terminal
 pass

@@ -95,6 +95,28 @@ expect_row() {
     [ "$got" = "$want" ] || fail "row $n: expected [$want], got [$got]"
 }
 
+# Runs a check (a command or function) again and again until it succeeds, for up to
+# ${2:-5} seconds; the screen may still be on its way to the terminal.
+eventually() {
+    local check=$1 limit=${2:-5} i
+    for ((i = 0; i < limit * 10; i++)); do
+        "$check" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    "$check"
+}
+
+# Presses a key until the program has ended: a report that waits for a key first lets a
+# moment pass and drops what was typed meanwhile. Enter does nothing at the shell's prompt.
+press_until_exit() {
+    local i
+    for ((i = 0; i < 40; i++)); do
+        [ -s "$WORK/status" ] && return 0
+        keys "${1:-Enter}"
+        sleep 0.25
+    done
+}
+
 expect_status() {
     local want=$1 got
     got=$(wait_exit "${2:-10}")

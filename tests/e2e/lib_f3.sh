@@ -29,8 +29,7 @@ f3_expect_files_unchanged() {
 # the files unchanged and the terminal usable.
 f3_expect_failure_end() {
     wait_for_text 'Hit any key to return to system' || fail "no closing prompt"
-    sleep 0.5
-    keys x
+    press_until_exit
     expect_status 1
     f3_expect_files_unchanged
     expect_sane_terminal

@@ -7,19 +7,23 @@ wait_for_text 'm a k e  y o u r' || fail "no menu"
 
 # Row and column of a slot's number field.
 slot_cell() { if [ "$1" -le 10 ]; then echo "$(($1 + 9)) 5"; else echo "$(($1 - 1)) 45"; fi; }
-expect_highlight() {
+highlight_is() {
     local want=$1 slot r c got
-    sleep 0.2
     for slot in $(seq 1 20); do
         read -r r c <<<"$(slot_cell "$slot")"
         got=$(fg_row "$r" | cut -c$((c + 2)))
         if [ "$slot" = "$want" ]; then
-            [ "$got" = F ] || fail "slot $want should be highlighted (got $got)"
+            [ "$got" = F ] || { echo "slot $want should be highlighted (got $got)"; return 1; }
         else
-            [ "$got" = b ] || fail "slot $slot should be normal (got $got) with $want selected"
+            [ "$got" = b ] || { echo "slot $slot should be normal (got $got) with $want selected"; return 1; }
         fi
     done
 }
+expect_highlight() {
+    want_slot=$1
+    eventually highlighted_as_wanted >/dev/null || fail "$(highlight_is "$1")"
+}
+highlighted_as_wanted() { highlight_is "$want_slot"; }
 
 keys Up;    expect_highlight 20   # Up on 1 goes to 20
 keys Right; expect_highlight 20   # Right in the right column stays

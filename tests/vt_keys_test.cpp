@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DecodeCase{"\x1b[99~x", "x"}, DecodeCase{"\x1b[?1;2cq", "q"},
                     DecodeCase{"\x1b[1;2;3Az", "z"}, DecodeCase{"\x1b[2;5Ay", "y"},
                     DecodeCase{"\x1b[[Zk", "k"}, DecodeCase{"\x1bOzk", "k"},
+                    DecodeCase{"\x1b[11111111111111~x", "x"},  // digits beyond any int
                     DecodeCase{"\x1bxy", "y"},  // Alt+x
                     DecodeCase{"\x1b[200~hi\x1b[201~", "h i"},  // a bracketed paste's markers
                     DecodeCase{"\x1b[1234567890123456789012345678901234567890~a", "a"},

@@ -1,5 +1,6 @@
 #include "platform/posix/vt_keys.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -130,7 +131,8 @@ std::optional<std::vector<int>> numbers(std::string_view params) {
             values.push_back(0);
             empty = true;
         } else if (c >= '0' && c <= '9') {
-            values.back() = values.back() * 10 + (c - '0');
+            // No key has a parameter this large; the cap keeps a long run of digits in range.
+            values.back() = std::min(values.back() * 10 + (c - '0'), 99999);
             empty = false;
         } else {
             return std::nullopt;

@@ -1,0 +1,39 @@
+// Arbitrary terminal input through the key decoder: every key it gives is a real keystroke,
+// it gives no more inputs than bytes, and after a timeout nothing is left pending.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/posix/vt_keys.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    platform::posix::KeyDecoder decoder;
+    std::size_t inputs = 0;
+    auto drain = [&] {
+        while (auto input = decoder.take()) {
+            ++inputs;
+            if (input->kind == platform::InputKind::Key && input->key.code == 0 &&
+                input->key.scan == 0) {
+                std::abort();  // an empty keystroke
+            }
+            if (input->kind == platform::InputKind::None || input->kind == platform::InputKind::Hangup) {
+                std::abort();  // the decoder only ever gives keys and unmappable characters
+            }
+        }
+    };
+    for (std::size_t i = 0; i < size; ++i) {
+        // A byte of 0xFF stands for a pause long enough for the Esc timeout.
+        if (data[i] == 0xFF) {
+            decoder.timeout();
+        } else {
+            decoder.add(data[i]);
+        }
+        drain();
+    }
+    decoder.timeout();
+    drain();
+    if (decoder.pending() || inputs > size + 1) {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+// Arbitrary text printed anywhere on the screen: the cursor stays on the screen, row 25 is
+// only ever changed by printing on it, and nothing fails.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "console/screen.hpp"
+#include "platform/fake/fake_platform.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) {
+        return 0;
+    }
+    platform::FakePlatform machine;
+    console::Console con(machine);
+    const int row = 1 + data[0] % 25;
+    const int col = 1 + data[1] % 80;
+    const bool lineEnd = (data[2] & 1) != 0;
+    const std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
+    console::locate(con, 25, 1);
+    console::print(con, "row 25");
+    console::locate(con, row, col);
+    if (data[2] & 2) {
+        console::putText(con, text);
+    } else {
+        console::print(con, text, lineEnd ? console::End::Line : console::End::Stay);
+    }
+    const auto& s = con.screen;
+    if (s.row < 1 || s.row > 25 || s.col < 1 || s.col > 81) {
+        std::abort();
+    }
+    // Printing that started above row 25 never reaches it: row 25 does not scroll.
+    if (row < 25 && s.at(25, 1).ch != 'r') {
+        std::abort();
+    }
+    return 0;
+}

@@ -208,6 +208,25 @@ TEST(Program, InteractiveReportWaitsForAKey) {
     EXPECT_EQ(run.machine.pendingKeys(), 0u);
 }
 
+TEST(Program, AReportAfterTheMenuSetItsBlueOnBlueIsReadable) {
+    // The menu sets 1 on 1 before it reads its file: the report must not print in it.
+    ProgramRun run;
+    run.machine.isInteractive = true;
+    run.machine.type("a");
+    run.go();
+    int shown = 0;
+    for (int r = 1; r <= 25; ++r) {
+        for (int c = 1; c <= 80; ++c) {
+            const platform::Cell& cell = run.machine.lastFrame.at(r, c);
+            if (cell.ch != ' ') {
+                ++shown;
+                EXPECT_NE(cell.colour.fg & 15, cell.colour.bg) << r << "," << c;
+            }
+        }
+    }
+    EXPECT_GT(shown, 60);  // the report line and "Hit any key to return to system"
+}
+
 TEST(Program, UpperCaseMenuFileIsFound) {
     ProgramRun run;
     writeFile("BOOTMENU.DA$", lines({"Upper"}));

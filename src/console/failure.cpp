@@ -91,6 +91,11 @@ void failureReport(Console& con, const Failure& failure) {
         return;
     }
     setCursor(con, platform::CursorShape::Hidden);
+    // The report keeps the colours in force, unless they would hide it: the menu builds and
+    // waits in blue on blue, and a failure there would print an invisible report.
+    if ((con.screen.colour.fg & 15) == con.screen.colour.bg) {
+        setColours(con, 7, 0);
+    }
     if (failure.ending == Ending::Report) {
         lineEnd(con);
         std::string line = failure.message;

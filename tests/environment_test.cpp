@@ -252,6 +252,13 @@ TEST(EnvironmentViewer, MenuKeysPressedMeanwhileStayHeldForTheMenu) {
     EXPECT_TRUE(v.con.keys.typeAhead.empty());
 }
 
+TEST(EnvironmentViewer, AControlCharacterInAValueHidesNothingAfterIt) {
+    Viewer v({"Z=x, \x1a", "CR=a\r  ", "PROMPT=$g"});
+    ASSERT_NO_THROW(v.run());
+    EXPECT_EQ(v.row(12), Row().at(10, kPromptLabel).at(44, "$g").str());
+    EXPECT_EQ(v.row(22), Row().at(10, "Z=x").at(40, "CR=a").str());
+}
+
 // A login's environment: dozens of variables, some thousands of characters long, full of
 // "=", ":", ";", commas, quotes and blanks.
 std::vector<std::string> loginEnvironment() {

@@ -207,6 +207,13 @@ TEST_F(InterpreterTest, EnvironmentListingIsOwnerOnly) {
     EXPECT_EQ(readFile("config.000"), std::string(kListing) + kListing);
 }
 
+// A carriage return in a value would end its line early and a Ctrl-Z would end the listing
+// for whoever reads it as text: each is listed as a blank.
+TEST_F(InterpreterTest, EnvironmentListingKeepsOneVariablePerLine) {
+    context_.environment = {"A=x, \x1a", "B=a\rb", "C=c\nd"};
+    EXPECT_EQ(run("set").output, "A=x,  \r\nB=a b\r\nC=c\nd\r\n");
+}
+
 TEST_F(InterpreterTest, ReadOnlyTargetsAreLeftAlone) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root writes read-only files";

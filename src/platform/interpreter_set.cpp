@@ -8,6 +8,18 @@ namespace {
 
 constexpr std::string_view kSyntaxError = "Syntax error";
 
+// One listing line. A carriage return in the value would end the line early and a Ctrl-Z would
+// end the whole listing for a reader of text files: each is written as a blank.
+std::string listingLine(std::string_view entry) {
+    std::string text(entry);
+    for (char& c : text) {
+        if (c == '\r' || c == '\x1a') {
+            c = ' ';
+        }
+    }
+    return shell::line(text);
+}
+
 }  // namespace
 
 // "set NAME=value" is accepted and, as in a command interpreter started for one command,
@@ -18,7 +30,7 @@ CommandResult runSet(std::string_view args, const InterpreterContext& context) {
     if (rest.empty()) {
         CommandResult result;
         for (const auto& entry : context.environment) {
-            result.output += shell::line(entry);
+            result.output += listingLine(entry);
         }
         return result;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "console/keyboard.hpp"
@@ -225,6 +226,23 @@ TEST(Program, AReportAfterTheMenuSetItsBlueOnBlueIsReadable) {
         }
     }
     EXPECT_GT(shown, 60);  // the report line and "Hit any key to return to system"
+}
+
+TEST(Program, RunningOutOfMemoryEndsWithTheReport) {
+    // Fields have no length limit, so a huge file can exhaust memory part way through a screen.
+    struct ExhaustedMachine : platform::FakePlatform {
+        platform::EquipmentInfo readEquipment() override { throw std::bad_alloc(); }
+    };
+    testing_support::TempDir dir;
+    ExhaustedMachine machine;
+    writeFile("bootmenu.da$", lines({"x"}));
+    machine.type("f4");
+    EXPECT_EQ(menu::runProgram(machine), 1);
+    bool found = false;
+    for (int r = 1; r <= 25; ++r) {
+        found = found || textRow(machine.lastFrame, r).rfind("Out of memory in module BOOTMENU", 0) == 0;
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST(Program, UpperCaseMenuFileIsFound) {

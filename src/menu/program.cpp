@@ -1,5 +1,7 @@
 #include "menu/program.hpp"
 
+#include <new>
+
 #include "console/failure.hpp"
 #include "console/screen.hpp"
 #include "console/text_file.hpp"
@@ -7,6 +9,21 @@
 #include "menu/main_menu.hpp"
 
 namespace menu {
+namespace {
+
+// Ends the run on an unhandled failure: files being written keep their old content, then the
+// report.
+int endWithReport(console::Console& con, const console::Failure& failure) {
+    console::abandonFiles(con);
+    try {
+        console::failureReport(con, failure);
+    } catch (const console::Failure&) {
+        // The terminal went away during the report: nothing more can be shown.
+    }
+    return 1;
+}
+
+}  // namespace
 
 int runProgram(platform::Platform& machine) {
     console::Console con(machine);
@@ -22,13 +39,10 @@ int runProgram(platform::Platform& machine) {
             }
         }
     } catch (const console::Failure& failure) {
-        console::abandonFiles(con);
-        try {
-            console::failureReport(con, failure);
-        } catch (const console::Failure&) {
-            // The terminal went away during the report: nothing more can be shown.
-        }
-        return 1;
+        return endWithReport(con, failure);
+    } catch (const std::bad_alloc&) {
+        // The memory taken by the step that failed is free again once it has unwound.
+        return endWithReport(con, console::Failure(console::message::kOutOfMemory));
     }
 }
 

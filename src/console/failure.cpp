@@ -40,9 +40,14 @@ constexpr std::array kPrinterMessages{
     PrinterMessage{platform::PrinterStatus::Fault, message::kDeviceFault},
 };
 
-// CRC-16/CCITT of the source file's name, so each file has a segment of its own.
+// CRC-16/CCITT of the source file's folder and name, so each file has a segment of its own.
 std::uint16_t segmentOf(std::string_view file) {
-    const auto slash = file.find_last_of("/\\");
+    // The file's folder and name ("menu/main_menu.cpp"): the same wherever the tree is built,
+    // and apart for files of one name in two folders.
+    auto slash = file.find_last_of("/\\");
+    if (slash != std::string_view::npos && slash > 0) {
+        slash = file.find_last_of("/\\", slash - 1);
+    }
     if (slash != std::string_view::npos) {
         file.remove_prefix(slash + 1);
     }

@@ -253,10 +253,10 @@ TEST(EnvironmentViewer, MenuKeysPressedMeanwhileStayHeldForTheMenu) {
 }
 
 TEST(EnvironmentViewer, AControlCharacterInAValueHidesNothingAfterIt) {
-    Viewer v({"Z=x, \x1a", "CR=a\r  ", "PROMPT=$g"});
+    Viewer v({"Z=x, \x1a", "CR=a\r  ", "KEY=-----END KEY-----\n", "PROMPT=$g"});
     ASSERT_NO_THROW(v.run());
     EXPECT_EQ(v.row(12), Row().at(10, kPromptLabel).at(44, "$g").str());
-    EXPECT_EQ(v.row(22), Row().at(10, "Z=x").at(40, "CR=a").str());
+    EXPECT_EQ(v.row(22), Row().at(10, "Z=x").at(40, "CR=a").at(55, "KEY=-----END KEY-----").str());
 }
 
 // A login's environment: dozens of variables, some thousands of characters long, full of

@@ -207,11 +207,12 @@ TEST_F(InterpreterTest, EnvironmentListingIsOwnerOnly) {
     EXPECT_EQ(readFile("config.000"), std::string(kListing) + kListing);
 }
 
-// A carriage return in a value would end its line early and a Ctrl-Z would end the listing
-// for whoever reads it as text: each is listed as a blank.
+// A carriage return in a value would end its line early, a line feed before the line's end
+// would join the next line to it, and a Ctrl-Z would end the listing for whoever reads it as
+// text: each is listed as a blank.
 TEST_F(InterpreterTest, EnvironmentListingKeepsOneVariablePerLine) {
-    context_.environment = {"A=x, \x1a", "B=a\rb", "C=c\nd"};
-    EXPECT_EQ(run("set").output, "A=x,  \r\nB=a b\r\nC=c\nd\r\n");
+    context_.environment = {"A=x, \x1a", "B=a\rb", "C=c\nd\n"};
+    EXPECT_EQ(run("set").output, "A=x,  \r\nB=a b\r\nC=c d \r\n");
 }
 
 TEST_F(InterpreterTest, ReadOnlyTargetsAreLeftAlone) {

@@ -8,12 +8,13 @@ namespace {
 
 constexpr std::string_view kSyntaxError = "Syntax error";
 
-// One listing line. A carriage return in the value would end the line early and a Ctrl-Z would
-// end the whole listing for a reader of text files: each is written as a blank.
+// One listing line. For a reader of text files a carriage return in the value would end the
+// line early, a line feed before the line's end would join the next line to it, and a Ctrl-Z
+// would end the whole listing: each is written as a blank.
 std::string listingLine(std::string_view entry) {
     std::string text(entry);
     for (char& c : text) {
-        if (c == '\r' || c == '\x1a') {
+        if (c == '\r' || c == '\n' || c == '\x1a') {
             c = ' ';
         }
     }

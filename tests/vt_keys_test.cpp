@@ -115,7 +115,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"\x1b[1;2;3Az", "z"}, DecodeCase{"\x1b[2;5Ay", "y"},
                     DecodeCase{"\x1b[[Zk", "k"}, DecodeCase{"\x1bOzk", "k"},
                     DecodeCase{"\x1b[11111111111111~x", "x"},  // digits beyond any int
-                    DecodeCase{"\x1bxy", "y"},  // Alt+x
                     DecodeCase{"\x1b[200~hi\x1b[201~", "h i"},  // a bracketed paste's markers
                     DecodeCase{"\x1b[1234567890123456789012345678901234567890~a", "a"},
                     // A broken sequence is dropped; the byte that broke it still counts.
@@ -132,8 +131,17 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"\xff", "unmappable"}, DecodeCase{"\xc0\xaf", "unmappable unmappable"},
                     DecodeCase{"\xed\xa0\x80", "unmappable"},  // a surrogate
                     DecodeCase{"\xc3" "a", "unmappable a"},    // broken off by an ASCII byte
-                    DecodeCase{"\xc3", "unmappable"},          // still incomplete at the timeout
-                    DecodeCase{"\x1b\xc3\xa9" "a", "a"}));     // Alt+é is dropped
+                    DecodeCase{"\xc3", "unmappable"}));        // still incomplete at the timeout
+
+// An Esc that no sequence follows is the Esc key, even when the next key comes in the same
+// read (typed right after it over a slow link, or Alt held with the key): neither is lost.
+INSTANTIATE_TEST_SUITE_P(
+    EscThenAKey, Decoding,
+    testing::Values(DecodeCase{"\x1b" "ab", "esc a b"}, DecodeCase{"\x1b\r", "esc enter"},
+                    DecodeCase{"hello\x1b" "cd", "h e l l o esc c d"},
+                    DecodeCase{"\x1b\x7f", "esc bs"}, DecodeCase{"\x1b\x03", "esc ctrl+c"},
+                    DecodeCase{"\x1b\xc3\xa9" "a", "esc code130 a"},
+                    DecodeCase{"\x1b\x1b" "x", "esc esc x"}));
 
 TEST(Decoder, EscTimeoutTellsALoneEscFromASequence) {
     KeyDecoder decoder;

@@ -166,7 +166,7 @@ Progress KeyDecoder::timeout() {
     const std::size_t before = ready_.size();
     if (state_ == State::Escape) {
         emitKey(ordinary(kEsc));
-    } else if (state_ == State::Utf8 && !utf8Discard_) {
+    } else if (state_ == State::Utf8) {
         emit(Input{InputKind::Unmappable, {}});
     }
     state_ = State::Ground;
@@ -197,7 +197,7 @@ void KeyDecoder::ground(std::uint8_t byte) {
     } else if (byte < 0x80) {
         emitKey(ordinary(byte));  // CR is Enter (13); LF stays Ctrl+J (10)
     } else {
-        startUtf8(byte, false);
+        startUtf8(byte);
     }
 }
 
@@ -210,10 +210,13 @@ void KeyDecoder::escape(std::uint8_t byte) {
         state_ = State::Ss3;
     } else if (byte == kEsc) {
         emitKey(ordinary(kEsc));  // Esc pressed twice: the first is a key, the second may begin a sequence
-    } else if (byte >= 0x80) {
-        startUtf8(byte, true);
     } else {
-        state_ = State::Ground;  // Alt with a key: the program has no use for it
+        // No sequence begins so: the Esc key, then a key typed right after it (over a slow
+        // link both arrive in one read). Alt with a key, which the terminal sends the same
+        // way, gives the two keys as well; the program has no use for Alt.
+        emitKey(ordinary(kEsc));
+        state_ = State::Ground;
+        ground(byte);
     }
 }
 
@@ -296,8 +299,7 @@ void KeyDecoder::finishSequence(char final) {
     emitKey(functionKey ? *key : withModifier(*key, modifier));
 }
 
-void KeyDecoder::startUtf8(std::uint8_t lead, bool discard) {
-    utf8Discard_ = discard;
+void KeyDecoder::startUtf8(std::uint8_t lead) {
     utf8Length_ = lead >= 0xC2 && lead <= 0xDF   ? 2
                   : lead >= 0xE0 && lead <= 0xEF ? 3
                   : lead >= 0xF0 && lead <= 0xF4 ? 4
@@ -305,9 +307,7 @@ void KeyDecoder::startUtf8(std::uint8_t lead, bool discard) {
     if (utf8Length_ == 0) {
         // Not the first byte of a UTF-8 character.
         state_ = State::Ground;
-        if (!discard) {
-            emit(Input{InputKind::Unmappable, {}});
-        }
+        emit(Input{InputKind::Unmappable, {}});
         return;
     }
     utf8_.assign(1, static_cast<char>(lead));
@@ -318,9 +318,7 @@ void KeyDecoder::utf8(std::uint8_t byte) {
     if ((byte & 0xC0u) != 0x80u) {
         // The character broke off: it is unmappable, and the byte starts afresh.
         state_ = State::Ground;
-        if (!utf8Discard_) {
-            emit(Input{InputKind::Unmappable, {}});
-        }
+        emit(Input{InputKind::Unmappable, {}});
         ground(byte);
         return;
     }
@@ -329,9 +327,6 @@ void KeyDecoder::utf8(std::uint8_t byte) {
         return;
     }
     state_ = State::Ground;
-    if (utf8Discard_) {
-        return;
-    }
     // A complete character: code 0 stands for one that is not UTF-8 (an overlong form, a
     // surrogate) or not in code page 437; no character of two bytes or more is code 0.
     const std::string code = cp437::fromUtf8(utf8_, '\0');

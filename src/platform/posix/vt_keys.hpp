@@ -43,7 +43,7 @@ private:
     // Both the CSI and the SS3 sequences: parameters, then one final byte.
     void sequence(std::uint8_t byte);
     void utf8(std::uint8_t byte);
-    void startUtf8(std::uint8_t lead, bool discard);
+    void startUtf8(std::uint8_t lead);
     void finishSequence(char final);
     void emit(Input input) { ready_.push_back(input); }
     void emitKey(Key key) { emit(Input{InputKind::Key, key}); }
@@ -53,7 +53,6 @@ private:
     bool overlong_ = false;   // more parameter bytes than any key has: dropped at its end
     std::string utf8_;          // the bytes of the character so far
     std::size_t utf8Length_ = 0;  // how many it has, from its first byte
-    bool utf8Discard_ = false;  // a character typed with Alt: dropped
     std::deque<Input> ready_;
 };
 

@@ -177,10 +177,14 @@ void Terminal::enterRawMode() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    // TCSANOW: keys typed before the program started stay in the type-ahead.
-    if (tcsetattr(fd_, TCSANOW, &raw) != 0) {
-        hungUp_ = true;
-        return;
+    // TCSANOW: keys typed before the program started stay in the type-ahead. From the
+    // background this stops the program until it is brought to the foreground, and the
+    // continue signal's handler then breaks the call off: it is made again.
+    while (tcsetattr(fd_, TCSANOW, &raw) != 0) {
+        if (errno != EINTR || gHangup) {
+            hungUp_ = true;
+            return;
+        }
     }
     writeOut(kSetup);
 }
@@ -201,7 +205,9 @@ void Terminal::restore() {
         }
     }
     writeOut(out, kRestoreStallMs);
-    tcsetattr(fd_, TCSAFLUSH, original_.get());
+    // Made again when a signal breaks it off, as the continue signal does after a stop.
+    while (tcsetattr(fd_, TCSAFLUSH, original_.get()) != 0 && errno == EINTR) {
+    }
 }
 
 void Terminal::present(const Frame& frame) {

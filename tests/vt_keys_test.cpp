@@ -125,7 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
     Utf8, Decoding,
     testing::Values(DecodeCase{"\xc3\xa9", "code130"},      // é
                     DecodeCase{"\xe2\x94\x80", "code196"},  // box drawing ─
-                    DecodeCase{"\xe2\x86\x91", "ctrl+x"},   // ↑ typed as a character: code 24
+                    DecodeCase{"\xe2\x8c\x82", "code127"},  // ⌂
+                    // The glyphs of the control codes are no control keys: ♥ (3, Ctrl+C),
+                    // § (21, Ctrl+U), ♪ (13, Enter), ← (27, Esc), ↑ (24, Ctrl+X).
+                    DecodeCase{"\xe2\x99\xa5", "unmappable"}, DecodeCase{"\xc2\xa7", "unmappable"},
+                    DecodeCase{"\xe2\x99\xaa", "unmappable"}, DecodeCase{"\xe2\x86\x90", "unmappable"},
+                    DecodeCase{"\xe2\x86\x91", "unmappable"},
                     DecodeCase{"\xe2\x82\xac", "unmappable"},  // € is not in code page 437
                     DecodeCase{"\xf0\x9f\x98\x80!", "unmappable !"},
                     DecodeCase{"\xff", "unmappable"}, DecodeCase{"\xc0\xaf", "unmappable unmappable"},

@@ -329,8 +329,10 @@ void KeyDecoder::utf8(std::uint8_t byte) {
     state_ = State::Ground;
     // A complete character: code 0 stands for one that is not UTF-8 (an overlong form, a
     // surrogate) or not in code page 437; no character of two bytes or more is code 0.
+    // The glyphs of the codes below 32 cannot be typed either: as keystrokes those codes are
+    // the control keys, and a typed ♥ or § must not act as Ctrl+C (break) or Ctrl+U (erase).
     const std::string code = cp437::fromUtf8(utf8_, '\0');
-    if (code.size() == 1 && code[0] != '\0') {
+    if (code.size() == 1 && static_cast<std::uint8_t>(code[0]) >= 0x20) {
         emitKey(ordinary(static_cast<std::uint8_t>(code[0])));
     } else {
         emit(Input{InputKind::Unmappable, {}});

@@ -228,6 +228,11 @@ Input Terminal::readKey(int timeoutMs) {
             return Input{InputKind::Hangup, {}};
         }
         if (auto input = decoder_.take()) {
+            if (tooSmall_) {
+                // The screen cannot be seen: a key would act unseen (F10 would apply a slot).
+                bell();
+                continue;
+            }
             return *input;
         }
         if (decoder_.pending() && Clock::now() >= escDeadline_) {

@@ -50,6 +50,15 @@ start_program() {
     tm send-keys -t "$SESSION" Enter
 }
 
+# The process id of the program running under the pane's shell.
+program_pid() {
+    local shell pid
+    shell=$(tm display-message -p -t "$SESSION" '#{pane_pid}')
+    pid=$(ps -o pid= --ppid "$shell" | head -n 1 | tr -d ' ')
+    [ -n "$pid" ] || return 1
+    echo "$pid"
+}
+
 # tmux key names: Down, F10, Enter, Escape, C-c; a word given with -l is typed as text.
 keys() { tm send-keys -t "$SESSION" "$@"; }
 text() { tm send-keys -t "$SESSION" -l "$1"; }

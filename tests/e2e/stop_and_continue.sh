@@ -6,9 +6,7 @@ source "$(dirname "$0")/lib.sh"
 use_demo
 start_program
 wait_for_text 'm a k e  y o u r' || fail "no menu"
-shell=$(tm display-message -p -t "$SESSION" '#{pane_pid}')
-program=$(ps -o pid= --ppid "$shell" | head -n 1 | tr -d ' ')
-[ -n "$program" ] || fail "the program's process was not found"
+program=$(program_pid) || fail "the program's process was not found"
 
 kill -TSTP "$program"
 # The shell goes on with its command line once the job has stopped (128 + SIGSTOP).

@@ -102,7 +102,7 @@ TEST_F(InterpreterTest, CommandLines) {
         {"copy syscfg.001 c:\\nodir\\config.sys", std::string("Path not found\r\n") + kNoneCopied,
          CommandOutcome::WriteFailed, {{"drive_c/nodir", nullopt}}},
         {"copy syscfg.001 a:\\config.sys",
-         std::string("Invalid drive specification\r\n") + kNoneCopied,
+         std::string("Invalid drive\r\n") + kNoneCopied,
          CommandOutcome::WriteFailed, {}},
         {"copy syscfg.001 c:\\config.sys > copy.log", "", CommandOutcome::Done,
          {{"copy.log", kCopied}, {"drive_c/config.sys", config}}},

@@ -37,7 +37,7 @@ std::string_view messageFor(FileError error);
 std::string line(std::string_view text);
 CommandResult failed(std::string_view message, CommandOutcome outcome = CommandOutcome::Failed);
 
-inline constexpr std::string_view kInvalidDrive = "Invalid drive specification";
+inline constexpr std::string_view kInvalidDrive = "Invalid drive";
 inline constexpr std::string_view kParameterMissing = "Required parameter missing";
 inline constexpr std::string_view kTooManyParameters = "Too many parameters - ";
 inline constexpr std::string_view kInvalidSwitch = "Invalid switch - ";

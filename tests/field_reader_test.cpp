@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text_reader.hpp"
+#include "console/field_reader.hpp"
 
 namespace {
 

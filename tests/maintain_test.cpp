@@ -7,7 +7,7 @@
 #include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/text_file.hpp"
-#include "console/text_reader.hpp"
+#include "console/field_reader.hpp"
 #include "maintain/edit_description.hpp"
 #include "maintain/menu_draft.hpp"
 #include "maintain/startup_file.hpp"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "console/text_reader.hpp"
+#include "console/field_reader.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
 

@@ -1,4 +1,4 @@
-#include "console/text_reader.hpp"
+#include "console/field_reader.hpp"
 
 #include <utility>
 

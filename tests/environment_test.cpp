@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "info/environment.hpp"

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "info/equipment.hpp"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"

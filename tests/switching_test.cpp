@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "menu/program.hpp"

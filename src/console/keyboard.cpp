@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/screen.hpp"
 

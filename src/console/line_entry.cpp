@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/keyboard.hpp"
 #include "console/line_entry_keys.hpp"

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
-
 namespace console {
+
+struct Console;
 
 constexpr std::size_t kLineEntryMax = 255;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/console.hpp"
 #include "console/failure.hpp"
 
 namespace console {

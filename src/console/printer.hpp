@@ -4,9 +4,9 @@
 #include "console/where.hpp"
 #include <string_view>
 
-#include "console/console.hpp"
-
 namespace console {
+
+struct Console;
 
 constexpr int kPrinterWidth = 80;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/keyboard.hpp"
 

@@ -5,9 +5,11 @@
 #include "console/where.hpp"
 #include <string_view>
 
-#include "console/console.hpp"
+#include "platform/platform.hpp"
 
 namespace console {
+
+struct Console;
 
 enum class End : bool { Stay = false, Line = true };
 

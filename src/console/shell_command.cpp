@@ -1,5 +1,6 @@
 #include "console/shell_command.hpp"
 
+#include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/screen.hpp"
 

@@ -4,9 +4,11 @@
 #include "console/where.hpp"
 #include <string_view>
 
-#include "console/console.hpp"
+#include "platform/platform.hpp"
 
 namespace console {
+
+struct Console;
 
 constexpr std::size_t kCommandLineMax = 124;
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "console/console.hpp"
 #include "console/failure.hpp"
 #include "platform/files.hpp"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
-
 namespace console {
+
+struct Console;
 
 // Names are DOS names: "bootmenu.da$", "c:\config.sys".
 void openRead(Console& con, std::string_view name, int number,

@@ -1,5 +1,6 @@
 #include "info/crawling_word.hpp"
 
+#include "console/console.hpp"
 #include "console/screen.hpp"
 
 namespace info {

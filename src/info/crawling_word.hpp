@@ -1,7 +1,9 @@
 #pragma once
 // The little animation over the equipment summary.
 
-#include "console/console.hpp"
+namespace console {
+struct Console;
+}  // namespace console
 
 namespace info {
 

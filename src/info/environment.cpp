@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "console/shell_command.hpp"

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "console/console.hpp"
+namespace console {
+struct Console;
+}  // namespace console
 
 namespace info {
 

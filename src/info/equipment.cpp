@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "info/crawling_word.hpp"

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "console/after_action.hpp"
-#include "console/console.hpp"
+
+namespace console {
+struct Console;
+}  // namespace console
 
 namespace maintain {
 

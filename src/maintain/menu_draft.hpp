@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
+namespace console {
+struct Console;
+}  // namespace console
 
 namespace maintain {
 

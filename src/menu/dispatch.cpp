@@ -1,5 +1,6 @@
 #include "menu/dispatch.hpp"
 
+#include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "info/environment.hpp"

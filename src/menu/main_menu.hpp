@@ -1,7 +1,11 @@
 #pragma once
 
-#include "console/console.hpp"
+#include "platform/platform.hpp"
 #include "menu/menu_state.hpp"
+
+namespace console {
+struct Console;
+}  // namespace console
 
 namespace menu {
 

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "console/console.hpp"
 #include "menu/menu_state.hpp"
+
+namespace console {
+struct Console;
+}  // namespace console
 
 namespace menu {
 

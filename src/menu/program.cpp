@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/screen.hpp"
 #include "console/text_file.hpp"

@@ -3,7 +3,10 @@
 #include <string_view>
 
 #include "console/after_action.hpp"
-#include "console/console.hpp"
+
+namespace console {
+struct Console;
+}  // namespace console
 
 namespace switching {
 

@@ -1,5 +1,6 @@
 #include "switching/restart.hpp"
 
+#include "console/console.hpp"
 #include "console/screen.hpp"
 
 namespace switching {

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "console/console.hpp"
+namespace console {
+struct Console;
+}  // namespace console
 
 namespace switching {
 

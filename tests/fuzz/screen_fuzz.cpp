@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/console.hpp"
 #include "console/screen.hpp"
 #include "platform/fake/fake_platform.hpp"
 

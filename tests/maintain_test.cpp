@@ -149,7 +149,6 @@ TEST_F(MaintainFlow, EditingSlotThreeRewritesItsConfigAndTheMenu) {
               "DEVICE=C:\\DOS\\HIMEM.SYS\r\nCOUNTRY=049\r\n850\r\nC:\\DOS\\COUNTRY.SYS\r\n"
               "BUFFERS=20\r\nSHELL=C:\\COMMAND.COM\r\n\r\n");
     EXPECT_EQ(con.screen.colour, (Colour{15, 0}));
-    EXPECT_EQ(con.screen.border, 4);
 }
 
 TEST_F(MaintainFlow, TheConfirmationScreen) {
@@ -170,7 +169,6 @@ TEST_F(MaintainFlow, TheDescriptionScreenShowsTheFieldFromTheFile) {
     EXPECT_EQ(colourAt(10, 10), (Colour{15, 1}));
     EXPECT_EQ(colourAt(10, 43), (Colour{15, 0}));
     EXPECT_EQ(colourAt(1, 1), (Colour{15, 1}));
-    EXPECT_EQ(con.screen.border, 4);
     EXPECT_EQ(row(14, 24), "Do you want to change it?  y/[n]");
 }
 

@@ -145,7 +145,7 @@ TEST(Selection, MovesAndTheirWrapRules) {
                           {Trap::Down, 10, 11}, {Trap::Left, 15, 5},  {Trap::Right, 3, 13},
                           {Trap::Left, 4, 4},   {Trap::Right, 14, 14}};
     for (const Case& c : cases) {
-        EXPECT_EQ(menu::moveTarget(c.trap, c.from, 20), c.to) << c.from;
+        EXPECT_EQ(menu::moveTarget(c.trap, c.from), c.to) << c.from;
     }
 }
 

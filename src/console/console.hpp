@@ -28,7 +28,6 @@ struct Screen {
     int row = 1;
     int col = 1;  // 81: the row was just filled, the next character goes to the next row
     Colour colour{7, 0};
-    std::uint8_t border = 0;
     bool labelLine = false;  // the function-key label line on row 25
     platform::CursorShape cursor = platform::CursorShape::Hidden;
 

@@ -121,11 +121,6 @@ void setColours(Console& con, int fg, int bg) {
     con.screen.colour = Colour{static_cast<std::uint8_t>(fg & 31), static_cast<std::uint8_t>(bg & 7)};
 }
 
-void setColours(Console& con, int fg, int bg, int border) {
-    setColours(con, fg, bg);
-    con.screen.border = static_cast<std::uint8_t>(border & 15);
-}
-
 void clearScreen(Console& con) {
     con.screen.cells.fill(Cell{' ', con.screen.colour});
     con.screen.row = 1;
@@ -204,7 +199,6 @@ platform::Frame composeFrame(const Console& con) {
     frame.cursorRow = con.screen.row;
     frame.cursorCol = con.screen.col;
     frame.cursor = con.screen.cursor;
-    frame.border = con.screen.border;
     if (con.screen.labelLine) {
         drawLabels(frame);
     }

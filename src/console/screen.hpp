@@ -14,7 +14,6 @@ struct Console;
 enum class End : bool { Stay = false, Line = true };
 
 void setColours(Console& con, int fg, int bg);
-void setColours(Console& con, int fg, int bg, int border);
 // All 25 rows become blanks in the current colours; cursor to row 1, column 1.
 void clearScreen(Console& con);
 // Rows 1..25, columns 1..80; anything else fails with "Illegal function call".

@@ -16,8 +16,6 @@ namespace {
 
 using console::End;
 
-constexpr int kBorder = 4;  // red, kept from here on
-
 bool isYes(std::string_view answer) { return answer == "Y" || answer == "y"; }
 bool isNo(std::string_view answer) { return answer == "N" || answer == "n"; }
 
@@ -42,7 +40,7 @@ console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
 }
 
 void editSlotEntry(console::Console& con, int slot) {
-    console::setColours(con, 15, 1, kBorder);
+    console::setColours(con, 15, 1);
     console::clearScreen(con);
     const std::string_view word = menu::ordinalWord(slot);
     const std::string configFile = menu::configFileName(slot);
@@ -53,9 +51,9 @@ void editSlotEntry(console::Console& con, int slot) {
     console::print(con, "Your ");
     console::print(con, word);
     console::print(con, " selection reads . . . ");
-    console::setColours(con, 15, 0, kBorder);
+    console::setColours(con, 15, 0);
     console::print(con, '"' + current + '"', End::Line);
-    console::setColours(con, 15, 1, kBorder);
+    console::setColours(con, 15, 1);
 
     console::locate(con, 14, 24);
     // Only "Y" or "y" goes on: any other answer writes nothing, since there is no new text.
@@ -67,7 +65,7 @@ void editSlotEntry(console::Console& con, int slot) {
     console::locate(con, 17, 24);
     console::print(con, kArrowLine, End::Line);
     console::locate(con, 18, 25);
-    console::setColours(con, 15, 0, kBorder);
+    console::setColours(con, 15, 0);
     const std::string replacement = console::lineEntry(con, "");
 
     writeMenuDraft(con, slot, replacement);
@@ -76,7 +74,7 @@ void editSlotEntry(console::Console& con, int slot) {
     console::closeFiles(con, {kMenuNumber, kDraftNumber});
     // The finished draft takes the menu file's place in one step: there is never a moment
     // without a menu file.
-    console::replaceFile(con, kDraftFile, kMenuFile);
+    console::replaceFile(con, kDraftFile, menu::kMenuFileName);
 }
 
 }  // namespace maintain

@@ -1,6 +1,7 @@
 #include "maintain/menu_draft.hpp"
 
 #include "console/text_file.hpp"
+#include "menu/slots.hpp"
 
 namespace maintain {
 namespace {
@@ -21,7 +22,7 @@ bool needsEnclosing(std::string_view text) {
 }  // namespace
 
 std::string readSlotDescription(console::Console& con, int slot) {
-    console::openRead(con, kMenuFile, kMenuNumber);
+    console::openRead(con, menu::kMenuFileName, kMenuNumber);
     std::string field;
     int count = 0;
     // The first field is read even from a file at its end, so that an empty menu file fails.
@@ -53,7 +54,7 @@ std::string menuLine(std::string_view text) {
 }
 
 void writeMenuDraft(console::Console& con, int slot, std::string_view replacement) {
-    console::openRead(con, kMenuFile, kMenuNumber);
+    console::openRead(con, menu::kMenuFileName, kMenuNumber);
     console::openWrite(con, kDraftFile, kDraftNumber);
     int count = 0;
     do {

@@ -11,7 +11,6 @@ struct Console;
 
 namespace maintain {
 
-constexpr std::string_view kMenuFile = "bootmenu.da$";
 constexpr std::string_view kDraftFile = "bootmenu.tmp";
 constexpr int kMenuNumber = 1;
 constexpr int kDraftNumber = 2;

@@ -11,6 +11,9 @@ struct Console;
 
 namespace maintain {
 
+// The file number the slot file is open under while it is reviewed or rewritten.
+constexpr int kSlotFileNumber = 3;
+
 enum class StartupFileForm : std::uint8_t { DeviceConfig, StartupBatch };
 
 struct FormTexts {

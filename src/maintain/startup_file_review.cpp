@@ -7,10 +7,6 @@
 
 namespace maintain {
 
-namespace {
-constexpr int kSlotFileNumber = 3;
-}  // namespace
-
 void reviewStartupFile(console::Console& con, std::string_view fileName, StartupFileForm form) {
     using console::End;
     console::clearScreen(con);

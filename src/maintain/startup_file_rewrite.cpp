@@ -10,8 +10,6 @@
 namespace maintain {
 namespace {
 
-constexpr int kSlotFileNumber = 3;
-
 // The old file to the printer, one field per printer line, before anything is rewritten.
 void printHardCopy(console::Console& con, std::string_view fileName) {
     console::openRead(con, fileName, kSlotFileNumber);

@@ -16,7 +16,7 @@ namespace {
 using console::Trap;
 
 void move(console::Console& con, MenuState& menu, Trap trap) {
-    menu.selected = moveTarget(trap, menu.selected, menu.slotCount);
+    menu.selected = moveTarget(trap, menu.selected);
     if (menu.selected != menu.highlighted) {
         drawMenuEntry(con, menu, menu.highlighted, kNormalEntry);
     }
@@ -25,16 +25,16 @@ void move(console::Console& con, MenuState& menu, Trap trap) {
 
 }  // namespace
 
-int moveTarget(Trap trap, int slot, int slotCount) {
+int moveTarget(Trap trap, int slot) {
     switch (trap) {
         case Trap::Up:
-            return slot - 1 < 1 ? slotCount : slot - 1;
+            return slot - 1 < 1 ? kSlotCount : slot - 1;
         case Trap::Down:
-            return slot + 1 > slotCount ? 1 : slot + 1;
+            return slot + 1 > kSlotCount ? 1 : slot + 1;
         case Trap::Left:
             return slot - 10 < 1 ? slot : slot - 10;
         case Trap::Right:
-            return slot + 10 > slotCount ? slot : slot + 10;
+            return slot + 10 > kSlotCount ? slot : slot + 10;
         default:
             return slot;
     }

@@ -43,7 +43,6 @@ void buildMainMenu(console::Console& con, MenuState& menu) {
     console::setColours(con, 1, 1);
     readMenuFile(con, menu);
     console::clearScreen(con);
-    menu.slotCount = kSlotCount;
 
     console::setColours(con, 11, 1);
     drawFrame(con);

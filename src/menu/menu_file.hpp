@@ -8,8 +8,6 @@ struct Console;
 
 namespace menu {
 
-constexpr std::string_view kMenuFileName = "bootmenu.da$";
-
 // Reads "bootmenu.da$" field by field into the entries, the first field into slot 1. Fields
 // after the twentieth are read and not used; entries the file does not reach keep their text.
 void readMenuFile(console::Console& con, MenuState& menu);

@@ -10,7 +10,6 @@ namespace menu {
 
 struct MenuState {
     std::array<std::string, kSlotCount + 1> entries;  // MenuEntries, indexed 1..20
-    int slotCount = kSlotCount;
     int selected = 1;     // SelectedSlot
     int highlighted = 0;  // HighlightedSlot: 0 before the first highlight
 };

@@ -9,6 +9,9 @@ namespace menu {
 
 constexpr int kSlotCount = 20;
 
+// The menu file: one description per slot, one field each, in slot order.
+constexpr std::string_view kMenuFileName = "bootmenu.da$";
+
 // "syscfg.007" for slot 7.
 std::string configFileName(int slot);
 // "sysexec.007" for slot 7.

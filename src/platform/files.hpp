@@ -37,6 +37,16 @@ struct DosPath {
 // regard to case. Another drive letter gives PathNotFound.
 DosPath resolveDosName(std::string_view name, const std::filesystem::path& driveC);
 
+// Whether path is a directory; an empty path is the working directory.
+bool isDirectory(const std::filesystem::path& path);
+
+enum class Links : std::uint8_t {
+    Follow,  // a link stands for the file it points to
+    Own,     // a link is a file of its own
+};
+// Whether a and b are one and the same file (the same device and inode).
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b, Links links);
+
 class FileReader {
 public:
     FileReader() = default;

@@ -29,7 +29,6 @@ constexpr Verb kVerbs[] = {
 
 constexpr std::string_view kBadCommand = "Bad command or file name";
 constexpr std::string_view kFileCreationError = "File creation error";
-constexpr std::string_view kSyntaxError = "Syntax error";
 constexpr char kCtrlZ = '\x1a';
 
 struct Redirect {
@@ -145,7 +144,7 @@ CommandResult runToFile(const Redirect& redirect, RunVerb run, std::string_view 
 CommandResult interpret(std::string_view line, const InterpreterContext& context) {
     const SplitLine split = splitRedirection(line);
     if (split.missingTarget) {
-        return shell::failed(kSyntaxError);
+        return shell::failed(shell::kSyntaxError);
     }
     const std::string_view command = shell::trimBlanks(split.command);
     std::size_t nameEnd = 0;

@@ -1,8 +1,6 @@
 // copy SOURCE [TARGET]: a byte-exact copy of one file. The target is replaced whole or not
 // at all, so an interrupted copy leaves the old target in place.
 
-#include <sys/stat.h>
-
 #include <array>
 #include <string>
 
@@ -25,18 +23,6 @@ constexpr std::string_view kAcceptedSwitches[] = {"/b", "/v", "/y", "/-y"};
 
 CommandResult notCopied(std::string_view message, CommandOutcome outcome) {
     return CommandResult{line(message) + line(kNoneCopied), outcome};
-}
-
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-bool isDirectory(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool endsWithSeparator(std::string_view name) {
@@ -131,7 +117,7 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
     if (target.error != FileError::None) {
         return notCopied(messageFor(target.error), CommandOutcome::WriteFailed);
     }
-    if (sameFile(source.path, target.path)) {
+    if (sameFile(source.path, target.path, Links::Follow)) {
         return notCopied(kOntoItself, CommandOutcome::Failed);
     }
 

@@ -91,8 +91,7 @@ CommandResult runRen(std::string_view args, const InterpreterContext& context) {
     struct stat toStat {};
     if (existing.error == FileError::None && ::lstat(existing.path.c_str(), &toStat) == 0) {
         // Only the file itself may already answer to the new name: a change of case.
-        const bool sameFile = toStat.st_dev == fromStat.st_dev && toStat.st_ino == fromStat.st_ino;
-        if (!sameFile || !equalsIgnoreCase(newName, from.path.filename().string())) {
+        if (!sameFile(existing.path, from.path, Links::Own) || !equalsIgnoreCase(newName, from.path.filename().string())) {
             return failed(kDuplicateOrNotFound);
         }
     }

@@ -6,8 +6,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kSyntaxError = "Syntax error";
-
 // One listing line. For a reader of text files a carriage return in the value would end the
 // line early, a line feed before the line's end would join the next line to it, and a Ctrl-Z
 // would end the whole listing: each is written as a blank.
@@ -37,7 +35,7 @@ CommandResult runSet(std::string_view args, const InterpreterContext& context) {
     }
     const std::size_t equals = rest.find('=');
     if (equals == std::string_view::npos || shell::trimBlanks(rest.substr(0, equals)).empty()) {
-        return shell::failed(kSyntaxError);
+        return shell::failed(shell::kSyntaxError);
     }
     return CommandResult{};
 }

@@ -41,6 +41,7 @@ inline constexpr std::string_view kInvalidDrive = "Invalid drive";
 inline constexpr std::string_view kParameterMissing = "Required parameter missing";
 inline constexpr std::string_view kTooManyParameters = "Too many parameters - ";
 inline constexpr std::string_view kInvalidSwitch = "Invalid switch - ";
+inline constexpr std::string_view kSyntaxError = "Syntax error";
 
 }  // namespace shell
 

@@ -32,13 +32,12 @@ struct Cell {
 
 enum class CursorShape : std::uint8_t { Hidden, Underline, Block };
 
-// What the terminal shows: the 80x25 cells, the cursor and the border colour.
+// What the terminal shows: the 80x25 cells and the cursor.
 struct Frame {
     std::array<Cell, kRows * kCols> cells{};
     int cursorRow = 1;  // 1..25
     int cursorCol = 1;  // 1..81
     CursorShape cursor = CursorShape::Hidden;
-    std::uint8_t border = 0;
 
     Cell& at(int row, int col) { return cells[static_cast<std::size_t>((row - 1) * kCols + col - 1)]; }
     const Cell& at(int row, int col) const {

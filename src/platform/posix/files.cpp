@@ -63,11 +63,6 @@ const char* orDot(const fs::path& dir) {
     return dir.empty() ? "." : dir.c_str();
 }
 
-bool isDirectory(const fs::path& dir) {
-    struct stat st {};
-    return ::stat(orDot(dir), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The entry of dir whose name equals name without regard to ASCII case; the smallest such
 // name when several do, so the choice does not depend on the directory's order.
 std::optional<std::string> findIgnoringCase(const fs::path& dir, std::string_view name) {
@@ -157,6 +152,19 @@ mode_t currentUmask() {
 }
 
 }  // namespace
+
+bool isDirectory(const fs::path& path) {
+    struct stat st {};
+    return ::stat(orDot(path), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool sameFile(const fs::path& a, const fs::path& b, Links links) {
+    const auto status = links == Links::Follow ? ::stat : ::lstat;
+    struct stat sa {};
+    struct stat sb {};
+    return status(a.c_str(), &sa) == 0 && status(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
 
 FileError fileErrorFromErrno(int err) {
     for (const auto& row : kErrnoKinds) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/colours.hpp"
 #include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
@@ -99,7 +100,7 @@ void failureReport(Console& con, const Failure& failure) {
     // The report keeps the colours in force, unless they would hide it: the menu builds and
     // waits in blue on blue, and a failure there would print an invisible report.
     if ((con.screen.colour.fg & 15) == con.screen.colour.bg) {
-        setColours(con, 7, 0);
+        setColours(con, colour::kLightGrey, colour::kBlack);
     }
     if (failure.ending == Ending::Report) {
         lineEnd(con);

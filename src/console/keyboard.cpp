@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/colours.hpp"
 #include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/screen.hpp"
@@ -128,10 +129,10 @@ Trap waitEvent(Console& con) {
 }
 
 void keyPause(Console& con) {
-    setColours(con, 14, 1);
+    setColours(con, colour::kYellow, colour::kBlue);
     centreLine(con, kRows, " Press a key to continue ", End::Stay);
     waitKey(con);
-    setColours(con, 0, 7);
+    setColours(con, colour::kBlack, colour::kLightGrey);
     clearScreen(con);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.hpp"
 #include "console/line_entry.hpp"
 #include "console/screen.hpp"
 #include "console/text_file.hpp"
@@ -12,6 +13,8 @@
 #include "switching/quit_report.hpp"
 
 namespace maintain {
+
+namespace colour = console::colour;
 namespace {
 
 using console::End;
@@ -26,7 +29,7 @@ const std::string kArrowLine = "\x1a" + std::string(27, ' ') + "\x1b";
 
 console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
     console::clearScreen(con);
-    console::setColours(con, 14, 1);
+    console::setColours(con, colour::kYellow, colour::kBlue);
     console::centreLine(con, 12, " Are You sure you want to reconfigure the Menu? ", End::Line);
     console::locate(con, 14, 36);
     const std::string answer = console::lineEntry(con, "(y/n) ");
@@ -40,7 +43,7 @@ console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
 }
 
 void editSlotEntry(console::Console& con, int slot) {
-    console::setColours(con, 15, 1);
+    console::setColours(con, colour::kWhite, colour::kBlue);
     console::clearScreen(con);
     const std::string_view word = menu::ordinalWord(slot);
     const std::string configFile = menu::configFileName(slot);
@@ -51,9 +54,9 @@ void editSlotEntry(console::Console& con, int slot) {
     console::print(con, "Your ");
     console::print(con, word);
     console::print(con, " selection reads . . . ");
-    console::setColours(con, 15, 0);
+    console::setColours(con, colour::kWhite, colour::kBlack);
     console::print(con, '"' + current + '"', End::Line);
-    console::setColours(con, 15, 1);
+    console::setColours(con, colour::kWhite, colour::kBlue);
 
     console::locate(con, 14, 24);
     // Only "Y" or "y" goes on: any other answer writes nothing, since there is no new text.
@@ -65,7 +68,7 @@ void editSlotEntry(console::Console& con, int slot) {
     console::locate(con, 17, 24);
     console::print(con, kArrowLine, End::Line);
     console::locate(con, 18, 25);
-    console::setColours(con, 15, 0);
+    console::setColours(con, colour::kWhite, colour::kBlack);
     const std::string replacement = console::lineEntry(con, "");
 
     writeMenuDraft(con, slot, replacement);

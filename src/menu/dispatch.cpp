@@ -1,5 +1,6 @@
 #include "menu/dispatch.hpp"
 
+#include "console/colours.hpp"
 #include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
@@ -11,6 +12,8 @@
 #include "switching/quit_report.hpp"
 
 namespace menu {
+
+namespace colour = console::colour;
 namespace {
 
 using console::Trap;
@@ -42,7 +45,7 @@ int moveTarget(Trap trap, int slot) {
 
 void highlight(console::Console& con, MenuState& menu) {
     drawMenuEntry(con, menu, menu.selected, kHighlightEntry);
-    console::setColours(con, 1, 1);
+    console::setColours(con, colour::kBlue, colour::kBlue);
     menu.highlighted = menu.selected;
 }
 

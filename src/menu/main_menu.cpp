@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "console/colours.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "menu/menu_file.hpp"
 
 namespace menu {
+
+namespace colour = console::colour;
 namespace {
 
 using console::End;
@@ -40,24 +43,24 @@ void drawFrame(console::Console& con) {
 }  // namespace
 
 void buildMainMenu(console::Console& con, MenuState& menu) {
-    console::setColours(con, 1, 1);
+    console::setColours(con, colour::kBlue, colour::kBlue);
     readMenuFile(con, menu);
     console::clearScreen(con);
 
-    console::setColours(con, 11, 1);
+    console::setColours(con, colour::kLightCyan, colour::kBlue);
     drawFrame(con);
 
-    console::setColours(con, 14, 1);
+    console::setColours(con, colour::kYellow, colour::kBlue);
     for (int i = 0; i < 4; ++i) {
         console::centreLine(con, 2 + i, kHeader[i], End::Line);
     }
 
     console::locate(con, 25, console::centreColumn(kLegend.size()));
-    console::setColours(con, 10, 1);
+    console::setColours(con, colour::kLightGreen, colour::kBlue);
     console::print(con, kLegend);
     console::centreLine(con, 8, kTitle, End::Line);
 
-    console::setColours(con, 1, 1);
+    console::setColours(con, colour::kBlue, colour::kBlue);
     for (int i = 0; i < 9; ++i) {
         console::pollKey(con);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/colours.hpp"
 #include "platform/platform.hpp"
 #include "menu/menu_state.hpp"
 
@@ -9,8 +10,9 @@ struct Console;
 
 namespace menu {
 
-constexpr platform::Colour kNormalEntry{11, 1};
-constexpr platform::Colour kHighlightEntry{31, 1};
+constexpr platform::Colour kNormalEntry{console::colour::kLightCyan, console::colour::kBlue};
+constexpr platform::Colour kHighlightEntry{console::colour::kWhite + console::colour::kBlink,
+                                           console::colour::kBlue};
 
 // Reads the menu file and draws the whole menu with every entry in normal colours.
 void buildMainMenu(console::Console& con, MenuState& menu);

@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "console/colours.hpp"
 #include "console/screen.hpp"
 #include "console/shell_command.hpp"
 #include "menu/slots.hpp"
 #include "switching/restart.hpp"
 
 namespace switching {
+
+namespace colour = console::colour;
 namespace {
 
 // Positions a progress text at its centring column; a text too long to be centred starts in
@@ -30,10 +33,10 @@ console::AfterAction applyConfiguration(console::Console& con, int slot, std::st
     const std::string configLine = "Reconfiguring " + std::string(description) + " Config.sys";
 
     placeCentred(con, 12, heading.size());
-    console::setColours(con, 10, 1);
+    console::setColours(con, colour::kLightGreen, colour::kBlue);
     console::print(con, heading, console::End::Line);
 
-    console::setColours(con, 14, 1);
+    console::setColours(con, colour::kYellow, colour::kBlue);
     placeCentred(con, 14, autoexecLine.size());
     console::print(con, autoexecLine);
     const auto autoexecOutcome = console::shellCommand(con, autoexecCommand);

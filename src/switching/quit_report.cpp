@@ -2,13 +2,16 @@
 
 #include <string>
 
+#include "console/colours.hpp"
 #include "console/screen.hpp"
 #include "console/text_file.hpp"
 
 namespace switching {
 
+namespace colour = console::colour;
+
 console::AfterAction quitWithReport(console::Console& con) {
-    console::setColours(con, 7, 0);
+    console::setColours(con, colour::kLightGrey, colour::kBlack);
     console::clearScreen(con);
     console::openRead(con, "c:\\config.sys", 1);
     const std::string level = console::readField(con, 1);

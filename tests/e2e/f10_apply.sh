@@ -7,7 +7,7 @@ sed -i '13s/.*/\r/' "$RUN/bootmenu.da\$"
 start_program
 wait_for_text 'm a k e  y o u r' || fail "no menu"
 keys Down Down Right
-sleep 0.3
+wait_for_highlight 13
 keys F10
 expect_status 0
 cmp "$RUN/sysexec.013" "$DRIVE_C/autoexec.bat" || fail "autoexec.bat is not sysexec.013"

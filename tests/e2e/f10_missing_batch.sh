@@ -11,7 +11,7 @@ cp "$DRIVE_C/autoexec.bat" "$WORK/autoexec.before"
 start_program
 wait_for_text 'm a k e  y o u r' || fail "no menu"
 keys Down
-sleep 0.3
+wait_for_highlight 2
 keys F10
 expect_status 0
 cmp "$WORK/autoexec.before" "$DRIVE_C/autoexec.bat" || fail "autoexec.bat changed"

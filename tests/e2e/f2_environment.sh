@@ -10,7 +10,7 @@ start_program env -i "COMSPEC='C:\COMMAND.COM'" "LIB='C:\LIB;D:\LIB'" "PROMPT='\
     TERM=xterm-256color LANG=C.UTF-8 "BOOTMENU_DRIVE_C='$DRIVE_C'"
 wait_for_text 'm a k e  y o u r' || fail "no menu"
 keys Down Down
-sleep 0.2
+wait_for_highlight 3
 keys F2
 wait_for_text 'Press a key to continue' || fail "the environment is not shown"
 
@@ -60,7 +60,7 @@ done
 
 keys Space
 wait_for_text 'm a k e  y o u r' || fail "no menu after the key"
-sleep 0.3
+wait_for_highlight 1
 [ "$(fg_row 10 | cut -c5-29)" = "$(line 25 F)" ] || fail "slot 1 is not highlighted: $(fg_row 10)"
 [ "$(fg_row 12 | cut -c5-8)" = "bbbb" ] || fail "slot 3 is still highlighted: $(fg_row 12)"
 for f in config.000 chartemp.000; do

@@ -3,10 +3,10 @@
 # F4 pressed while the summary runs is held and shows the summary once more after the rebuild.
 source "$(dirname "$0")/lib.sh"
 use_demo
-start_program
+# The word crawls at a quarter of its pace (5 ms a step) so that the case does not take long.
+start_program BOOTMENU_TEST_PAUSE_PERCENT=25
 wait_for_text 'm a k e  y o u r' || fail "no menu"
-# The program is the shell's child (env replaces itself with it).
-pid=$(ps -o pid= --ppid "$(tm display-message -p -t "$SESSION" '#{pane_pid}')" | tr -d ' ' | head -1)
+pid=$(program_pid) || fail "cannot find the program's process"
 [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = bootmenu ] || fail "cannot find the program's process"
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 before=$(cpu_ticks)
@@ -15,11 +15,11 @@ keys F4
 wait_for_text 'System memory' 5 || fail "no equipment summary"
 keys F4
 wait_for_text 'Press a key to continue' 10 || fail "the summary does not end in a key pause"
-# The word's pauses are spent waiting, not spinning: the animation of about two seconds takes
+# The word's pauses are spent waiting, not spinning: the animation of 100 steps of 5 ms takes
 # a small part of that in processor time.
 elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
 used_ms=$(( ($(cpu_ticks) - before) * 1000 / $(getconf CLK_TCK) ))
-[ "$elapsed_ms" -ge 1500 ] || fail "the animation took only $elapsed_ms ms"
+[ "$elapsed_ms" -ge 500 ] || fail "the animation took only $elapsed_ms ms"
 [ "$used_ms" -le $((elapsed_ms / 4)) ] || fail "the animation used $used_ms ms of processor time in $elapsed_ms ms"
 
 line() { printf '%*s' "$1" '' | sed "s/ /$2/g"; }
@@ -41,9 +41,14 @@ wait_for_text 'bug' 5 || fail "the held F4 did not show the summary once more"
 wait_for_text 'Press a key to continue' 10 || fail "the second summary does not end in a key pause"
 keys Space
 wait_for_text 'm a k e  y o u r' || fail "no menu after the second summary"
-sleep 0.3
+wait_for_highlight 1
 [ "$(fg_row 10 | cut -c5-29)" = "$(line 25 F)" ] || fail "slot 1 is not highlighted: $(fg_row 10)"
-sleep 2
+# Nothing more is held: the program waits for a key, and a Down typed now moves the highlight
+# on the menu (a held F4 would show the summary first, and the Down would end its key pause).
+program_waits() { waiting_for_input "$pid"; }
+eventually program_waits 5 || fail "the program is not waiting for a key"
+keys Down
+wait_for_highlight 2
 screen | grep -q 'System memory' && fail "the summary came a third time"
 
 keys F1

@@ -115,6 +115,47 @@ eventually() {
     "$check"
 }
 
+# Whether slot N's entry is the highlighted one: its number blinks in bright white.
+slot_highlighted() {
+    local n=$1 r c
+    if [ "$n" -le 10 ]; then r=$((n + 9)) c=5; else r=$((n - 1)) c=45; fi
+    [ "$(fg_row "$r" | cut -c"$c-$((c + 3))")" = FFFF ]
+}
+
+# Waits until slot N is highlighted: the moves typed before have all been handled.
+wait_for_highlight() {
+    local n=$1 i
+    for ((i = 0; i < 100; i++)); do
+        slot_highlighted "$n" && return 0
+        sleep 0.05
+    done
+    fail "slot $n is not highlighted"
+}
+
+# Bytes the process PID has read so far, from its terminal and from files.
+bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$1/io"; }
+
+# Whether PID is blocked waiting for input with no time limit: in poll(2) with an infinite
+# timeout (x86-64 system call 7, timeout -1), not in a timed pause.
+waiting_for_input() {
+    local call
+    read -r -a call <"/proc/$1/syscall" 2>/dev/null || return 1
+    [ "${call[0]}" = 7 ] && [ "${call[3]}" = 0xffffffff ]
+}
+
+# Waits until PID has read at least COUNT bytes more than BEFORE (what bytes_read said before
+# the keys were sent) and waits for input again: the keys have been taken and handled.
+wait_for_keys_taken() {
+    local pid=$1 before=$2 count=$3 i
+    for ((i = 0; i < 100; i++)); do
+        if [ "$(bytes_read "$pid")" -ge $((before + count)) ] && waiting_for_input "$pid"; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "the program did not take the keys and wait again"
+}
+
 # Presses a key until the program has ended: a report that waits for a key first lets a
 # moment pass and drops what was typed meanwhile. Enter does nothing at the shell's prompt.
 press_until_exit() {

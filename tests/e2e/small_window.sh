@@ -9,8 +9,11 @@ cp "$DRIVE_C/config.sys" "$WORK/config.before"
 tm set-option -t "$SESSION" window-size manual >/dev/null
 tm resize-window -t "$SESSION" -x 60 -y 20
 wait_for_text '80 x 25' 5 || fail "no notice in a small window"
+pid=$(program_pid) || fail "cannot find the program's process"
+before=$(bytes_read "$pid")
 keys Down F10
-sleep 0.5
+# Down and F10 are 3 and 5 bytes ("\x1b[B", "\x1b[21~"): read, dropped, and waiting again.
+wait_for_keys_taken "$pid" "$before" 8
 [ -s "$WORK/status" ] && fail "F10 acted while the menu could not be seen"
 tm resize-window -t "$SESSION" -x 80 -y 25
 wait_for_text 'm a k e  y o u r' 5 || fail "the menu did not come back"

@@ -26,6 +26,19 @@ bool terminalHasColour() {
     return noColour == nullptr || *noColour == '\0';
 }
 
+// For tests only: BOOTMENU_TEST_PAUSE_PERCENT=N (1..100) makes every timed pause (the crawling
+// word's steps, a report's moment before it takes keys) last N per cent of its length, so that
+// the end-to-end tests need not sit through the whole animation. Unset or invalid: 100.
+int pausePercent() {
+    const char* value = std::getenv("BOOTMENU_TEST_PAUSE_PERCENT");
+    if (value == nullptr || *value == '\0') {
+        return 100;
+    }
+    char* end = nullptr;
+    const long percent = std::strtol(value, &end, 10);
+    return *end == '\0' && percent >= 1 && percent <= 100 ? static_cast<int>(percent) : 100;
+}
+
 }  // namespace
 
 std::unique_ptr<PosixPlatform> PosixPlatform::open(std::string& error) {
@@ -36,6 +49,11 @@ std::unique_ptr<PosixPlatform> PosixPlatform::open(std::string& error) {
     // A printer file that is a pipe without a reader gives EPIPE, not the end of the program.
     std::signal(SIGPIPE, SIG_IGN);
     return std::unique_ptr<PosixPlatform>(new PosixPlatform(std::move(terminal)));
+}
+
+void PosixPlatform::pause(int ms) {
+    static const int percent = pausePercent();
+    terminal_->pause(ms * percent / 100);
 }
 
 bool PosixPlatform::interactive() { return ::isatty(0) && ::isatty(1); }

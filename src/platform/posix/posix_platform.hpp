@@ -21,7 +21,7 @@ public:
     Input readKey(int timeoutMs) override { return terminal_->readKey(timeoutMs); }
     void bell() override { terminal_->bell(); }
     void discardInput() override { terminal_->discardInput(); }
-    void pause(int ms) override { terminal_->pause(ms); }
+    void pause(int ms) override;
     bool interactive() override;
 
     CommandResult runCommand(std::string_view line) override;

@@ -148,7 +148,10 @@ void putText(Console& con, std::string_view text) { emitAll(con, text); }
 void lineEnd(Console& con) { newLine(con.screen); }
 
 void printNumber(Console& con, std::int16_t n, End end) {
-    std::string item = (n < 0 ? "-" : " ") + digitsOf(n) + " ";
+    // Appended piece by piece: "literal" + std::string trips a false -Wrestrict in GCC 12 at -O3.
+    std::string item(n < 0 ? "-" : " ");
+    item += digitsOf(n);
+    item += ' ';
     print(con, item, end);
 }
 
@@ -163,7 +166,8 @@ void printUsing(Console& con, std::string_view pattern, int n) {
         last = pattern.size();
     }
     const std::size_t positions = last - first;
-    std::string number = (n < 0 ? "-" : "") + digitsOf(n);
+    std::string number(n < 0 ? "-" : "");
+    number += digitsOf(n);
     if (number.size() > positions) {
         number.insert(0, 1, '%');
     } else {

@@ -338,7 +338,10 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, bool own
     }
 
     const fs::path dir = real.parent_path();
-    std::string name = "." + real.filename().string().substr(0, 200) + ".XXXXXX";
+    // Appended piece by piece: "." + std::string trips a false -Wrestrict in GCC 12 at -O3.
+    std::string name(".");
+    name += real.filename().string().substr(0, 200);
+    name += ".XXXXXX";
     std::string temp = dir.empty() ? name : (dir / name).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {

@@ -5,6 +5,9 @@
 namespace platform::cp437 {
 namespace {
 
+// Eight glyphs a row, laid out by hand: clang-format counts the bytes of UTF-8, not the
+// columns, and would scatter the rows.
+// clang-format off
 // The glyphs a PC display shows for the codes below 32.
 constexpr std::array<char32_t, 32> kLowGlyphs{
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•',  // 0 is an empty cell
@@ -32,6 +35,7 @@ constexpr std::array<char32_t, 128> kHighGlyphs{
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈',
     U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',  // 251 is the check mark; 255 a no-break space
 };
+// clang-format on
 
 constexpr std::array<char32_t, 256> makeToUnicode() {
     std::array<char32_t, 256> table{};

@@ -41,8 +41,8 @@ TEST(MenuLine, EveryDescriptionReadsBackAsOneFieldAndLaterOnesStay) {
     const std::vector<Case> cases = {
         {"Network", "Network", "Network"},
         {"", "", ""},
-        // Plain texts are written as they stand; the reader trims the blanks.
-        {"  padded  ", "  padded  ", "padded"},
+        // Leading and trailing blanks and a leading tab, which the reader would trim, are enclosed.
+        {"  padded  ", "\"  padded  \"", "  padded  "},
         {"say \"hi\"", "say \"hi\"", "say \"hi\""},
         // Texts the reader would split or change are enclosed.
         {"DOS 5, no EMS", "\"DOS 5, no EMS\"", "DOS 5, no EMS"},

@@ -78,7 +78,7 @@ TEST_F(TextFileTest, AbandonedWriteKeepsTheOldFile) {
 }
 
 TEST_F(TextFileTest, OwnerOnlyFileIsHiddenFromOthers) {
-    console::openWrite(con, "config.000", 1, true);
+    console::openWrite(con, "config.000", 1, platform::WriteOptions{.ownerOnly = true});
     console::writeLine(con, 1, "PATH=C:\\DOS");
     console::closeFiles(con, {1});
     auto perms = fs::status("config.000").permissions();

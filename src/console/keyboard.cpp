@@ -49,7 +49,9 @@ void sortInput(Console& con, const platform::Input& input) {
 Key trapKey(Trap trap) { return kTrapKeys[indexOf(trap)]; }
 
 void pumpKeys(Console& con) {
-    for (;;) {
+    // A full type-ahead stops the reading: what comes after stays with the terminal, which
+    // holds back whoever writes to it (a paste), instead of being dropped here.
+    while (con.keys.typeAhead.size() < kTypeAheadCapacity) {
         const platform::Input input = con.platform.readKey(0);
         if (input.kind == platform::InputKind::None) {
             return;

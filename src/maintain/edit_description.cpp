@@ -24,6 +24,8 @@ bool isNo(std::string_view answer) { return answer == "N" || answer == "n"; }
 // The room for the new text: a right arrow, 27 blanks and a left arrow.
 const std::string kArrowLine = "\x1a" + std::string(27, ' ') + "\x1b";
 
+void editSlot(console::Console& con, int slot);
+
 }  // namespace
 
 console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
@@ -42,6 +44,19 @@ console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
 }
 
 void editSlotEntry(console::Console& con, int slot) {
+    try {
+        editSlot(con, slot);
+    } catch (...) {
+        // No draft outlives a failed edit, not even one left by an earlier run.
+        console::abandonFiles(con);
+        console::removeScratch(con, kDraftFile);
+        throw;
+    }
+}
+
+namespace {
+
+void editSlot(console::Console& con, int slot) {
     console::setColours(con, 15, 1, kBorder);
     console::clearScreen(con);
     const std::string_view word = menu::ordinalWord(slot);
@@ -68,15 +83,21 @@ void editSlotEntry(console::Console& con, int slot) {
     console::print(con, kArrowLine, End::Line);
     console::locate(con, 18, 25);
     console::setColours(con, 15, 0, kBorder);
-    const std::string replacement = console::lineEntry(con, "");
+    // A Ctrl-Z would end the menu file for its reader: it is refused as it is typed.
+    const std::string replacement = console::lineEntry(con, "", "\x1a");
 
+    // The draft is written whole now, so that a full disk or a menu file that cannot be
+    // replaced shows before the reviews rather than after them.
+    console::requireReplaceable(con, kMenuFile);
     writeMenuDraft(con, slot, replacement);
+    console::closeFiles(con, {kMenuNumber, kDraftNumber});
     reviewStartupFile(con, configFile, StartupFileForm::DeviceConfig);
     reviewStartupFile(con, batchFile, StartupFileForm::StartupBatch);
-    console::closeFiles(con, {kMenuNumber, kDraftNumber});
     // The finished draft takes the menu file's place in one step: there is never a moment
     // without a menu file.
     console::replaceFile(con, kDraftFile, kMenuFile);
 }
+
+}  // namespace
 
 }  // namespace maintain

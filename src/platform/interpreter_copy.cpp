@@ -3,8 +3,8 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "platform/interpreter_verbs.hpp"
 
@@ -45,7 +45,7 @@ bool endsWithSeparator(std::string_view name) {
 
 // Reads the whole source into writer (or nowhere, for the null device).
 CommandResult copyBytes(FileReader& reader, SafeWriter* writer) {
-    std::array<char, 64 * 1024> chunk{};
+    std::vector<char> chunk(64 * 1024);  // on the heap: the stack may be small
     FileError error = FileError::None;
     long n = 0;
     while ((n = reader.read(chunk, error)) > 0) {

@@ -202,9 +202,7 @@ TEST_F(FilesTest, SafeWriterRefusesWhatCannotBeWritten) {
     platform::SafeWriter::create("sub", error);
     EXPECT_EQ(error, FileError::AccessError);
 
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes read-only files";
-    }
+    // Judged by the mode, so that the superuser is refused as well.
     writeFile("readonly.sys", "old");
     ::chmod("readonly.sys", 0444);
     platform::SafeWriter::create("readonly.sys", error);

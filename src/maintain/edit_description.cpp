@@ -26,9 +26,19 @@ const std::string kArrowLine = "\x1a" + std::string(27, ' ') + "\x1b";
 
 void editSlot(console::Console& con, int slot);
 
-}  // namespace
+// Runs step; when it fails, no draft outlives it, not even one left by an earlier run.
+template <typename Step>
+auto withoutDraftOnFailure(console::Console& con, Step step) {
+    try {
+        return step();
+    } catch (...) {
+        console::abandonFiles(con);
+        console::removeScratch(con, kDraftFile);
+        throw;
+    }
+}
 
-console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
+console::AfterAction confirmEdit(console::Console& con, int slot) {
     console::clearScreen(con);
     console::setColours(con, 14, 1);
     console::centreLine(con, 12, " Are You sure you want to reconfigure the Menu? ", End::Line);
@@ -43,15 +53,14 @@ console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
     return console::kBackToMenu;
 }
 
+}  // namespace
+
+console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
+    return withoutDraftOnFailure(con, [&] { return confirmEdit(con, slot); });
+}
+
 void editSlotEntry(console::Console& con, int slot) {
-    try {
-        editSlot(con, slot);
-    } catch (...) {
-        // No draft outlives a failed edit, not even one left by an earlier run.
-        console::abandonFiles(con);
-        console::removeScratch(con, kDraftFile);
-        throw;
-    }
+    withoutDraftOnFailure(con, [&] { editSlot(con, slot); });
 }
 
 namespace {

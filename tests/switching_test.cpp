@@ -152,6 +152,13 @@ public:
         }
         return FakePlatform::runCommand(line);
     }
+    // From the request on, the terminal reads as hung up, as the real one does.
+    platform::Input readKey(int timeoutMs) override {
+        if (platform::stopPending()) {
+            return platform::Input{platform::InputKind::Hangup, {}};
+        }
+        return FakePlatform::readKey(timeoutMs);
+    }
 
 private:
     std::size_t n_;

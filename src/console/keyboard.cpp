@@ -5,6 +5,7 @@
 
 #include "console/failure.hpp"
 #include "console/screen.hpp"
+#include "platform/stop_request.hpp"
 
 namespace console {
 namespace {
@@ -27,6 +28,11 @@ void sortInput(Console& con, const platform::Input& input) {
         case platform::InputKind::None:
             return;
         case platform::InputKind::Hangup:
+            // Noted for every loop; while a hold is in force (F10's pair) the end waits.
+            platform::requestStop();
+            if (!platform::stopRequested()) {
+                return;
+            }
             throw Failure(Ending::Hangup);
         case platform::InputKind::Unmappable:
             bell(con);
@@ -53,10 +59,10 @@ void pumpKeys(Console& con) {
     // holds back whoever writes to it (a paste), instead of being dropped here.
     while (con.keys.typeAhead.size() < kTypeAheadCapacity) {
         const platform::Input input = con.platform.readKey(0);
-        if (input.kind == platform::InputKind::None) {
-            return;
-        }
         sortInput(con, input);
+        if (input.kind == platform::InputKind::None || input.kind == platform::InputKind::Hangup) {
+            return;  // nothing more, or a hang-up that a hold defers
+        }
     }
 }
 

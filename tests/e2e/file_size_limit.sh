@@ -27,7 +27,7 @@ start_program_limited 4
 wait_for_text 'm a k e  y o u r' || fail "no menu"
 keys F10
 expect_status 1
-cmp "$WORK/before/c/autoexec.bat" "$DRIVE_C/autoexec.bat" || fail "F10: autoexec.bat changed"
+cmp "$WORK/before/drive_c/autoexec.bat" "$DRIVE_C/autoexec.bat" || fail "F10: autoexec.bat changed"
 expect_sane_terminal
 expect_no_leftovers "F10"
 

@@ -13,16 +13,24 @@ fresh_run() {
     RUNS=$((RUNS + 1))
 }
 
-save_files() {
-    mkdir -p "$WORK/before"
-    cp -a "$RUN" "$WORK/before/run"
-    cp -a "$DRIVE_C" "$WORK/before/c"
+# Each entry of a directory: its name, type, mode, link target and, for a file, its checksum.
+file_list() {
+    (cd "$1" && find . -mindepth 1 -printf '%p %y %m %l\n' | sort &&
+        find . -type f -exec md5sum {} + | sort -k 2)
 }
 
-# Every file as it was, and nothing beside them: no scratch file, no hidden temporary file.
+save_files() {
+    mkdir -p "$WORK/before"
+    file_list "$RUN" > "$WORK/before/run"
+    file_list "$DRIVE_C" > "$WORK/before/c"
+    cp -a "$DRIVE_C" "$WORK/before/drive_c"
+}
+
+# Every file as it was (content, mode, links), and nothing beside them.
 expect_files_unchanged() {
-    diff -r "$WORK/before/run" "$RUN" >/dev/null || fail "$1: files changed: $(diff -rq "$WORK/before/run" "$RUN")"
-    diff -r "$WORK/before/c" "$DRIVE_C" >/dev/null || fail "$1: drive C changed"
+    file_list "$RUN" | diff "$WORK/before/run" - >/dev/null ||
+        fail "$1: files changed: $(file_list "$RUN" | diff "$WORK/before/run" -)"
+    file_list "$DRIVE_C" | diff "$WORK/before/c" - >/dev/null || fail "$1: drive C changed"
 }
 
 expect_no_leftovers() {

@@ -143,7 +143,7 @@ void replaceFile(Console& con, std::string_view from, std::string_view to,
     std::filesystem::path source = resolve(con, from, where);
     std::filesystem::path target = resolve(con, to, where);
     failOn(platform::replaceWithCopy(source, target), where);
-    platform::removeFile(source);
+    platform::removeFile(source, /*flush=*/false);
 }
 
 void requireReplaceable(Console& con, std::string_view name, Where where) {
@@ -155,7 +155,7 @@ void requireReplaceable(Console& con, std::string_view name, Where where) {
 void removeScratch(Console& con, std::string_view name) {
     const platform::DosPath resolved = platform::resolveDosName(name, con.platform.driveC());
     if (resolved.error == FileError::None) {
-        platform::removeFile(resolved.path);
+        platform::removeFile(resolved.path, /*flush=*/false);
     }
 }
 

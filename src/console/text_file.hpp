@@ -39,8 +39,8 @@ void replaceFile(Console& con, std::string_view from, std::string_view to,
                  Where where = Where::here());
 // Fails with "Path/File access error" when the file is there and read-only by its mode.
 void requireReplaceable(Console& con, std::string_view name, Where where = Where::here());
-// Removes one of the program's scratch files if it is there: a link there goes, never what
-// it points to.
+// Removes one of the program's scratch files if it is there, without flushing: a link there
+// goes, never what it points to.
 void removeScratch(Console& con, std::string_view name);
 
 }  // namespace console

@@ -65,8 +65,9 @@ private:
 struct WriteOptions {
     // The new file is readable and writable by its owner alone.
     bool ownerOnly = false;
-    // The program's own throw-away file (an environment listing, a draft): owner-only, and
-    // the name itself is replaced (a symbolic link planted there is never written through).
+    // The program's own throw-away file (an environment listing, a draft): owner-only, the
+    // name itself is replaced (a symbolic link planted there is never written through), and
+    // nothing is flushed to disk, since the file is deleted again before the program ends.
     bool scratch = false;
 };
 
@@ -101,10 +102,11 @@ private:
     std::filesystem::path temp_;
     std::string buffer_;
     FileError pending_ = FileError::None;
+    bool flush_ = true;
 };
 
-// Removes the name (a link itself, never what it points to) and makes the removal durable.
-FileError removeFile(const std::filesystem::path& path);
+// Removes the name (a link itself, never what it points to). flush: make the removal durable.
+FileError removeFile(const std::filesystem::path& path, bool flush = true);
 // True when the file has no write permission in its mode: a read-only file, which not even
 // the superuser replaces or deletes.
 bool writeProtected(const std::filesystem::path& path);

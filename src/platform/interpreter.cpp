@@ -122,7 +122,8 @@ CommandResult runToFile(const Redirect& redirect, RunVerb run, std::string_view 
         }
     }
     // The output is a listing for the program to read back and delete (it may hold the
-    // environment): owner-only, and a link at its name is replaced rather than written through.
+    // environment): owner-only, a link at its name is replaced rather than written through,
+    // and it is not flushed to disk.
     FileError error = FileError::None;
     SafeWriter writer = SafeWriter::create(path.path, error, WriteOptions{.scratch = true});
     if (error != FileError::None) {

@@ -331,7 +331,8 @@ SafeWriter::SafeWriter(SafeWriter&& other) noexcept
       target_(std::exchange(other.target_, {})),
       temp_(std::exchange(other.temp_, {})),
       buffer_(std::exchange(other.buffer_, {})),
-      pending_(other.pending_) {}
+      pending_(other.pending_),
+      flush_(other.flush_) {}
 
 SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
     if (this != &other) {
@@ -341,6 +342,7 @@ SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
         temp_ = std::exchange(other.temp_, {});
         buffer_ = std::exchange(other.buffer_, {});
         pending_ = other.pending_;
+        flush_ = other.flush_;
     }
     return *this;
 }
@@ -402,6 +404,7 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     writer.fd_ = fd;
     writer.target_ = real;
     writer.temp_ = temp;
+    writer.flush_ = !options.scratch;
     if (existing && !options.scratch && !options.ownerOnly) {
         // Kept where this user may: the superuser always, another user their own groups.
         // Before fchmod, since a change of owner clears the set-id bits.
@@ -455,7 +458,7 @@ FileError SafeWriter::commit() {
     if (result == FileError::None) {
         result = flushBuffer();
     }
-    if (result == FileError::None && fsyncRetrying(fd_) != 0) {
+    if (result == FileError::None && flush_ && fsyncRetrying(fd_) != 0) {
         result = fileErrorFromErrno(errno);
     }
     // close() is not retried: on EINTR the descriptor is already gone.
@@ -471,7 +474,9 @@ FileError SafeWriter::commit() {
         return result;
     }
     temp_.clear();
-    syncDirectory(target_.parent_path());
+    if (flush_) {
+        syncDirectory(target_.parent_path());
+    }
     return FileError::None;
 }
 
@@ -486,11 +491,13 @@ void SafeWriter::abandon() {
     buffer_.clear();
 }
 
-FileError removeFile(const fs::path& path) {
+FileError removeFile(const fs::path& path, bool flush) {
     if (::unlink(path.c_str()) != 0) {
         return fileErrorFromErrno(errno);
     }
-    syncDirectory(path.parent_path());
+    if (flush) {
+        syncDirectory(path.parent_path());
+    }
     return FileError::None;
 }
 

@@ -16,6 +16,7 @@
 #include "console/failure.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/screen_dump.hpp"
+#include "support/stop_request_reset.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -319,6 +320,7 @@ TEST(EnvironmentViewer, ScratchFilesGoOnEveryWayOutAndLinksAreNotFollowed) {
          }, "enter", std::nullopt, false},
     };
     for (const auto& c : cases) {
+        const testing_support::StopRequestReset reset;
         Viewer v({"PATH=C:\\DOS;C:\\BIN", "SECRET=hunter2"}, c.keys);
         testing_support::writeFile("victim", "precious");
         c.prepare();

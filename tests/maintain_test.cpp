@@ -16,6 +16,7 @@
 #include "maintain/menu_draft.hpp"
 #include "maintain/startup_file.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "platform/stop_request.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
@@ -104,6 +105,7 @@ protected:
             maintain::confirmMenuEdit(con, slot);
         } catch (const console::Failure& failure) {
             console::abandonFiles(con);
+            platform::clearStop();  // the hang-up of a used-up script is not the next case's
             return failure;
         }
         ADD_FAILURE() << "the flow ended without a failure";

@@ -9,7 +9,8 @@ use_demo
 ln -s "$WORK/victim" "$RUN/config.000"
 echo precious > "$WORK/victim"
 trace="$WORK/trace"
-start_program strace -f -qq -o "'$trace'" -e trace=openat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync,syncfs,sync
+# The leak checker of a sanitizer build cannot run under a tracer.
+start_program ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o "'$trace'" -e trace=openat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync,syncfs,sync
 wait_for_text 'm a k e  y o u r' 10 || fail "no menu"
 keys F2
 wait_for_text 'Press a key to continue' 10 || fail "the environment is not shown"

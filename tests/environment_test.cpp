@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,7 +14,10 @@
 #include "console/screen.hpp"
 #include "info/environment.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "console/failure.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/screen_dump.hpp"
+#include "support/stop_request_reset.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -295,6 +299,64 @@ TEST(EnvironmentViewer, NeverFailsOnALoginEnvironment) {
     EXPECT_EQ(v.machine.commands, kEndCommands);
     EXPECT_FALSE(std::filesystem::exists("config.000"));
     EXPECT_FALSE(std::filesystem::exists("chartemp.000"));
+}
+
+// The listing holds the whole environment: it goes on every way out of the viewer, and the
+// scratch names are written as names, never through a link planted there.
+TEST(EnvironmentViewer, ScratchFilesGoOnEveryWayOutAndLinksAreNotFollowed) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string_view keys;
+        std::optional<std::string> failure;  // the message, or nothing for an end without one
+        bool chartempIsDirectory = false;
+    };
+    const std::vector<Case> cases = {
+        {"the terminal gone at the key pause", [] {}, "", std::string(), false},
+        {"a directory named chartemp.000", [] { std::filesystem::create_directory("chartemp.000"); },
+         "enter", std::string("Path/File access error"), true},
+        {"planted links", [] {
+             std::filesystem::create_symlink("victim", "config.000");
+             std::filesystem::create_symlink("victim", "chartemp.000");
+         }, "enter", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        const testing_support::StopRequestReset reset;
+        Viewer v({"PATH=C:\\DOS;C:\\BIN", "SECRET=hunter2"}, c.keys);
+        testing_support::writeFile("victim", "precious");
+        c.prepare();
+        std::optional<std::string> failure;
+        try {
+            info::showEnvironment(v.con);
+        } catch (const console::Failure& f) {
+            failure = f.message;
+        }
+        EXPECT_EQ(failure, c.failure) << c.what;
+        EXPECT_FALSE(std::filesystem::exists("config.000")) << c.what;
+        EXPECT_EQ(std::filesystem::is_directory("chartemp.000"), c.chartempIsDirectory) << c.what;
+        EXPECT_EQ(std::filesystem::exists("chartemp.000"), c.chartempIsDirectory) << c.what;
+        EXPECT_EQ(testing_support::readFile("victim"), "precious") << c.what;
+        EXPECT_TRUE(testing_support::hiddenNames(".").empty()) << c.what;
+    }
+}
+
+// A full disk while the path list is written, after the listing was: both go.
+TEST(EnvironmentViewer, AFullDiskOnThePathListLeavesNoScratchFile) {
+    // Each ";" of the path is one byte in the listing and a line end of two in the path list.
+    Viewer v({"PATH=" + std::string(3000, ';')});
+    std::optional<std::string> failure;
+    {
+        const testing_support::FileSizeLimit limit(4500);
+        try {
+            info::showEnvironment(v.con);
+        } catch (const console::Failure& f) {
+            failure = f.message;
+        }
+    }
+    EXPECT_EQ(failure, std::string("Disk full"));
+    EXPECT_FALSE(std::filesystem::exists("config.000"));
+    EXPECT_FALSE(std::filesystem::exists("chartemp.000"));
+    EXPECT_TRUE(testing_support::hiddenNames(".").empty());
 }
 
 }  // namespace

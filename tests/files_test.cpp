@@ -37,7 +37,7 @@ TEST(FileErrorFromErrno, SortsErrorsIntoKinds) {
         {EROFS, FileError::PermissionDenied}, {ETXTBSY, FileError::PermissionDenied},
         {EMFILE, FileError::TooManyFiles},    {ENOSPC, FileError::DiskFull},
         {EFBIG, FileError::DiskFull},         {ENXIO, FileError::DiskNotReady},
-        {EIO, FileError::DeviceIo},           {ELOOP, FileError::DeviceIo},
+        {EIO, FileError::DeviceIo},           {ELOOP, FileError::PathNotFound},
 #ifdef EMEDIUMTYPE
         {EMEDIUMTYPE, FileError::MediaError},
 #endif
@@ -171,7 +171,7 @@ TEST_F(FilesTest, SafeWriterModes) {
     };
     for (const auto& c : cases) {
         FileError error = FileError::None;
-        auto writer = platform::SafeWriter::create(c.name, error, c.ownerOnly);
+        auto writer = platform::SafeWriter::create(c.name, error, platform::WriteOptions{.ownerOnly = c.ownerOnly});
         ASSERT_EQ(writer.write("new"), FileError::None);
         ASSERT_EQ(writer.commit(), FileError::None);
         EXPECT_EQ(modeOf(c.name), c.mode) << c.name;
@@ -202,9 +202,7 @@ TEST_F(FilesTest, SafeWriterRefusesWhatCannotBeWritten) {
     platform::SafeWriter::create("sub", error);
     EXPECT_EQ(error, FileError::AccessError);
 
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes read-only files";
-    }
+    // Judged by the mode, so that the superuser is refused as well.
     writeFile("readonly.sys", "old");
     ::chmod("readonly.sys", 0444);
     platform::SafeWriter::create("readonly.sys", error);

@@ -1,15 +1,22 @@
 #include "platform/interpreter.hpp"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/file_size_limit.hpp"
+#include "support/stop_request_reset.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -44,10 +51,12 @@ protected:
     }
     void TearDown() override { dir_.reset(); }
 
+public:
     platform::CommandResult run(std::string_view line) {
         return platform::interpret(line, context_);
     }
 
+protected:
     // Optional so that a test can start again in a fresh directory.
     std::optional<testing_support::TempDir> dir_;
     platform::InterpreterContext context_{"drive_c", kEnvironment};
@@ -215,10 +224,24 @@ TEST_F(InterpreterTest, EnvironmentListingKeepsOneVariablePerLine) {
     EXPECT_EQ(run("set").output, "A=x,  \r\nB=a b\r\nC=c d \r\n");
 }
 
-TEST_F(InterpreterTest, ReadOnlyTargetsAreLeftAlone) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes read-only files";
+// The status of fn() run in a child process as an ordinary user (nobody, when the test runs
+// as root), so that directory permissions bind as they do for a user.
+int asOrdinaryUser(const std::function<int()>& fn) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                                 ::setuid(65534) != 0)) {
+            ::_exit(99);
+        }
+        ::_exit(fn());
     }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// Read-only by the mode, so refused for the superuser too.
+TEST_F(InterpreterTest, ReadOnlyTargetsAreLeftAlone) {
     ::chmod("drive_c/config.sys", 0444);
     const auto copy = run("copy syscfg.001 c:\\config.sys");
     EXPECT_EQ(copy.output, std::string("Access denied\r\n") + kNoneCopied);
@@ -229,11 +252,66 @@ TEST_F(InterpreterTest, ReadOnlyTargetsAreLeftAlone) {
     EXPECT_EQ(del.output, "Access denied\r\n");
     EXPECT_TRUE(fs::exists("drive_c/config.sys"));
 
+    // A directory without write permission: the user cannot create the listing there.
+    ::chmod(fs::current_path().c_str(), 0755);
     ::chmod("drive_c", 0555);
-    const auto redirect = run("set > c:\\env.txt");
+    const int refused = asOrdinaryUser([&] {
+        const auto redirect = run("set > c:\\env.txt");
+        return redirect.output == "File creation error\r\n" &&
+                       redirect.outcome == CommandOutcome::WriteFailed
+                   ? 0
+                   : 1;
+    });
     ::chmod("drive_c", 0755);
-    EXPECT_EQ(redirect.output, "File creation error\r\n");
-    EXPECT_EQ(redirect.outcome, CommandOutcome::WriteFailed);
+    EXPECT_EQ(refused, 0);
+    EXPECT_FALSE(fs::exists("drive_c/env.txt"));
+}
+
+// A copy from a device that never ends stops soon after a request to end the program.
+TEST_F(InterpreterTest, ACopyFromADeviceStopsOnRequest) {
+    const testing_support::StopRequestReset reset;
+    fs::create_symlink("/dev/zero", "zero.sys");
+    for (const char* target : {"nul", "c:\\zero.out"}) {
+        std::thread asker([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            platform::requestStop();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const auto copy = run(std::string("copy zero.sys ") + target);
+        const auto took = std::chrono::steady_clock::now() - start;
+        asker.join();
+        platform::clearStop();
+        EXPECT_NE(copy.outcome, CommandOutcome::Done) << target;
+        EXPECT_LT(took, std::chrono::milliseconds(100 + 100)) << target;
+    }
+    EXPECT_FALSE(fs::exists("drive_c/zero.out"));
+    EXPECT_TRUE(hiddenNames("drive_c").empty());
+}
+
+// The copy keeps no large buffer on the stack: it runs on a thread with a 64 KiB stack.
+TEST_F(InterpreterTest, ACopyRunsOnASmallStack) {
+    writeFile("syscfg.002", std::string(300000, 'c'));
+    struct Job {
+        InterpreterTest* test;
+        platform::CommandResult result;
+    } job{this, {}};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 64 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* arg) -> void* {
+                      auto* j = static_cast<Job*>(arg);
+                      j->result = j->test->run("copy syscfg.002 c:\\config.sys >nul:");
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(job.result.outcome, CommandOutcome::Done);
+    EXPECT_EQ(readFile("drive_c/config.sys"), std::string(300000, 'c'));
 }
 
 // A file-size limit stands in for a full disk.

@@ -101,14 +101,40 @@ TEST(KeyPause, ArmedKeysDoNotEndItButOthersDo) {
     EXPECT_EQ(f.con.screen.at(25, 29).colour, (platform::Colour{0, 7}));
 }
 
-TEST(TypeAhead, KeystrokesWaitInOrderAndTheBellSaysWhenItIsFull) {
+// A paste longer than the type-ahead: reading stops while it is full, so the rest waits with
+// the terminal and every keystroke arrives, in order, without the bell.
+TEST(TypeAhead, APasteLongerThanTheTypeAheadWaitsInsteadOfBeingDropped) {
     platform::FakePlatform machine;
     console::Console con(machine);
-    machine.typeText(std::string(console::kTypeAheadCapacity + 2, 'k'));
-    EXPECT_EQ(console::waitKey(con), ordinary('k'));
+    std::string pasted;
+    for (std::size_t i = 0; i < 3 * console::kTypeAheadCapacity; ++i) {
+        pasted += static_cast<char>('a' + i % 26);
+    }
+    machine.typeText(pasted);
+    EXPECT_EQ(static_cast<char>(console::waitKey(con).code), 'a');
     console::pumpKeys(con);
     EXPECT_EQ(con.keys.typeAhead.size(), console::kTypeAheadCapacity);
-    EXPECT_EQ(machine.bells, 1);
+    EXPECT_GT(machine.pendingKeys(), 0u);
+    std::string read = "a";
+    while (read.size() < pasted.size()) {
+        read += static_cast<char>(console::waitKey(con).code);
+        console::pumpKeys(con);
+    }
+    EXPECT_EQ(read, pasted);
+    EXPECT_EQ(machine.bells, 0);
+}
+
+// Only where something must read on past a full type-ahead (the menu waiting for its armed
+// keys) is a keystroke refused with the bell; the armed key still acts.
+TEST(TypeAhead, TheMenuRefusesKeysThatCannotBeReadAndStillSeesItsKeys) {
+    platform::FakePlatform machine;
+    console::Console con(machine);
+    console::arm(con, console::Trap::F10);
+    machine.typeText(std::string(console::kTypeAheadCapacity, 'k'));
+    machine.type("x y f10");
+    EXPECT_EQ(console::waitEvent(con), console::Trap::F10);
+    EXPECT_EQ(con.keys.typeAhead.size(), console::kTypeAheadCapacity);
+    EXPECT_EQ(machine.bells, 2);
 }
 
 }  // namespace

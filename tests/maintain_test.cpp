@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <unistd.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +16,8 @@
 #include "maintain/menu_draft.hpp"
 #include "maintain/startup_file.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "platform/stop_request.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -41,8 +47,8 @@ TEST(MenuLine, EveryDescriptionReadsBackAsOneFieldAndLaterOnesStay) {
     const std::vector<Case> cases = {
         {"Network", "Network", "Network"},
         {"", "", ""},
-        // Plain texts are written as they stand; the reader trims the blanks.
-        {"  padded  ", "  padded  ", "padded"},
+        // Leading and trailing blanks and a leading tab, which the reader would trim, are enclosed.
+        {"  padded  ", "\"  padded  \"", "  padded  "},
         {"say \"hi\"", "say \"hi\"", "say \"hi\""},
         // Texts the reader would split or change are enclosed.
         {"DOS 5, no EMS", "\"DOS 5, no EMS\"", "DOS 5, no EMS"},
@@ -99,6 +105,7 @@ protected:
             maintain::confirmMenuEdit(con, slot);
         } catch (const console::Failure& failure) {
             console::abandonFiles(con);
+            platform::clearStop();  // the hang-up of a used-up script is not the next case's
             return failure;
         }
         ADD_FAILURE() << "the flow ended without a failure";
@@ -418,6 +425,127 @@ TEST_F(MaintainFlow, ALeftoverDraftIsReplaced) {
     maintain::confirmMenuEdit(con, 3);
     EXPECT_EQ(fieldsOf(readFile("bootmenu.da$"))[2], "New");
     EXPECT_FALSE(fs::exists("bootmenu.tmp"));
+}
+
+// Answers that reach the new description of slot 3 and type it.
+void typeDescription(platform::FakePlatform& fake, std::string_view text) {
+    fake.typeText("y\r");
+    fake.typeText("y\r");
+    fake.typeText(std::string(text) + "\r");
+}
+
+// No draft outlives a failed edit, a stale one from an earlier run included.
+TEST_F(MaintainFlow, AFailedEditLeavesNoDraft) {
+    struct Case {
+        const char* what;
+        std::function<void()> answers;  // the keys before the script runs out (a hang-up)
+    };
+    const std::vector<Case> cases = {
+        {"at the confirmation", [] {}},
+        {"at the description", [this] { fake.typeText("y\r"); fake.typeText("y\r"); }},
+        {"at the first review", [this] { typeDescription(fake, "New"); }},
+        {"after the reviews' printer failed", [this] {
+             typeDescription(fake, "New");
+             fake.typeText("y\r");
+             fake.typeText("Y\r");
+         }},
+    };
+    for (const auto& c : cases) {
+        writeFile("bootmenu.tmp", "stale\r\n");
+        fake.printerOpenStatus = platform::PrinterStatus::Unavailable;
+        c.answers();
+        stopped(3);
+        EXPECT_FALSE(fs::exists("bootmenu.tmp")) << c.what;
+        EXPECT_EQ(fieldsOf(readFile("bootmenu.da$"))[2], "Old 3") << c.what;
+        EXPECT_TRUE(testing_support::hiddenNames(".").empty()) << c.what;
+    }
+}
+
+// The draft is written whole before the reviews: a full disk is reported at once, before the
+// user rewrites the slot files, and a read-only menu file is refused there too.
+TEST_F(MaintainFlow, TheDraftFailsBeforeTheReviews) {
+    std::string menu;
+    for (int n = 1; n <= 20; ++n) {
+        menu += "Slot " + std::to_string(n) + " " + std::string(400, 'd') + "\r\n";
+    }
+    writeFile("bootmenu.da$", menu);
+    typeDescription(fake, "New");
+    {
+        const testing_support::FileSizeLimit limit(4096);
+        EXPECT_EQ(stopped(3).message, "Disk full");
+    }
+    EXPECT_EQ(readFile("bootmenu.da$"), menu);
+    EXPECT_FALSE(fs::exists("bootmenu.tmp"));
+
+    ::chmod("bootmenu.da$", 0444);  // judged by the mode: refused for the superuser too
+    typeDescription(fake, "New");
+    EXPECT_EQ(stopped(3).message, "Path/File access error");
+    EXPECT_EQ(readFile("bootmenu.da$"), menu);
+    EXPECT_FALSE(fs::exists("bootmenu.tmp"));
+}
+
+// A Ctrl-Z would be dropped when written: it is refused with the bell as it is typed, so the
+// screen and the file agree. Other slots' descriptions come back exactly as they were read.
+TEST_F(MaintainFlow, TheMenuFileKeepsEveryFieldAsItWasRead) {
+    writeFile("bootmenu.da$", "\"  two\"\r\n\"\tthree\"\r\nold\r\n\"four  \"\r\n\" a, b \"\r\n");
+    const auto before = fieldsOf(readFile("bootmenu.da$"));
+    typeDescription(fake, "A\x1a" "B");
+    fake.typeText("n\r");
+    fake.typeText("n\r");
+    const int bellsBefore = fake.bells;
+    maintain::confirmMenuEdit(con, 3);
+    EXPECT_EQ(fake.bells, bellsBefore + 1);
+    auto expected = before;
+    expected[2] = "AB";
+    EXPECT_EQ(fieldsOf(readFile("bootmenu.da$")), expected);
+}
+
+// The rewritten menu file keeps its mode, its link and its owner, as the slot files do; a
+// link planted as the draft's name is replaced, never written through.
+TEST_F(MaintainFlow, TheMenuFileKeepsItsModeLinkAndOwner) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* what;
+        mode_t umask;
+        bool linked;
+    };
+    const Case cases[] = {{"0600 under umask 022", 022, false},
+                          {"0600 under umask 000", 000, false},
+                          {"a link to the menu", 022, true}};
+    for (const auto& c : cases) {
+        fs::remove("bootmenu.da$");
+        fs::remove_all("real");
+        fs::create_directory("real");
+        const fs::path file = c.linked ? fs::path("real/menu.dat") : fs::path("bootmenu.da$");
+        writeFile(file, "a\r\nb\r\nc\r\n");
+        ::chmod(file.c_str(), 0600);
+        if (root) {
+            ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        }
+        if (c.linked) {
+            fs::create_symlink("real/menu.dat", "bootmenu.da$");
+        }
+        writeFile("victim", "precious");
+        fs::create_symlink("victim", "bootmenu.tmp");
+        const mode_t old = ::umask(c.umask);
+        typeDescription(fake, "New");
+        fake.typeText("n\r");
+        fake.typeText("n\r");
+        maintain::confirmMenuEdit(con, 3);
+        ::umask(old);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << c.what;
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u) << c.what;
+            EXPECT_EQ(st.st_gid, 65534u) << c.what;
+        }
+        EXPECT_EQ(fs::is_symlink("bootmenu.da$"), c.linked) << c.what;
+        EXPECT_EQ(fieldsOf(readFile(file))[2], "New") << c.what;
+        EXPECT_EQ(readFile("victim"), "precious") << c.what;
+        EXPECT_FALSE(fs::exists("bootmenu.tmp")) << c.what;
+        EXPECT_FALSE(fs::is_symlink("bootmenu.tmp")) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "platform/posix/printer.hpp"
+#include "support/stop_request_reset.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -53,6 +61,29 @@ TEST(PosixPrinter, PortNamedByTheEnvironment) {
     if (saved) {
         setenv("BOOTMENU_LPT1", previous.c_str(), 1);
     }
+}
+
+// A printer that never drains (a pipe whose reader reads nothing) holds the program for its
+// busy limit, but a request to end the program ends the wait within one retry.
+TEST(PosixPrinter, ARequestToEndBreaksOffTheBusyWait) {
+    TempDir dir;
+    const testing_support::StopRequestReset reset;
+    ASSERT_EQ(::mkfifo("lpt1", 0600), 0);
+    const int reader = ::open("lpt1", O_RDONLY | O_NONBLOCK);  // there, never reading
+    ASSERT_GE(reader, 0);
+    Printer printer;
+    ASSERT_EQ(printer.open("lpt1"), PrinterStatus::Ready);
+    std::thread asker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        platform::requestStop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    printer.write(std::string(1 << 20, 'p'));  // more than the pipe holds
+    const auto took = std::chrono::steady_clock::now() - start;
+    asker.join();
+    ::close(reader);
+    EXPECT_GE(took, std::chrono::milliseconds(200));
+    EXPECT_LT(took, std::chrono::milliseconds(200 + 100));
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "console/console.hpp"
+#include "console/failure.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "menu/program.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "support/screen_dump.hpp"
+#include "support/stop_request_reset.hpp"
 #include "support/temp_dir.hpp"
 #include "switching/apply.hpp"
 #include "switching/restart.hpp"
@@ -135,6 +140,86 @@ TEST(WarmRestart, HandsTheRoutineOverByteForByte) {
                                                 0x00, 0x34, 0x12, 0xEA, 0x00, 0x00, 0xFF, 0xFF};
     EXPECT_EQ(*machine.restartRoutine, expected);
     EXPECT_GE(machine.presents, 1);  // the progress is on the terminal before the restart
+}
+
+// A machine that is asked to end while it carries out its n-th command, as a signal during
+// that copy would.
+class StoppedDuring : public platform::FakePlatform {
+public:
+    explicit StoppedDuring(std::size_t n) : n_(n) {}
+    platform::CommandResult runCommand(std::string_view line) override {
+        if (commands.size() + 1 == n_) {
+            platform::requestStop();
+        }
+        return FakePlatform::runCommand(line);
+    }
+    // From the request on, the terminal reads as hung up, as the real one does.
+    platform::Input readKey(int timeoutMs) override {
+        if (platform::stopPending()) {
+            return platform::Input{platform::InputKind::Hangup, {}};
+        }
+        return FakePlatform::readKey(timeoutMs);
+    }
+
+private:
+    std::size_t n_;
+};
+
+// A request to end during either copy waits until both are done: drive C gets the whole new
+// pair, then the program ends (status 1 through the report path) without restarting.
+TEST(ApplyConfiguration, ARequestToEndDuringThePairWaitsUntilBothCopiesAreDone) {
+    for (std::size_t during : {1u, 2u}) {
+        const testing_support::StopRequestReset reset;
+        testing_support::TempDir dir;
+        StoppedDuring machine(during);
+        machine.driveCDir = dir.path() / "c";
+        std::filesystem::create_directories(machine.driveCDir);
+        writeFile(machine.driveCDir / "autoexec.bat", "old autoexec\r\n");
+        writeFile(machine.driveCDir / "config.sys", "old config\r\n");
+        writeFile("sysexec.004", "new autoexec\r\n");
+        writeFile("syscfg.004", "new config\r\n");
+        console::Console con(machine);
+        std::optional<console::Ending> ending;
+        try {
+            switching::applyConfiguration(con, 4, "Four");
+        } catch (const console::Failure& failure) {
+            ending = failure.ending;
+        }
+        EXPECT_EQ(ending, console::Ending::Hangup) << during;
+        EXPECT_EQ(machine.commands.size(), 2u) << during;
+        EXPECT_EQ(readFile(machine.driveCDir / "autoexec.bat"), "new autoexec\r\n") << during;
+        EXPECT_EQ(readFile(machine.driveCDir / "config.sys"), "new config\r\n") << during;
+        EXPECT_FALSE(machine.restartRoutine.has_value()) << during;
+    }
+}
+
+// A start-up file that is a directory is a write that failed (status 1), not a copy into it;
+// a slot file that is a pipe is refused before anything is copied.
+TEST(ApplyConfiguration, ADirectoryTargetFailsAndAPipeSlotFileIsRefused) {
+    {
+        ApplyRun run;
+        std::filesystem::remove(run.machine.driveCDir / "autoexec.bat");
+        std::filesystem::create_directory(run.machine.driveCDir / "AUTOEXEC.BAT");
+        writeFile("sysexec.002", "new autoexec\r\n");
+        writeFile("syscfg.002", "new config\r\n");
+        const auto after = switching::applyConfiguration(run.con, 2, "Two");
+        EXPECT_EQ(after.exitStatus, 1);
+        EXPECT_TRUE(std::filesystem::is_empty(run.machine.driveCDir / "AUTOEXEC.BAT"));
+    }
+    {
+        ApplyRun run;
+        ::mkfifo("syscfg.003", 0600);
+        writeFile("sysexec.003", "new autoexec\r\n");
+        std::optional<std::string> failure;
+        try {
+            switching::applyConfiguration(run.con, 3, "Three");
+        } catch (const console::Failure& f) {
+            failure = f.message;
+        }
+        EXPECT_EQ(failure, std::string("Path/File access error"));
+        EXPECT_TRUE(run.machine.commands.empty());
+        EXPECT_EQ(readFile(run.machine.driveCDir / "autoexec.bat"), "old autoexec\r\n");
+    }
 }
 
 }  // namespace

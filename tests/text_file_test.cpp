@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -78,7 +79,7 @@ TEST_F(TextFileTest, AbandonedWriteKeepsTheOldFile) {
 }
 
 TEST_F(TextFileTest, OwnerOnlyFileIsHiddenFromOthers) {
-    console::openWrite(con, "config.000", 1, true);
+    console::openWrite(con, "config.000", 1, platform::WriteOptions{.ownerOnly = true});
     console::writeLine(con, 1, "PATH=C:\\DOS");
     console::closeFiles(con, {1});
     auto perms = fs::status("config.000").permissions();
@@ -128,8 +129,17 @@ TEST_F(TextFileTest, FailuresCarryTheirMessageAndTheCallersLine) {
         console::Failure failure;
     };
     writeFile("blanks.txt", "   ");
+    // Text that is not a regular file is refused rather than read (a pipe may never be
+    // written, a device never ends); a loop of links leads nowhere.
+    ::mkfifo("pipe.txt", 0600);
+    std::filesystem::create_symlink("/dev/zero", "zero.txt");
+    std::filesystem::create_symlink("loop2.txt", "loop1.txt");
+    std::filesystem::create_symlink("loop1.txt", "loop2.txt");
     std::vector<Case> cases;
     // clang-format off
+    cases.push_back({"Path/File access error", __LINE__, failureOf([&] { console::openRead(con, "pipe.txt", 1); })});
+    cases.push_back({"Path/File access error", __LINE__, failureOf([&] { console::openRead(con, "zero.txt", 1); })});
+    cases.push_back({"Path not found", __LINE__, failureOf([&] { console::openRead(con, "loop1.txt", 1); })});
     cases.push_back({"File not found", __LINE__, failureOf([&] { console::openRead(con, "missing.txt", 1); })});
     cases.push_back({"Path not found", __LINE__, failureOf([&] { console::openRead(con, "nodir\\x.txt", 1); })});
     cases.push_back({"Path not found", __LINE__, failureOf([&] { console::openWrite(con, "nodir\\x.txt", 1); })});

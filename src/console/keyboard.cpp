@@ -7,6 +7,7 @@
 #include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/screen.hpp"
+#include "platform/stop_request.hpp"
 
 namespace console {
 namespace {
@@ -29,6 +30,11 @@ void sortInput(Console& con, const platform::Input& input) {
         case platform::InputKind::None:
             return;
         case platform::InputKind::Hangup:
+            // Noted for every loop; while a hold is in force (F10's pair) the end waits.
+            platform::requestStop();
+            if (!platform::stopRequested()) {
+                return;
+            }
             throw Failure(Ending::Hangup);
         case platform::InputKind::Unmappable:
             bell(con);
@@ -51,12 +57,14 @@ void sortInput(Console& con, const platform::Input& input) {
 Key trapKey(Trap trap) { return kTrapKeys[indexOf(trap)]; }
 
 void pumpKeys(Console& con) {
-    for (;;) {
+    // A full type-ahead stops the reading: what comes after stays with the terminal, which
+    // holds back whoever writes to it (a paste), instead of being dropped here.
+    while (con.keys.typeAhead.size() < kTypeAheadCapacity) {
         const platform::Input input = con.platform.readKey(0);
-        if (input.kind == platform::InputKind::None) {
-            return;
-        }
         sortInput(con, input);
+        if (input.kind == platform::InputKind::None || input.kind == platform::InputKind::Hangup) {
+            return;  // nothing more, or a hang-up that a hold defers
+        }
     }
 }
 

@@ -8,7 +8,8 @@
 namespace console {
 
 // Reads what the terminal has for the program without waiting and sorts each press: armed
-// keys mark their event, everything else joins the type-ahead.
+// keys mark their event, everything else joins the type-ahead. Reading stops while the
+// type-ahead is full.
 void pumpKeys(Console& con);
 // An ordinary or extended keystroke from the type-ahead, at once, or nothing.
 std::optional<Key> pollKey(Console& con);

@@ -104,14 +104,19 @@ private:
 
 }  // namespace
 
-std::string lineEntry(Console& con, std::string_view prompt) {
+std::string lineEntry(Console& con, std::string_view prompt, std::string_view refused) {
     // The prompt runs on over the right edge; it is never moved to a new row first.
     putText(con, prompt);
     EntryView view(con);
     LineEdit edit;
     view.draw(edit);
     for (;;) {
-        switch (applyKey(edit, waitKey(con))) {
+        const Key key = waitKey(con);
+        if (!key.extended() && refused.find(static_cast<char>(key.code)) != std::string_view::npos) {
+            bell(con);
+            continue;
+        }
+        switch (applyKey(edit, key)) {
             case EditResult::Edited:
                 break;
             case EditResult::Bell:

@@ -10,6 +10,7 @@ struct Console;
 
 constexpr std::size_t kLineEntryMax = 255;
 
-std::string lineEntry(Console& con, std::string_view prompt);
+// refused: characters that cannot be kept where the text goes; typed, they ring the bell.
+std::string lineEntry(Console& con, std::string_view prompt, std::string_view refused = {});
 
 }  // namespace console

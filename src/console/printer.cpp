@@ -4,6 +4,7 @@
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
+#include "platform/stop_request.hpp"
 
 namespace console {
 
@@ -52,6 +53,9 @@ void printerLine(Console& con, std::string_view text, Where where) {
     sendChar(out, con.printer.column, kCr);
 
     platform::PrinterStatus status = con.platform.printerWrite(out);
+    if (platform::stopRequested()) {
+        throw Failure(Ending::Hangup, where);  // asked to end while the printer was busy
+    }
     if (status != platform::PrinterStatus::Ready) {
         throw Failure(messageFor(status), where);
     }

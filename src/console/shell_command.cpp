@@ -3,6 +3,7 @@
 #include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/screen.hpp"
+#include "platform/stop_request.hpp"
 
 namespace console {
 
@@ -15,6 +16,9 @@ platform::CommandOutcome shellCommand(Console& con, std::string_view line,
     present(con);
     platform::CommandResult result = con.platform.runCommand(line);
     putText(con, result.output);
+    if (platform::stopRequested()) {
+        throw Failure(Ending::Hangup, where);  // the command was cut short by a request to end
+    }
     return result.outcome;
 }
 

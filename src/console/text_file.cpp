@@ -20,6 +20,9 @@ FileSlot& slotFor(Console& con, int number) {
 }
 
 void failOn(FileError error, const Where& where) {
+    if (error == FileError::Interrupted) {
+        throw Failure(Ending::Hangup, where);
+    }
     if (error != FileError::None) {
         throw Failure(messageFor(error), where);
     }
@@ -50,7 +53,7 @@ void openRead(Console& con, std::string_view name, int number, Where where) {
     assert(slot.mode == FileMode::Closed);
     std::filesystem::path path = resolve(con, name, where);
     FileError error = FileError::None;
-    platform::FileReader file = platform::FileReader::open(path, error);
+    platform::FileReader file = platform::FileReader::openRegular(path, error);
     failOn(error, where);
     // The refill function must be copyable; the open file is shared with it.
     auto shared = std::make_shared<platform::FileReader>(std::move(file));
@@ -61,13 +64,13 @@ void openRead(Console& con, std::string_view name, int number, Where where) {
     slot.name = std::string(name);
 }
 
-void openWrite(Console& con, std::string_view name, int number, bool ownerOnly,
+void openWrite(Console& con, std::string_view name, int number, platform::WriteOptions options,
                Where where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Closed);
     std::filesystem::path path = resolve(con, name, where);
     FileError error = FileError::None;
-    platform::SafeWriter writer = platform::SafeWriter::create(path, error, ownerOnly);
+    platform::SafeWriter writer = platform::SafeWriter::create(path, error, options);
     failOn(error, where);
     slot.writer = std::move(writer);
     slot.mode = FileMode::Write;
@@ -140,7 +143,21 @@ void replaceFile(Console& con, std::string_view from, std::string_view to,
                  Where where) {
     std::filesystem::path source = resolve(con, from, where);
     std::filesystem::path target = resolve(con, to, where);
-    failOn(platform::replaceFile(source, target), where);
+    failOn(platform::replaceWithCopy(source, target), where);
+    platform::removeFile(source, /*flush=*/false);
+}
+
+void requireReplaceable(Console& con, std::string_view name, Where where) {
+    if (platform::writeProtected(resolve(con, name, where))) {
+        throw Failure(messageFor(FileError::AccessError), where);
+    }
+}
+
+void removeScratch(Console& con, std::string_view name) {
+    const platform::DosPath resolved = platform::resolveDosName(name, con.platform.driveC());
+    if (resolved.error == FileError::None) {
+        platform::removeFile(resolved.path, /*flush=*/false);
+    }
 }
 
 }  // namespace console

@@ -2,9 +2,11 @@
 // Text files under the numbers 1 to 3, read field by field and written line by line.
 
 #include <initializer_list>
-#include "console/where.hpp"
 #include <string>
 #include <string_view>
+
+#include "console/where.hpp"
+#include "platform/files.hpp"
 
 namespace console {
 
@@ -13,10 +15,11 @@ struct Console;
 // Names are DOS names: "bootmenu.da$", "c:\config.sys".
 void openRead(Console& con, std::string_view name, int number,
               Where where = Where::here());
+// Only regular files are read: a pipe or a device fails with "Path/File access error".
 // The new content replaces the file only when it is closed; a file still open when the program
-// fails is left as it was. ownerOnly creates it readable by its owner alone.
-void openWrite(Console& con, std::string_view name, int number, bool ownerOnly = false,
-               Where where = Where::here());
+// fails is left as it was. options: owner-only, or one of the program's scratch files.
+void openWrite(Console& con, std::string_view name, int number,
+               platform::WriteOptions options = {}, Where where = Where::here());
 // A read error met at the end fails with its message rather than looking like the end.
 bool atEnd(Console& con, int number,
            Where where = Where::here());
@@ -32,8 +35,14 @@ void closeFiles(Console& con, std::initializer_list<int> numbers,
                 Where where = Where::here());
 // Drops every open file: files being written keep their old content.
 void abandonFiles(Console& con);
-// Replaces the file "to" by the file "from" in one step.
+// Replaces the file "to" by the content of the file "from" in one step, then removes "from".
+// "to" keeps its links, permissions, owner and group; a read-only "to" is refused.
 void replaceFile(Console& con, std::string_view from, std::string_view to,
                  Where where = Where::here());
+// Fails with "Path/File access error" when the file is there and read-only by its mode.
+void requireReplaceable(Console& con, std::string_view name, Where where = Where::here());
+// Removes one of the program's scratch files if it is there, without flushing: a link there
+// goes, never what it points to.
+void removeScratch(Console& con, std::string_view name);
 
 }  // namespace console

@@ -95,7 +95,7 @@ void writePathList(Console& con, Viewer& viewer, const RecognisedVariable& v,
     console::lineEnd(con);
     if (!viewer.pathListOpen) {
         // The path may tell more about the user than they would like others to read.
-        console::openWrite(con, kPathListName, kPathList, /*ownerOnly=*/true);
+        console::openWrite(con, kPathListName, kPathList, platform::WriteOptions{.scratch = true});
         viewer.pathListOpen = true;
     }
     std::string element;
@@ -173,7 +173,9 @@ void showPathGrid(Console& con, const Viewer& viewer) {
 
 }  // namespace
 
-void showEnvironment(Console& con) {
+namespace {
+
+void listEnvironment(Console& con) {
     console::setColours(con, kValueColour, kBackground);
     console::clearScreen(con);
     console::locate(con, 2, 25);
@@ -192,8 +194,23 @@ void showEnvironment(Console& con) {
 
     console::closeFiles(con, {kListing, kPathList});
     console::keyPause(con);
-    console::shellCommand(con, "del chartemp.000");
-    console::shellCommand(con, "del config.000");
+}
+
+}  // namespace
+
+void showEnvironment(Console& con) {
+    try {
+        listEnvironment(con);
+        console::shellCommand(con, "del chartemp.000");
+        console::shellCommand(con, "del config.000");
+    } catch (...) {
+        // A failure, a break or a request to end: the listing holds the whole environment,
+        // secrets included, and goes on every way out.
+        console::abandonFiles(con);
+        console::removeScratch(con, kPathListName);
+        console::removeScratch(con, kListingName);
+        throw;
+    }
 }
 
 }  // namespace info

@@ -25,9 +25,21 @@ bool isNo(std::string_view answer) { return answer == "N" || answer == "n"; }
 // The room for the new text: a right arrow, 27 blanks and a left arrow.
 const std::string kArrowLine = "\x1a" + std::string(27, ' ') + "\x1b";
 
-}  // namespace
+void editSlot(console::Console& con, int slot);
 
-console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
+// Runs step; when it fails, no draft outlives it, not even one left by an earlier run.
+template <typename Step>
+auto withoutDraftOnFailure(console::Console& con, Step step) {
+    try {
+        return step();
+    } catch (...) {
+        console::abandonFiles(con);
+        console::removeScratch(con, kDraftFile);
+        throw;
+    }
+}
+
+console::AfterAction confirmEdit(console::Console& con, int slot) {
     console::clearScreen(con);
     console::setColours(con, colour::kYellow, colour::kBlue);
     console::centreLine(con, 12, " Are You sure you want to reconfigure the Menu? ", End::Line);
@@ -42,7 +54,19 @@ console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
     return console::kBackToMenu;
 }
 
+}  // namespace
+
+console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
+    return withoutDraftOnFailure(con, [&] { return confirmEdit(con, slot); });
+}
+
 void editSlotEntry(console::Console& con, int slot) {
+    withoutDraftOnFailure(con, [&] { editSlot(con, slot); });
+}
+
+namespace {
+
+void editSlot(console::Console& con, int slot) {
     console::setColours(con, colour::kWhite, colour::kBlue);
     console::clearScreen(con);
     const std::string_view word = menu::ordinalWord(slot);
@@ -69,15 +93,21 @@ void editSlotEntry(console::Console& con, int slot) {
     console::print(con, kArrowLine, End::Line);
     console::locate(con, 18, 25);
     console::setColours(con, colour::kWhite, colour::kBlack);
-    const std::string replacement = console::lineEntry(con, "");
+    // A Ctrl-Z would end the menu file for its reader: it is refused as it is typed.
+    const std::string replacement = console::lineEntry(con, "", "\x1a");
 
+    // The draft is written whole now, so that a full disk or a menu file that cannot be
+    // replaced shows before the reviews rather than after them.
+    console::requireReplaceable(con, menu::kMenuFileName);
     writeMenuDraft(con, slot, replacement);
+    console::closeFiles(con, {kMenuNumber, kDraftNumber});
     reviewStartupFile(con, configFile, StartupFileForm::DeviceConfig);
     reviewStartupFile(con, batchFile, StartupFileForm::StartupBatch);
-    console::closeFiles(con, {kMenuNumber, kDraftNumber});
     // The finished draft takes the menu file's place in one step: there is never a moment
     // without a menu file.
     console::replaceFile(con, kDraftFile, menu::kMenuFileName);
 }
+
+}  // namespace
 
 }  // namespace maintain

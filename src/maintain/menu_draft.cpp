@@ -15,6 +15,10 @@ bool needsEnclosing(std::string_view text) {
     if (text.find_first_of(",\r\n") != std::string_view::npos) {
         return true;
     }
+    // The reader drops leading blanks and tabs and trailing blanks of a plain field.
+    if (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ')) {
+        return true;
+    }
     const auto first = text.find_first_not_of(" \t");
     return first != std::string_view::npos && text[first] == '"';
 }
@@ -55,7 +59,8 @@ std::string menuLine(std::string_view text) {
 
 void writeMenuDraft(console::Console& con, int slot, std::string_view replacement) {
     console::openRead(con, menu::kMenuFileName, kMenuNumber);
-    console::openWrite(con, kDraftFile, kDraftNumber);
+    // The draft is the program's own scratch file: a link planted at its name is replaced.
+    console::openWrite(con, kDraftFile, kDraftNumber, platform::WriteOptions{.scratch = true});
     int count = 0;
     do {
         std::string field = console::readField(con, kMenuNumber);

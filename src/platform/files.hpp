@@ -22,6 +22,7 @@ enum class FileError : std::uint8_t {
     DiskNotReady,
     MediaError,
     DeviceIo,          // anything else
+    Interrupted,       // the program was asked to end while it read or wrote
 };
 
 FileError fileErrorFromErrno(int err);
@@ -56,9 +57,14 @@ public:
     FileReader& operator=(const FileReader&) = delete;
     ~FileReader();
 
+    // Any file but a directory: a device or a pipe too (copy reads them). Opening does not
+    // wait for a pipe's writer; a read waits, until a request to end the program.
     static FileReader open(const std::filesystem::path& path, FileError& error);
+    // A file read as text: a regular file only, since a pipe or a device may never end.
+    static FileReader openRegular(const std::filesystem::path& path, FileError& error);
     bool isOpen() const { return fd_ >= 0; }
-    // Reads up to buffer.size() bytes; 0 at the end of the file, -1 on an error.
+    // Reads up to buffer.size() bytes; 0 at the end of the file, -1 on an error (Interrupted
+    // once the program is asked to end).
     long read(std::span<char> buffer, FileError& error);
     void close();
 
@@ -66,9 +72,19 @@ private:
     int fd_ = -1;
 };
 
+struct WriteOptions {
+    // The new file is readable and writable by its owner alone.
+    bool ownerOnly = false;
+    // The program's own throw-away file (an environment listing, a draft): owner-only, the
+    // name itself is replaced (a symbolic link planted there is never written through), and
+    // nothing is flushed to disk, since the file is deleted again before the program ends.
+    bool scratch = false;
+};
+
 // Writes go to a temporary file beside the target. commit() flushes it to disk and renames it
 // over the target; a writer destroyed or abandoned before commit() removes the temporary file
-// and leaves the target exactly as it was.
+// and leaves the target exactly as it was. A target reached through symbolic links is
+// replaced where the links end, so they stay; it keeps its permissions, owner and group.
 class SafeWriter {
 public:
     SafeWriter() = default;
@@ -78,10 +94,10 @@ public:
     SafeWriter& operator=(const SafeWriter&) = delete;
     ~SafeWriter();
 
-    // ownerOnly: the new file is readable and writable by its owner alone. Otherwise an
-    // existing target keeps its permissions and a new one gets the usual ones.
+    // An existing target without write permission (by its mode, whoever runs the program)
+    // is refused. A new one gets the usual permissions.
     static SafeWriter create(const std::filesystem::path& target, FileError& error,
-                             bool ownerOnly = false);
+                             WriteOptions options = {});
     bool isOpen() const { return fd_ >= 0; }
     FileError write(std::string_view bytes);
     FileError commit();
@@ -96,10 +112,18 @@ private:
     std::filesystem::path temp_;
     std::string buffer_;
     FileError pending_ = FileError::None;
+    bool flush_ = true;
 };
 
-FileError removeFile(const std::filesystem::path& path);
+// Removes the name (a link itself, never what it points to). flush: make the removal durable.
+FileError removeFile(const std::filesystem::path& path, bool flush = true);
+// True when the file has no write permission in its mode: a read-only file, which not even
+// the superuser replaces or deletes.
+bool writeProtected(const std::filesystem::path& path);
 // Renames from over to in one step and makes the change durable.
 FileError replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Replaces the file "to" by a copy of the file "from", through a SafeWriter: links, permissions,
+// owner and group of "to" stay.
+FileError replaceWithCopy(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "platform/interpreter_verbs.hpp"
 
@@ -92,7 +93,7 @@ FileError readWhole(const std::filesystem::path& path, std::string& bytes) {
     if (error == FileError::FileNotFound) {
         return FileError::None;
     }
-    std::array<char, 64 * 1024> chunk{};
+    std::vector<char> chunk(64 * 1024);  // on the heap: the stack may be small
     long n = 0;
     while (error == FileError::None && (n = reader.read(chunk, error)) > 0) {
         bytes.append(chunk.data(), static_cast<std::size_t>(n));
@@ -119,9 +120,11 @@ CommandResult runToFile(const Redirect& redirect, RunVerb run, std::string_view 
             earlier.pop_back();  // appended text goes before the end-of-file mark
         }
     }
-    // The output may hold the environment: the file is readable by its owner alone.
+    // The output is a listing for the program to read back and delete (it may hold the
+    // environment): owner-only, a link at its name is replaced rather than written through,
+    // and it is not flushed to disk.
     FileError error = FileError::None;
-    SafeWriter writer = SafeWriter::create(path.path, error, true);
+    SafeWriter writer = SafeWriter::create(path.path, error, WriteOptions{.scratch = true});
     if (error != FileError::None) {
         return failed(kFileCreationError, CommandOutcome::WriteFailed);
     }

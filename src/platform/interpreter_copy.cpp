@@ -1,8 +1,10 @@
 // copy SOURCE [TARGET]: a byte-exact copy of one file. The target is replaced whole or not
 // at all, so an interrupted copy leaves the old target in place.
 
-#include <array>
+#include <sys/stat.h>
+
 #include <string>
+#include <vector>
 
 #include "platform/interpreter_verbs.hpp"
 
@@ -31,7 +33,7 @@ bool endsWithSeparator(std::string_view name) {
 
 // Reads the whole source into writer (or nowhere, for the null device).
 CommandResult copyBytes(FileReader& reader, SafeWriter* writer) {
-    std::array<char, 64 * 1024> chunk{};
+    std::vector<char> chunk(64 * 1024);  // on the heap: the stack may be small
     FileError error = FileError::None;
     long n = 0;
     while ((n = reader.read(chunk, error)) > 0) {

@@ -55,10 +55,12 @@ CommandResult runDel(std::string_view args, const InterpreterContext& context) {
         return failed(errno == ENOENT ? kFileNotFound : messageFor(fileErrorFromErrno(errno)));
     }
     // A directory is not deleted, nor a read-only file, as the DOS read-only mark protects it.
-    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && ::access(file.path.c_str(), W_OK) != 0)) {
+    if (S_ISDIR(st.st_mode) ||
+        (!S_ISLNK(st.st_mode) && (writeProtected(file.path) || ::access(file.path.c_str(), W_OK) != 0))) {
         return failed(messageFor(FileError::AccessError));
     }
-    const FileError error = removeFile(file.path);
+    // Not flushed: a removal lost in a crash only brings back a file that was meant to go.
+    const FileError error = removeFile(file.path, /*flush=*/false);
     if (error != FileError::None) {
         return failed(messageFor(error));
     }

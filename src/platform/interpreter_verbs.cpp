@@ -11,7 +11,7 @@ namespace platform::shell {
 namespace {
 
 // Indexed by FileError.
-constexpr std::array<std::string_view, 10> kMessages{
+constexpr std::array<std::string_view, 11> kMessages{
     "",                         // None
     "File not found",           // FileNotFound
     "Path not found",           // PathNotFound
@@ -22,8 +22,9 @@ constexpr std::array<std::string_view, 10> kMessages{
     "Drive not ready",          // DiskNotReady
     "Unknown media type",       // MediaError
     "General failure",          // DeviceIo
+    "General failure",          // Interrupted: the program is asked to end and ends
 };
-static_assert(static_cast<std::size_t>(FileError::DeviceIo) + 1 == kMessages.size());
+static_assert(static_cast<std::size_t>(FileError::Interrupted) + 1 == kMessages.size());
 
 }  // namespace
 

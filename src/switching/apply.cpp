@@ -1,11 +1,17 @@
 #include "switching/apply.hpp"
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "console/colours.hpp"
+#include "console/console.hpp"
+#include "console/failure.hpp"
 #include "console/screen.hpp"
 #include "console/shell_command.hpp"
 #include "menu/slots.hpp"
+#include "platform/files.hpp"
+#include "platform/stop_request.hpp"
 #include "switching/restart.hpp"
 
 namespace switching {
@@ -20,6 +26,33 @@ void placeCentred(console::Console& con, int row, std::size_t length) {
     console::locate(con, row, col < 1 ? 1 : col);
 }
 
+// A start-up file that is a directory cannot be written: the copy would go into it.
+bool isDirectory(console::Console& con, std::string_view dosName) {
+    const platform::DosPath target = platform::resolveDosName(dosName, con.platform.driveC());
+    struct stat st {};
+    return target.error == platform::FileError::None && ::stat(target.path.c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
+// A slot file that is there must be a regular file: a pipe or a device may never end, and
+// the pair is copied as one step that nothing breaks off.
+void requireRegular(console::Console& con, std::string_view dosName) {
+    const platform::DosPath source = platform::resolveDosName(dosName, con.platform.driveC());
+    struct stat st {};
+    if (source.error == platform::FileError::None && ::stat(source.path.c_str(), &st) == 0 &&
+        !S_ISREG(st.st_mode)) {
+        throw console::Failure(console::messageFor(platform::FileError::AccessError));
+    }
+}
+
+platform::CommandOutcome copyStartupFile(console::Console& con, const std::string& command,
+                                         std::string_view target) {
+    if (isDirectory(con, target)) {
+        return platform::CommandOutcome::WriteFailed;
+    }
+    return console::shellCommand(con, command);
+}
+
 }  // namespace
 
 console::AfterAction applyConfiguration(console::Console& con, int slot, std::string_view description) {
@@ -32,18 +65,31 @@ console::AfterAction applyConfiguration(console::Console& con, int slot, std::st
     const std::string autoexecLine = "Reconfiguring " + std::string(description) + " Autoexec.bat";
     const std::string configLine = "Reconfiguring " + std::string(description) + " Config.sys";
 
+    requireRegular(con, menu::batchFileName(slot));
+    requireRegular(con, menu::configFileName(slot));
+
     placeCentred(con, 12, heading.size());
     console::setColours(con, colour::kLightGreen, colour::kBlue);
     console::print(con, heading, console::End::Line);
 
-    console::setColours(con, colour::kYellow, colour::kBlue);
-    placeCentred(con, 14, autoexecLine.size());
-    console::print(con, autoexecLine);
-    const auto autoexecOutcome = console::shellCommand(con, autoexecCommand);
+    platform::CommandOutcome autoexecOutcome{};
+    platform::CommandOutcome configOutcome{};
+    {
+        // A request to end (a signal, the terminal gone) waits until both copies are done, so
+        // that drive C never holds half a pair.
+        const platform::StopHold hold;
+        console::setColours(con, colour::kYellow, colour::kBlue);
+        placeCentred(con, 14, autoexecLine.size());
+        console::print(con, autoexecLine);
+        autoexecOutcome = copyStartupFile(con, autoexecCommand, "c:\\autoexec.bat");
 
-    placeCentred(con, 16, configLine.size());
-    console::print(con, configLine);
-    const auto configOutcome = console::shellCommand(con, configCommand);
+        placeCentred(con, 16, configLine.size());
+        console::print(con, configLine);
+        configOutcome = copyStartupFile(con, configCommand, "c:\\config.sys");
+    }
+    if (platform::stopRequested()) {
+        throw console::Failure(console::Ending::Hangup);
+    }
 
     warmRestart(con);
     // No restart took place: the shell's prompt continues below the progress lines.

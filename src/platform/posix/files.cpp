@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/ascii.hpp"
+#include "platform/stop_request.hpp"
 
 namespace platform {
 
@@ -29,6 +31,7 @@ struct ErrnoKind {
 constexpr ErrnoKind kErrnoKinds[] = {
     {ENOENT, FileError::FileNotFound},
     {ENOTDIR, FileError::PathNotFound},
+    {ELOOP, FileError::PathNotFound},  // a loop of symbolic links leads nowhere
     {EACCES, FileError::AccessError},
     {EPERM, FileError::AccessError},
     {EISDIR, FileError::AccessError},
@@ -53,6 +56,7 @@ constexpr ErrnoKind kErrnoKinds[] = {
 };
 
 constexpr std::size_t kWriteBuffer = 64 * 1024;
+constexpr std::size_t kCopyChunk = 64 * 1024;
 constexpr int kMaxLinks = 40;
 
 bool isSeparator(char c) {
@@ -112,6 +116,24 @@ int fsyncRetrying(int fd) {
         rc = ::fsync(fd);
     } while (rc != 0 && errno == EINTR);
     return rc;
+}
+
+// How often a wait for a pipe or a device looks whether the program was asked to end.
+constexpr int kStopCheckMs = 50;
+
+// Waits until fd has something to read (or its end); false once the program is asked to end.
+// A regular file is always readable, so this costs one call there.
+bool waitReadable(int fd) {
+    for (;;) {
+        if (stopRequested()) {
+            return false;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        const int n = ::poll(&ready, 1, kStopCheckMs);
+        if (n > 0 || (n < 0 && errno != EINTR)) {
+            return true;  // readable, ended, or an error that read() will report
+        }
+    }
 }
 
 // Makes a rename or removal in dir durable. A file system that cannot sync a directory
@@ -242,21 +264,46 @@ FileReader::~FileReader() {
     close();
 }
 
-FileReader FileReader::open(const fs::path& path, FileError& error) {
-    FileReader reader;
+namespace {
+
+// The descriptor of a file open for reading, or -1 with the error.
+int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
     error = FileError::None;
-    const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a pipe does not wait for its writer; reads then block.
+    int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = fileErrorFromErrno(errno);
-        return reader;
+        return -1;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? FileError::AccessError : fileErrorFromErrno(errno);
-        ::close(fd);
-        return reader;
+    if (::fstat(fd, &st) != 0) {
+        error = fileErrorFromErrno(errno);
+    } else if (S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
+        error = FileError::AccessError;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = fileErrorFromErrno(errno);
+        }
     }
-    reader.fd_ = fd;
+    if (error != FileError::None) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+FileReader FileReader::open(const fs::path& path, FileError& error) {
+    FileReader reader;
+    reader.fd_ = openForReading(path, error, false);
+    return reader;
+}
+
+FileReader FileReader::openRegular(const fs::path& path, FileError& error) {
+    FileReader reader;
+    reader.fd_ = openForReading(path, error, true);
     return reader;
 }
 
@@ -268,6 +315,10 @@ long FileReader::read(std::span<char> buffer, FileError& error) {
     }
     ssize_t n;
     do {
+        if (!waitReadable(fd_)) {
+            error = FileError::Interrupted;
+            return -1;
+        }
         n = ::read(fd_, buffer.data(), buffer.size());
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
@@ -288,7 +339,8 @@ SafeWriter::SafeWriter(SafeWriter&& other) noexcept
       target_(std::exchange(other.target_, {})),
       temp_(std::exchange(other.temp_, {})),
       buffer_(std::exchange(other.buffer_, {})),
-      pending_(other.pending_) {}
+      pending_(other.pending_),
+      flush_(other.flush_) {}
 
 SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
     if (this != &other) {
@@ -298,6 +350,7 @@ SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
         temp_ = std::exchange(other.temp_, {});
         buffer_ = std::exchange(other.buffer_, {});
         pending_ = other.pending_;
+        flush_ = other.flush_;
     }
     return *this;
 }
@@ -306,30 +359,38 @@ SafeWriter::~SafeWriter() {
     abandon();
 }
 
-SafeWriter SafeWriter::create(const fs::path& target, FileError& error, bool ownerOnly) {
+SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
     SafeWriter writer;
     error = FileError::None;
-    const fs::path real = followLinks(target, error);
+    // The program's own scratch name is replaced as a name; any other target where its
+    // links end.
+    const fs::path real = options.scratch ? target : followLinks(target, error);
     if (error != FileError::None) {
         writer.pending_ = error;
         return writer;
     }
 
     // The final permissions are set on the temporary file at once: an existing target keeps
-    // its own (without set-id bits), a new one gets the usual ones.
+    // its own (without set-id bits), its owner and group; a new one gets the usual ones.
     mode_t mode = 0666 & ~currentUmask();
+    std::optional<struct stat> existing;
     struct stat st {};
-    if (::stat(real.c_str(), &st) == 0) {
+    if ((options.scratch ? ::lstat(real.c_str(), &st) : ::stat(real.c_str(), &st)) == 0) {
+        existing = st;
         if (S_ISDIR(st.st_mode)) {
             error = FileError::AccessError;
-        } else if (::access(real.c_str(), W_OK) != 0) {
-            error = fileErrorFromErrno(errno);  // a read-only file is not replaced
+        } else if (!options.scratch && S_ISREG(st.st_mode) &&
+                   ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0)) {
+            // A read-only file is not replaced, not even by the superuser.
+            error = (st.st_mode & 0222) == 0 ? FileError::AccessError : fileErrorFromErrno(errno);
+        } else if (!options.scratch && !S_ISREG(st.st_mode)) {
+            error = FileError::AccessError;  // a device or a pipe is not replaced by a file
         }
         mode = st.st_mode & 0777;
     } else if (errno != ENOENT) {
         error = fileErrorFromErrno(errno);
     }
-    if (ownerOnly) {
+    if (options.ownerOnly || options.scratch) {
         mode = 0600;
     }
     if (error != FileError::None) {
@@ -343,6 +404,7 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, bool own
     name += real.filename().string().substr(0, 200);
     name += ".XXXXXX";
     std::string temp = dir.empty() ? name : (dir / name).string();
+    // mkstemp creates the file anew (O_EXCL), readable by its owner alone, never through a link.
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         error = errno == ENOENT ? FileError::PathNotFound : fileErrorFromErrno(errno);
@@ -353,6 +415,13 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, bool own
     writer.fd_ = fd;
     writer.target_ = real;
     writer.temp_ = temp;
+    writer.flush_ = !options.scratch;
+    if (existing && !options.scratch && !options.ownerOnly) {
+        // Kept where this user may: the superuser always, another user their own groups.
+        // Before fchmod, since a change of owner clears the set-id bits.
+        const int ignored = ::fchown(fd, existing->st_uid, existing->st_gid);
+        (void)ignored;
+    }
     if (::fchmod(fd, mode) != 0) {
         error = fileErrorFromErrno(errno);
         writer.abandon();
@@ -400,7 +469,7 @@ FileError SafeWriter::commit() {
     if (result == FileError::None) {
         result = flushBuffer();
     }
-    if (result == FileError::None && fsyncRetrying(fd_) != 0) {
+    if (result == FileError::None && flush_ && fsyncRetrying(fd_) != 0) {
         result = fileErrorFromErrno(errno);
     }
     // close() is not retried: on EINTR the descriptor is already gone.
@@ -416,7 +485,9 @@ FileError SafeWriter::commit() {
         return result;
     }
     temp_.clear();
-    syncDirectory(target_.parent_path());
+    if (flush_) {
+        syncDirectory(target_.parent_path());
+    }
     return FileError::None;
 }
 
@@ -431,12 +502,40 @@ void SafeWriter::abandon() {
     buffer_.clear();
 }
 
-FileError removeFile(const fs::path& path) {
+FileError removeFile(const fs::path& path, bool flush) {
     if (::unlink(path.c_str()) != 0) {
         return fileErrorFromErrno(errno);
     }
-    syncDirectory(path.parent_path());
+    if (flush) {
+        syncDirectory(path.parent_path());
+    }
     return FileError::None;
+}
+
+bool writeProtected(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+FileError replaceWithCopy(const fs::path& from, const fs::path& to) {
+    FileError error = FileError::None;
+    FileReader reader = FileReader::openRegular(from, error);
+    if (error != FileError::None) {
+        return error;
+    }
+    SafeWriter writer = SafeWriter::create(to, error);
+    if (error != FileError::None) {
+        return error;
+    }
+    std::vector<char> chunk(kCopyChunk);
+    long n = 0;
+    while ((n = reader.read(chunk, error)) > 0) {
+        error = writer.write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+        if (error != FileError::None) {
+            return error;
+        }
+    }
+    return n < 0 ? error : writer.commit();
 }
 
 FileError replaceFile(const fs::path& from, const fs::path& to) {

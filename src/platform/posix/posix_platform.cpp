@@ -48,6 +48,9 @@ std::unique_ptr<PosixPlatform> PosixPlatform::open(std::string& error) {
     }
     // A printer file that is a pipe without a reader gives EPIPE, not the end of the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // A write past the file-size limit fails with EFBIG ("Disk full") instead of ending the
+    // program with the terminal raw and temporary files left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     return std::unique_ptr<PosixPlatform>(new PosixPlatform(std::move(terminal)));
 }
 

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/stop_request.hpp"
+
 #if __has_include(<linux/lp.h>)
 #include <linux/lp.h>
 #endif
@@ -132,6 +134,9 @@ PrinterStatus Printer::write(std::string_view bytes) {
             continue;
         }
         if (err == EAGAIN) {
+            if (stopRequested()) {
+                return PrinterStatus::Timeout;  // the caller sees the request and ends
+            }
             if (std::chrono::steady_clock::now() - lastProgress >= std::chrono::milliseconds(kBusyLimitMs)) {
                 return PrinterStatus::Timeout;
             }

@@ -13,6 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/stop_request.hpp"
+
 namespace platform::posix {
 namespace {
 
@@ -57,6 +59,7 @@ void onSignal(int sig) {
         gStopRequested = 1;
     } else {
         gHangup = 1;
+        requestStop();  // seen by loops that read, copy or print without waiting for keys
     }
     if (gWakeWrite >= 0) {
         const char byte = 0;
@@ -139,6 +142,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
     gResized = 0;
     gContinued = 0;
     gStopRequested = 0;
+    clearStop();
     const auto options = renderOptionsFor(effectiveLocale(), environmentValue("COLORTERM"),
                                           environmentValue("TERM"));
     std::unique_ptr<Terminal> terminal(new Terminal(fd, original, options));
@@ -182,7 +186,7 @@ void Terminal::enterRawMode() {
     // continue signal's handler then breaks the call off: it is made again.
     while (tcsetattr(fd_, TCSANOW, &raw) != 0) {
         if (errno != EINTR || gHangup) {
-            hungUp_ = true;
+            hangUp();
             return;
         }
     }
@@ -275,7 +279,7 @@ void Terminal::pause(int ms) {
             drainWakePipe();
         }
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            hungUp_ = true;
+            hangUp();
         }
     }
 }
@@ -287,9 +291,14 @@ void Terminal::discardInput() {
 
 void Terminal::bell() { writeOut("\a"); }
 
+void Terminal::hangUp() {
+    hungUp_ = true;
+    requestStop();
+}
+
 void Terminal::handleSignals() {
     if (gHangup) {
-        hungUp_ = true;
+        hangUp();
     }
     if (gStopRequested) {
         gStopRequested = 0;
@@ -339,7 +348,7 @@ void Terminal::waitForInput(int waitMs) {
     const int ready = ::poll(fds.data(), fds.size(), waitMs);
     if (ready < 0) {
         if (errno != EINTR) {
-            hungUp_ = true;
+            hangUp();
         }
         return;
     }
@@ -358,7 +367,7 @@ void Terminal::readInput() {
         return;
     }
     if (count <= 0) {
-        hungUp_ = true;  // end of file, or EIO: the terminal is gone
+        hangUp();  // end of file, or EIO: the terminal is gone
         return;
     }
     for (ssize_t i = 0; i < count; ++i) {
@@ -378,7 +387,7 @@ void Terminal::writeOut(std::string_view bytes, int stallLimitMs) {
         }
         if (written < 0 && errno == EINTR) {
             if (gHangup) {
-                hungUp_ = true;  // asked to end while the terminal took no output
+                hangUp();  // asked to end while the terminal took no output
                 return;
             }
             continue;
@@ -387,12 +396,12 @@ void Terminal::writeOut(std::string_view bytes, int stallLimitMs) {
             pollfd fd{fd_, POLLOUT, 0};
             const int ready = ::poll(&fd, 1, stallLimitMs);
             if (ready == 0 || (ready < 0 && errno == EINTR && gHangup)) {
-                hungUp_ = true;
+                hangUp();
                 return;
             }
             continue;
         }
-        hungUp_ = true;
+        hangUp();
         return;
     }
 }

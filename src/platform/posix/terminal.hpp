@@ -51,6 +51,8 @@ private:
     // terminal that takes no output (negative: no limit).
     void writeOut(std::string_view bytes, int stallLimitMs = -1);
     void restore();
+    // From now on every read is a hangup, and loops elsewhere are asked to stop.
+    void hangUp();
 
     int fd_;
     std::unique_ptr<termios> original_;  // the settings to put back

@@ -1,0 +1,26 @@
+#pragma once
+// A request to end the program (a signal, or the terminal gone), seen by every loop that
+// reads, copies, prints or retries, so that none of them outlasts it by more than one step.
+// A hold defers the request over steps that must finish together (F10's pair of copies).
+
+namespace platform {
+
+// Notes the request; safe to call from a signal handler.
+void requestStop() noexcept;
+// True when a request was made and no hold is in force.
+bool stopRequested() noexcept;
+// True when a request was made, held or not.
+bool stopPending() noexcept;
+// Forgets the request (a new terminal, a new test).
+void clearStop() noexcept;
+
+// While one lives, stopRequested() is false; the request is still noted and seen afterwards.
+class StopHold {
+public:
+    StopHold() noexcept;
+    ~StopHold();
+    StopHold(const StopHold&) = delete;
+    StopHold& operator=(const StopHold&) = delete;
+};
+
+}  // namespace platform

@@ -5,16 +5,16 @@
 
 namespace console {
 
-platform::CommandOutcome shellCommand(Console& con, std::string_view line,
+platform::CommandResult shellCommand(Console& con, std::string_view line,
                                       Where where) {
     if (line.size() > kCommandLineMax) {
-        throw Failure(message::kIllegalFunctionCall, where);
+        throw Failure(message::kIllegalFunctionCall, line, where);
     }
     // What is on the screen stays visible while the command runs, which may take a while.
     present(con);
     platform::CommandResult result = con.platform.runCommand(line);
     putText(con, result.output);
-    return result.outcome;
+    return result;
 }
 
 }  // namespace console

@@ -19,7 +19,12 @@ void placeCentred(console::Console& con, int row, std::size_t length) {
 
 }  // namespace
 
-console::AfterAction applyConfiguration(console::Console& con, int slot, std::string_view description) {
+bool SlotCopies::writeFailed() const {
+    return autoexec.outcome == platform::CommandOutcome::WriteFailed ||
+           config.outcome == platform::CommandOutcome::WriteFailed;
+}
+
+SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view description) {
     console::clearScreen(con);
 
     const std::string autoexecCommand = "copy " + menu::batchFileName(slot) + " c:\\autoexec.bat >nul:";
@@ -36,18 +41,25 @@ console::AfterAction applyConfiguration(console::Console& con, int slot, std::st
     console::setColours(con, 14, 1);
     placeCentred(con, 14, autoexecLine.size());
     console::print(con, autoexecLine);
-    const auto autoexecOutcome = console::shellCommand(con, autoexecCommand);
+    SlotCopies copies;
+    copies.autoexec = console::shellCommand(con, autoexecCommand);
 
     placeCentred(con, 16, configLine.size());
     console::print(con, configLine);
-    const auto configOutcome = console::shellCommand(con, configCommand);
+    copies.config = console::shellCommand(con, configCommand);
 
-    warmRestart(con);
+    // A machine restarted with a start-up file that could not be written would come up in
+    // neither configuration: the program ends instead.
+    if (!copies.writeFailed()) {
+        warmRestart(con, slot);
+    }
     // No restart took place: the shell's prompt continues below the progress lines.
     console::lineEnd(con);
-    const bool failed = autoexecOutcome == platform::CommandOutcome::WriteFailed ||
-                        configOutcome == platform::CommandOutcome::WriteFailed;
-    return console::endProgram(failed ? 1 : 0);
+    return copies;
+}
+
+console::AfterAction applyConfiguration(console::Console& con, int slot, std::string_view description) {
+    return console::endProgram(copySlotAndRestart(con, slot, description).writeFailed() ? 1 : 0);
 }
 
 }  // namespace switching

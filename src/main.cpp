@@ -31,10 +31,14 @@ void say(const std::string& line) {
     std::fprintf(stderr, "bootmenu: %s\n", platform::posix::localeText(line).c_str());
 }
 
-// Standard output must have taken everything: a full disk or a closed pipe is a failure.
+// Standard output must have taken everything: a full disk is a failure. A reader that has
+// gone away (a pipe into head) wanted no more, and needs no message.
 int finishOutput(int status) {
+    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "bootmenu: standard output: %s\n", std::strerror(errno));
+        if (errno != EPIPE) {
+            std::fprintf(stderr, "bootmenu: standard output: %s\n", std::strerror(errno));
+        }
         return 1;
     }
     return status;

@@ -27,6 +27,13 @@ expect_status 0
 [ "$(cat "$WORK/restarted")" = "$(printf '1\n1')" ] || fail "--restart does not override"
 rm "$WORK/restarted"
 
+# The options reach the restart program as the variables they stand for.
+run -- -C "$RUN" --drive-c "$DRIVE_C" --printer "$WORK/lpt" --restart "$WORK/restart.sh" --apply 5
+expect_status 0
+[ "$(cat "$WORK/restart-env")" = "$(printf '%s\n' "$RUN" "$DRIVE_C" "$WORK/lpt")" ] \
+    || fail "restart environment: $(cat "$WORK/restart-env")"
+rm "$WORK/restarted"
+
 # A name without a slash is looked up on PATH; an empty --restart starts none.
 run PATH="$WORK:/usr/bin:/bin" -- --restart restart.sh --apply 2
 expect_status 0

@@ -4,7 +4,8 @@
 source "$(dirname "$0")/lib.sh"
 command -v strace >/dev/null || { echo "SKIP [$CASE]: no strace"; exit 77; }
 use_demo
-(cd "$RUN" && BOOTMENU_DRIVE_C="$DRIVE_C" strace -f -o "$WORK/trace" -e trace=sync,syncfs,fsync,openat \
+# LeakSanitizer cannot work under a tracer; the other checks of a sanitizer build still do.
+(cd "$RUN" && BOOTMENU_DRIVE_C="$DRIVE_C" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -o "$WORK/trace" -e trace=sync,syncfs,fsync,openat \
     "$BIN" --apply 5 </dev/null >"$WORK/out" 2>"$WORK/err") || fail "--apply under strace"
 grep -q '^[0-9]* *syncfs(' "$WORK/trace" || fail "no syncfs"
 grep -Eq '^[0-9]* *sync\(' "$WORK/trace" && fail "a global sync"

@@ -51,11 +51,13 @@ expect_err() { [ "$(cat "$WORK/err")" = "$1" ] || fail "standard error: expected
 expect_no_out() { [ ! -s "$WORK/out" ] || fail "standard output should be empty"; }
 expect_no_err() { [ ! -s "$WORK/err" ] || fail "standard error should be empty"; }
 
-# Writes a restart program that records its arguments (one a line) in $WORK/restarted.
+# Writes a restart program that records its arguments (one a line) in $WORK/restarted, and
+# its working directory, drive C and printer in $WORK/restart-env.
 make_restart_script() {
     cat >"$WORK/restart.sh" <<'SCRIPT'
 #!/bin/sh
 printf '%s\n' "$#" "$@" > "$(dirname "$0")/restarted"
+printf '%s\n' "$PWD" "$BOOTMENU_DRIVE_C" "${BOOTMENU_LPT1:-}" > "$(dirname "$0")/restart-env"
 echo "restart program ran"
 SCRIPT
     chmod +x "$WORK/restart.sh"

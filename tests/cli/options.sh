@@ -39,6 +39,10 @@ done <<'CASES'
 menu|unexpected argument 'menu'
 CASES
 
+# Output that cannot be written is a failure.
+(setsid -w "$BIN" --help >/dev/full 2>"$WORK/err" </dev/null) && fail "--help to a full disk succeeded"
+expect_err "bootmenu: standard output: No space left on device"
+
 # A usage error is found before -C is acted on.
 run -- -C "$WORK/none" --bogus
 expect_status 2

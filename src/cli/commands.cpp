@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <new>
+#include <utility>
 
 #include "console/failure.hpp"
 #include "console/text_file.hpp"

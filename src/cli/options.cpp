@@ -10,7 +10,7 @@ namespace {
 // What an option does with its value (if it takes one); an empty string is a usage error.
 using TakeValue = std::string (*)(Options&, std::string_view);
 
-struct OptionSpec {
+struct OptionRow {
     char shortName;             // '\0': none
     std::string_view longName;  // without the leading "--"
     Action action;              // Menu: the option sets a value and asks for no action
@@ -58,7 +58,7 @@ std::string takeRestart(Options& options, std::string_view value) {
     return {};
 }
 
-constexpr std::array<OptionSpec, 9> kOptions{{
+constexpr std::array<OptionRow, 9> kOptions{{
     {'h', "help", Action::Help, nullptr},
     {'V', "version", Action::Version, nullptr},
     {'\0', "list", Action::List, nullptr},
@@ -70,23 +70,23 @@ constexpr std::array<OptionSpec, 9> kOptions{{
     {'\0', "restart", Action::Menu, takeRestart},
 }};
 
-std::string displayName(const OptionSpec& spec) {
-    return spec.longName.empty() ? std::string{'-', spec.shortName} : "--" + std::string(spec.longName);
+std::string displayName(const OptionRow& row) {
+    return row.longName.empty() ? std::string{'-', row.shortName} : "--" + std::string(row.longName);
 }
 
-const OptionSpec* findLong(std::string_view name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (!spec.longName.empty() && spec.longName == name) {
-            return &spec;
+const OptionRow* findLong(std::string_view name) {
+    for (const OptionRow& row : kOptions) {
+        if (!row.longName.empty() && row.longName == name) {
+            return &row;
         }
     }
     return nullptr;
 }
 
-const OptionSpec* findShort(char name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.shortName != '\0' && spec.shortName == name) {
-            return &spec;
+const OptionRow* findShort(char name) {
+    for (const OptionRow& row : kOptions) {
+        if (row.shortName != '\0' && row.shortName == name) {
+            return &row;
         }
     }
     return nullptr;
@@ -97,59 +97,59 @@ const OptionSpec* findShort(char name) {
 Parsed parseOptions(std::span<const std::string_view> args) {
     Parsed parsed;
     Options& options = parsed.options;
-    const OptionSpec* actionSpec = nullptr;
+    const OptionRow* actionRow = nullptr;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        const OptionSpec* spec = nullptr;
+        const OptionRow* row = nullptr;
         std::optional<std::string_view> inlineValue;  // "--apply=3", "-Cdir"
         if (arg.starts_with("--") && arg.size() > 2) {
             const std::string_view body = arg.substr(2);
             const std::size_t equals = body.find('=');
-            spec = findLong(body.substr(0, equals));
+            row = findLong(body.substr(0, equals));
             if (equals != std::string_view::npos) {
                 inlineValue = body.substr(equals + 1);
             }
         } else if (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-') {
-            spec = findShort(arg[1]);
+            row = findShort(arg[1]);
             if (arg.size() > 2) {
                 inlineValue = arg.substr(2);
-                if (spec != nullptr && spec->take == nullptr) {
-                    spec = nullptr;  // "-hV" and the like: flags are not bundled
+                if (row != nullptr && row->take == nullptr) {
+                    row = nullptr;  // "-hV" and the like: flags are not bundled
                 }
             }
         } else {
             parsed.error = "unexpected argument '" + std::string(arg) + "'";
             return parsed;
         }
-        if (spec == nullptr) {
+        if (row == nullptr) {
             parsed.error = "unknown option '" + std::string(arg) + "'";
             return parsed;
         }
-        if (spec->take == nullptr && inlineValue) {
-            parsed.error = "option '" + displayName(*spec) + "' takes no value";
+        if (row->take == nullptr && inlineValue) {
+            parsed.error = "option '" + displayName(*row) + "' takes no value";
             return parsed;
         }
-        if (spec->take != nullptr) {
+        if (row->take != nullptr) {
             if (!inlineValue) {
                 if (i + 1 == args.size()) {
-                    parsed.error = "option '" + displayName(*spec) + "' needs a value";
+                    parsed.error = "option '" + displayName(*row) + "' needs a value";
                     return parsed;
                 }
                 inlineValue = args[++i];
             }
-            parsed.error = spec->take(options, *inlineValue);
+            parsed.error = row->take(options, *inlineValue);
             if (!parsed.ok()) {
                 return parsed;
             }
         }
-        if (spec->action != Action::Menu) {
-            if (actionSpec != nullptr && actionSpec != spec) {
-                parsed.error = "options '" + displayName(*actionSpec) + "' and '" + displayName(*spec) +
+        if (row->action != Action::Menu) {
+            if (actionRow != nullptr && actionRow != row) {
+                parsed.error = "options '" + displayName(*actionRow) + "' and '" + displayName(*row) +
                                "' cannot be used together";
                 return parsed;
             }
-            actionSpec = spec;
-            options.action = spec->action;
+            actionRow = row;
+            options.action = row->action;
         }
     }
     return parsed;

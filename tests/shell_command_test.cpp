@@ -56,7 +56,7 @@ TEST(ShellCommand, ShowsTheScreenThenPrintsTheOutputAtTheCursor) {
     console::locate(con, 3, 5);
     console::putText(con, "Copying");
 
-    EXPECT_EQ(console::shellCommand(con, "copy a b"), platform::CommandOutcome::WriteFailed);
+    EXPECT_EQ(console::shellCommand(con, "copy a b").outcome, platform::CommandOutcome::WriteFailed);
 
     EXPECT_EQ(fake.presentsBeforeRun, 1);
     EXPECT_EQ(textRow(fake.frameBeforeRun, 3).substr(4, 7), "Copying");

@@ -116,6 +116,7 @@ TEST(ApplyConfiguration, AStartUpFileThatCannotBeWrittenEndsWithStatus1) {
     EXPECT_TRUE(after.ends);
     EXPECT_EQ(after.exitStatus, 1);
     EXPECT_EQ(run.machine.commands.size(), 2u);
+    EXPECT_FALSE(run.machine.restartRoutine.has_value());  // no restart into a broken pair
 }
 
 TEST(ApplyConfiguration, F10DisarmsTheMenuKeysAndAppliesTheSelectedSlot) {
@@ -134,11 +135,12 @@ TEST(ApplyConfiguration, F10DisarmsTheMenuKeysAndAppliesTheSelectedSlot) {
 TEST(WarmRestart, HandsTheRoutineOverByteForByte) {
     platform::FakePlatform machine;
     console::Console con(machine);
-    switching::warmRestart(con);
+    switching::warmRestart(con, 7);
     ASSERT_TRUE(machine.restartRoutine.has_value());
     const std::array<std::uint8_t, 16> expected{0xB8, 0x40, 0x00, 0x8E, 0xD8, 0xC7, 0x06, 0x72,
                                                 0x00, 0x34, 0x12, 0xEA, 0x00, 0x00, 0xFF, 0xFF};
     EXPECT_EQ(*machine.restartRoutine, expected);
+    EXPECT_EQ(machine.restartSlot, 7);
     EXPECT_GE(machine.presents, 1);  // the progress is on the terminal before the restart
 }
 

@@ -45,10 +45,14 @@ struct Failure {
     explicit Failure(std::string_view text,
                      Where where = Where::here())
         : message(text), location(where) {}
+    // subject: the DOS file name or the command line the failure concerns.
+    Failure(std::string_view text, std::string_view about, Where where = Where::here())
+        : message(text), subject(about), location(where) {}
     Failure(Ending how, Where where = Where::here())
         : ending(how), location(where) {}
 
     std::string message;
+    std::string subject;  // empty when the failure concerns no file or command
     Ending ending = Ending::Report;
     Where location;
 };

@@ -7,10 +7,10 @@
 
 namespace console {
 
-platform::CommandOutcome shellCommand(Console& con, std::string_view line,
+platform::CommandResult shellCommand(Console& con, std::string_view line,
                                       Where where) {
     if (line.size() > kCommandLineMax) {
-        throw Failure(message::kIllegalFunctionCall, where);
+        throw Failure(message::kIllegalFunctionCall, line, where);
     }
     // What is on the screen stays visible while the command runs, which may take a while.
     present(con);
@@ -19,7 +19,7 @@ platform::CommandOutcome shellCommand(Console& con, std::string_view line,
     if (platform::stopRequested()) {
         throw Failure(Ending::Hangup, where);  // the command was cut short by a request to end
     }
-    return result.outcome;
+    return result;
 }
 
 }  // namespace console

@@ -12,9 +12,9 @@ struct Console;
 
 constexpr std::size_t kCommandLineMax = 124;
 
-// Callers do not examine the outcome; it is returned for the one that must tell a failed
-// write from success.
-platform::CommandOutcome shellCommand(Console& con, std::string_view line,
+// Callers do not examine the result; it is returned for the one that must tell a failed
+// write from success and say what failed.
+platform::CommandResult shellCommand(Console& con, std::string_view line,
                                       Where where = Where::here());
 
 }  // namespace console

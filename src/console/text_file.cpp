@@ -19,25 +19,25 @@ FileSlot& slotFor(Console& con, int number) {
     return con.files[static_cast<std::size_t>(number - 1)];
 }
 
-void failOn(FileError error, const Where& where) {
+void failOn(FileError error, std::string_view name, const Where& where) {
     if (error == FileError::Interrupted) {
         throw Failure(Ending::Hangup, where);
     }
     if (error != FileError::None) {
-        throw Failure(messageFor(error), where);
+        throw Failure(messageFor(error), name, where);
     }
 }
 
 std::filesystem::path resolve(Console& con, std::string_view name,
                               const Where& where) {
     platform::DosPath resolved = platform::resolveDosName(name, con.platform.driveC());
-    failOn(resolved.error, where);
+    failOn(resolved.error, name, where);
     return resolved.path;
 }
 
 // A reader whose I/O error has stopped it shows that error rather than a clean end.
 void failOnReadError(FileSlot& slot, const Where& where) {
-    failOn(slot.reader->error(), where);
+    failOn(slot.reader->error(), slot.name, where);
 }
 
 FileSlot& readSlot(Console& con, int number) {
@@ -54,7 +54,7 @@ void openRead(Console& con, std::string_view name, int number, Where where) {
     std::filesystem::path path = resolve(con, name, where);
     FileError error = FileError::None;
     platform::FileReader file = platform::FileReader::openRegular(path, error);
-    failOn(error, where);
+    failOn(error, name, where);
     // The refill function must be copyable; the open file is shared with it.
     auto shared = std::make_shared<platform::FileReader>(std::move(file));
     slot.reader.emplace([shared](std::span<char> buffer, FileError& readError) {
@@ -71,7 +71,7 @@ void openWrite(Console& con, std::string_view name, int number, platform::WriteO
     std::filesystem::path path = resolve(con, name, where);
     FileError error = FileError::None;
     platform::SafeWriter writer = platform::SafeWriter::create(path, error, options);
-    failOn(error, where);
+    failOn(error, name, where);
     slot.writer = std::move(writer);
     slot.mode = FileMode::Write;
     slot.name = std::string(name);
@@ -92,7 +92,7 @@ std::string readField(Console& con, int number, Where where) {
     // A field cut short by a read error is not delivered.
     failOnReadError(slot, where);
     if (!field) {
-        throw Failure(message::kInputPastEnd, where);
+        throw Failure(message::kInputPastEnd, slot.name, where);
     }
     return std::move(*field);
 }
@@ -100,7 +100,7 @@ std::string readField(Console& con, int number, Where where) {
 void writeText(Console& con, int number, std::string_view text, Where where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Write);
-    failOn(slot.writer.write(text), where);
+    failOn(slot.writer.write(text), slot.name, where);
 }
 
 void writeLineEnd(Console& con, int number, Where where) {
@@ -116,13 +116,13 @@ void closeFiles(Console& con, std::initializer_list<int> numbers, Where where) {
     for (int number : numbers) {
         FileSlot& slot = slotFor(con, number);
         FileMode mode = std::exchange(slot.mode, FileMode::Closed);
-        slot.name.clear();
+        const std::string name = std::exchange(slot.name, std::string());
         slot.reader.reset();
         if (mode == FileMode::Write) {
             // The slot is closed before the commit can fail, so nothing is left to abandon;
             // a writer that did not commit removes its temporary file when it goes.
             platform::SafeWriter writer = std::exchange(slot.writer, platform::SafeWriter{});
-            failOn(writer.commit(), where);
+            failOn(writer.commit(), name, where);
         }
     }
 }
@@ -143,13 +143,13 @@ void replaceFile(Console& con, std::string_view from, std::string_view to,
                  Where where) {
     std::filesystem::path source = resolve(con, from, where);
     std::filesystem::path target = resolve(con, to, where);
-    failOn(platform::replaceWithCopy(source, target), where);
+    failOn(platform::replaceWithCopy(source, target), to, where);
     platform::removeFile(source, /*flush=*/false);
 }
 
 void requireReplaceable(Console& con, std::string_view name, Where where) {
     if (platform::writeProtected(resolve(con, name, where))) {
-        throw Failure(messageFor(FileError::AccessError), where);
+        throw Failure(messageFor(FileError::AccessError), name, where);
     }
 }
 

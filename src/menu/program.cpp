@@ -26,7 +26,7 @@ int endWithReport(console::Console& con, const console::Failure& failure) {
 
 }  // namespace
 
-int runProgram(platform::Platform& machine) {
+int runProgram(platform::Platform& machine, std::optional<console::Failure>* failed) {
     console::Console con(machine);
     MenuState menu;
     try {
@@ -40,10 +40,17 @@ int runProgram(platform::Platform& machine) {
             }
         }
     } catch (const console::Failure& failure) {
+        if (failed != nullptr) {
+            *failed = failure;
+        }
         return endWithReport(con, failure);
     } catch (const std::bad_alloc&) {
         // The memory taken by the step that failed is free again once it has unwound.
-        return endWithReport(con, console::Failure(console::message::kOutOfMemory));
+        const console::Failure failure(console::message::kOutOfMemory);
+        if (failed != nullptr) {
+            *failed = failure;
+        }
+        return endWithReport(con, failure);
     }
 }
 

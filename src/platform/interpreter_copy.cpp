@@ -23,8 +23,13 @@ constexpr std::string_view kFileNotFound = "File not found - ";
 // replacing: these switches change nothing.
 constexpr std::string_view kAcceptedSwitches[] = {"/b", "/v", "/y", "/-y"};
 
-CommandResult notCopied(std::string_view message, CommandOutcome outcome) {
-    return CommandResult{line(message) + line(kNoneCopied), outcome};
+// name and error: the file that stopped the copy and why, when a file did.
+CommandResult notCopied(std::string_view message, CommandOutcome outcome,
+                        std::string_view name = {}, FileError error = FileError::None) {
+    CommandResult result{line(message) + line(kNoneCopied), outcome};
+    result.failedName = std::string(name);
+    result.error = error;
+    return result;
 }
 
 bool endsWithSeparator(std::string_view name) {
@@ -32,7 +37,8 @@ bool endsWithSeparator(std::string_view name) {
 }
 
 // Reads the whole source into writer (or nowhere, for the null device).
-CommandResult copyBytes(FileReader& reader, SafeWriter* writer) {
+CommandResult copyBytes(FileReader& reader, SafeWriter* writer, std::string_view sourceName,
+                        std::string_view targetName) {
     std::vector<char> chunk(64 * 1024);  // on the heap: the stack may be small
     FileError error = FileError::None;
     long n = 0;
@@ -43,16 +49,17 @@ CommandResult copyBytes(FileReader& reader, SafeWriter* writer) {
         const FileError written =
             writer->write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
         if (written != FileError::None) {
-            return notCopied(messageFor(written), CommandOutcome::WriteFailed);
+            return notCopied(messageFor(written), CommandOutcome::WriteFailed, targetName, written);
         }
     }
     if (n < 0) {
-        return notCopied(messageFor(error), CommandOutcome::Failed);
+        return notCopied(messageFor(error), CommandOutcome::Failed, sourceName, error);
     }
     if (writer != nullptr) {
         const FileError committed = writer->commit();
         if (committed != FileError::None) {
-            return notCopied(messageFor(committed), CommandOutcome::WriteFailed);
+            return notCopied(messageFor(committed), CommandOutcome::WriteFailed, targetName,
+                             committed);
         }
     }
     return CommandResult{line(kCopied), CommandOutcome::Done};
@@ -86,7 +93,7 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
     const std::string_view targetName = names.size() == 2 ? names[1] : ".";
 
     if (namesOtherDrive(sourceName)) {
-        return notCopied(kInvalidDrive, CommandOutcome::Failed);
+        return notCopied(kInvalidDrive, CommandOutcome::Failed, sourceName, FileError::PathNotFound);
     }
     const DosPath source = resolveDosName(sourceName, context.driveC);
     FileError error = source.error;
@@ -96,17 +103,18 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
     }
     if (error == FileError::FileNotFound) {
         return notCopied(std::string(kFileNotFound) + std::string(sourceName),
-                         CommandOutcome::Failed);
+                         CommandOutcome::Failed, sourceName, error);
     }
     if (error != FileError::None) {
-        return notCopied(messageFor(error), CommandOutcome::Failed);
+        return notCopied(messageFor(error), CommandOutcome::Failed, sourceName, error);
     }
 
     if (namesNulDevice(targetName)) {
-        return copyBytes(reader, nullptr);
+        return copyBytes(reader, nullptr, sourceName, targetName);
     }
     if (namesOtherDrive(targetName)) {
-        return notCopied(kInvalidDrive, CommandOutcome::WriteFailed);
+        return notCopied(kInvalidDrive, CommandOutcome::WriteFailed, targetName,
+                         FileError::PathNotFound);
     }
     DosPath target = resolveDosName(targetName, context.driveC);
     if (target.error == FileError::None && isDirectory(target.path)) {
@@ -117,7 +125,8 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
         target.error = FileError::PathNotFound;
     }
     if (target.error != FileError::None) {
-        return notCopied(messageFor(target.error), CommandOutcome::WriteFailed);
+        return notCopied(messageFor(target.error), CommandOutcome::WriteFailed, targetName,
+                         target.error);
     }
     if (sameFile(source.path, target.path, Links::Follow)) {
         return notCopied(kOntoItself, CommandOutcome::Failed);
@@ -125,9 +134,9 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
 
     SafeWriter writer = SafeWriter::create(target.path, error);
     if (error != FileError::None) {
-        return notCopied(messageFor(error), CommandOutcome::WriteFailed);
+        return notCopied(messageFor(error), CommandOutcome::WriteFailed, targetName, error);
     }
-    return copyBytes(reader, &writer);
+    return copyBytes(reader, &writer, sourceName, targetName);
 }
 
 }  // namespace platform

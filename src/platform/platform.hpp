@@ -8,8 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "platform/keys.hpp"
 
 namespace platform {
@@ -79,8 +81,15 @@ enum class CommandOutcome : std::uint8_t {
 };
 
 struct CommandResult {
+    CommandResult() = default;
+    CommandResult(std::string text, CommandOutcome how) : output(std::move(text)), outcome(how) {}
+
     std::string output;  // code page 437 text, lines ended by CR LF
     CommandOutcome outcome = CommandOutcome::Done;
+    // The file that stopped the command (its DOS name) and why; kept whatever the output's
+    // redirection, for a caller that must say what failed.
+    std::string failedName;
+    FileError error = FileError::None;
 };
 
 class Platform {
@@ -113,8 +122,9 @@ public:
     virtual EquipmentInfo readEquipment() = 0;
 
     // Runs the 16-byte restart routine where the machine can; otherwise makes everything
-    // written durable and returns, and the program ends.
-    virtual void warmRestart(std::span<const std::uint8_t, 16> routine) = 0;
+    // written durable and returns, and the program ends (and, where the user has named a
+    // restart program, starts it for the slot once the terminal is restored).
+    virtual void warmRestart(std::span<const std::uint8_t, 16> routine, int slot) = 0;
 };
 
 }  // namespace platform

@@ -45,17 +45,25 @@ void requireRegular(console::Console& con, std::string_view dosName) {
     }
 }
 
-platform::CommandOutcome copyStartupFile(console::Console& con, const std::string& command,
-                                         std::string_view target) {
+platform::CommandResult copyStartupFile(console::Console& con, const std::string& command,
+                                        std::string_view target) {
     if (isDirectory(con, target)) {
-        return platform::CommandOutcome::WriteFailed;
+        platform::CommandResult refused("", platform::CommandOutcome::WriteFailed);
+        refused.failedName = std::string(target);
+        refused.error = platform::FileError::AccessError;
+        return refused;
     }
     return console::shellCommand(con, command);
 }
 
 }  // namespace
 
-console::AfterAction applyConfiguration(console::Console& con, int slot, std::string_view description) {
+bool SlotCopies::writeFailed() const {
+    return autoexec.outcome == platform::CommandOutcome::WriteFailed ||
+           config.outcome == platform::CommandOutcome::WriteFailed;
+}
+
+SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view description) {
     console::clearScreen(con);
 
     const std::string autoexecCommand = "copy " + menu::batchFileName(slot) + " c:\\autoexec.bat >nul:";
@@ -72,8 +80,7 @@ console::AfterAction applyConfiguration(console::Console& con, int slot, std::st
     console::setColours(con, colour::kLightGreen, colour::kBlue);
     console::print(con, heading, console::End::Line);
 
-    platform::CommandOutcome autoexecOutcome{};
-    platform::CommandOutcome configOutcome{};
+    SlotCopies copies;
     {
         // A request to end (a signal, the terminal gone) waits until both copies are done, so
         // that drive C never holds half a pair.
@@ -81,22 +88,28 @@ console::AfterAction applyConfiguration(console::Console& con, int slot, std::st
         console::setColours(con, colour::kYellow, colour::kBlue);
         placeCentred(con, 14, autoexecLine.size());
         console::print(con, autoexecLine);
-        autoexecOutcome = copyStartupFile(con, autoexecCommand, "c:\\autoexec.bat");
+        copies.autoexec = copyStartupFile(con, autoexecCommand, "c:\\autoexec.bat");
 
         placeCentred(con, 16, configLine.size());
         console::print(con, configLine);
-        configOutcome = copyStartupFile(con, configCommand, "c:\\config.sys");
+        copies.config = copyStartupFile(con, configCommand, "c:\\config.sys");
     }
     if (platform::stopRequested()) {
         throw console::Failure(console::Ending::Hangup);
     }
 
-    warmRestart(con);
+    // A machine restarted with a start-up file that could not be written would come up in
+    // neither configuration: the program ends instead.
+    if (!copies.writeFailed()) {
+        warmRestart(con, slot);
+    }
     // No restart took place: the shell's prompt continues below the progress lines.
     console::lineEnd(con);
-    const bool failed = autoexecOutcome == platform::CommandOutcome::WriteFailed ||
-                        configOutcome == platform::CommandOutcome::WriteFailed;
-    return console::endProgram(failed ? 1 : 0);
+    return copies;
+}
+
+console::AfterAction applyConfiguration(console::Console& con, int slot, std::string_view description) {
+    return console::endProgram(copySlotAndRestart(con, slot, description).writeFailed() ? 1 : 0);
 }
 
 }  // namespace switching

@@ -5,13 +5,13 @@
 
 namespace switching {
 
-void warmRestart(console::Console& con) {
+void warmRestart(console::Console& con, int slot) {
     console::present(con);
     std::array<std::uint8_t, 16> buffer{};
     for (std::size_t offset = 0; offset < buffer.size(); ++offset) {
         buffer[offset] = kRestartRoutine[offset];
     }
-    con.platform.warmRestart(buffer);
+    con.platform.warmRestart(buffer, slot);
 }
 
 }  // namespace switching

@@ -17,9 +17,9 @@ constexpr std::array<std::uint8_t, 16> kRestartRoutine{
     0xEA, 0x00, 0x00, 0xFF, 0xFF,        // jmp far FFFF:0000, the reset entry point
 };
 
-// Copies the routine into its buffer byte by byte and hands it to the machine. Where the
-// machine cannot run it, everything written is made durable and this returns: the caller then
-// ends the program with the progress lines left on the screen.
-void warmRestart(console::Console& con);
+// Copies the routine into its buffer byte by byte and hands it to the machine, with the slot
+// that was applied. Where the machine cannot run it, everything written is made durable and
+// this returns: the caller then ends the program with the progress lines left on the screen.
+void warmRestart(console::Console& con, int slot);
 
 }  // namespace switching

@@ -88,12 +88,13 @@ PrinterStatus FakePlatform::printerWrite(std::string_view bytes) {
     return printerWriteStatus;
 }
 
-void FakePlatform::warmRestart(std::span<const std::uint8_t, 16> routine) {
+void FakePlatform::warmRestart(std::span<const std::uint8_t, 16> routine, int slot) {
     std::array<std::uint8_t, 16> copy{};
     for (std::size_t i = 0; i < copy.size(); ++i) {
         copy[i] = routine[i];
     }
     restartRoutine = copy;
+    restartSlot = slot;
 }
 
 }  // namespace platform

@@ -40,7 +40,7 @@ public:
     PrinterStatus printerWrite(std::string_view bytes) override;
 
     EquipmentInfo readEquipment() override { return equipment; }
-    void warmRestart(std::span<const std::uint8_t, 16> routine) override;
+    void warmRestart(std::span<const std::uint8_t, 16> routine, int slot) override;
 
     // What the test sees and sets.
     Frame lastFrame;
@@ -57,6 +57,7 @@ public:
     std::string printerBytes;
     EquipmentInfo equipment;
     std::optional<std::array<std::uint8_t, 16>> restartRoutine;
+    int restartSlot = 0;
     // Keys still waiting in the script (not yet read by the program).
     std::size_t pendingKeys() const;
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/interpreter.hpp"
@@ -54,12 +55,46 @@ std::unique_ptr<PosixPlatform> PosixPlatform::open(std::string& error) {
     return std::unique_ptr<PosixPlatform>(new PosixPlatform(std::move(terminal)));
 }
 
-void PosixPlatform::pause(int ms) {
-    static const int percent = pausePercent();
-    terminal_->pause(ms * percent / 100);
+std::unique_ptr<PosixPlatform> PosixPlatform::openWithoutTerminal() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    return std::unique_ptr<PosixPlatform>(new PosixPlatform(nullptr));
 }
 
-bool PosixPlatform::interactive() { return ::isatty(0) && ::isatty(1); }
+void PosixPlatform::present(const Frame& frame) {
+    if (terminal_) {
+        terminal_->present(frame);
+    }
+}
+
+Input PosixPlatform::readKey(int timeoutMs) {
+    if (terminal_) {
+        return terminal_->readKey(timeoutMs);
+    }
+    // Without a terminal no key ever comes: a wait without limit would never end.
+    return Input{timeoutMs < 0 ? InputKind::Hangup : InputKind::None, {}};
+}
+
+void PosixPlatform::bell() {
+    if (terminal_) {
+        terminal_->bell();
+    }
+}
+
+void PosixPlatform::discardInput() {
+    if (terminal_) {
+        terminal_->discardInput();
+    }
+}
+
+void PosixPlatform::pause(int ms) {
+    static const int percent = pausePercent();
+    if (terminal_) {
+        terminal_->pause(ms * percent / 100);
+    }
+}
+
+bool PosixPlatform::interactive() { return terminal_ && ::isatty(0) && ::isatty(1); }
 
 CommandResult PosixPlatform::runCommand(std::string_view line) {
     return interpret(line, InterpreterContext{driveC(), environment()});
@@ -84,11 +119,20 @@ EquipmentInfo PosixPlatform::readEquipment() {
     return posix::readEquipment(posix::EquipmentSources{"/", terminalHasColour()});
 }
 
-void PosixPlatform::warmRestart(std::span<const std::uint8_t, 16> routine) {
+void PosixPlatform::warmRestart(std::span<const std::uint8_t, 16> routine, int slot) {
     // The restart routine needs the PC's firmware, which this machine does not let a program
-    // reach: everything written is made durable and the caller ends the program.
+    // reach: the start-up files are durable already (each copy flushed the file and its
+    // directory), so only the file system that holds drive C is flushed, not every disk of
+    // the machine. Then the caller ends the program and the restart program takes over.
     (void)routine;
-    ::sync();
+    const int fd = ::open(driveC().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    } else {
+        ::sync();
+    }
+    restartSlot_ = slot;
 }
 
 }  // namespace platform

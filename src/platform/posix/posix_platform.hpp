@@ -16,11 +16,14 @@ class PosixPlatform final : public Platform {
 public:
     // Null, with a message in error, when the process has no controlling terminal.
     static std::unique_ptr<PosixPlatform> open(std::string& error);
+    // The machine without its terminal, for the command-line forms that show no screen:
+    // frames go nowhere and no key ever comes.
+    static std::unique_ptr<PosixPlatform> openWithoutTerminal();
 
-    void present(const Frame& frame) override { terminal_->present(frame); }
-    Input readKey(int timeoutMs) override { return terminal_->readKey(timeoutMs); }
-    void bell() override { terminal_->bell(); }
-    void discardInput() override { terminal_->discardInput(); }
+    void present(const Frame& frame) override;
+    Input readKey(int timeoutMs) override;
+    void bell() override;
+    void discardInput() override;
     void pause(int ms) override;
     bool interactive() override;
 
@@ -32,13 +35,17 @@ public:
     PrinterStatus printerWrite(std::string_view bytes) override { return printer_.write(bytes); }
 
     EquipmentInfo readEquipment() override;
-    void warmRestart(std::span<const std::uint8_t, 16> routine) override;
+    void warmRestart(std::span<const std::uint8_t, 16> routine, int slot) override;
+    // The slot the warm restart was asked for, 0 when none was: the restart program is
+    // started for it once the terminal is restored.
+    int restartSlot() const { return restartSlot_; }
 
 private:
     explicit PosixPlatform(std::unique_ptr<posix::Terminal> terminal) : terminal_(std::move(terminal)) {}
 
     std::unique_ptr<posix::Terminal> terminal_;
     posix::Printer printer_;
+    int restartSlot_ = 0;
 };
 
 }  // namespace platform

@@ -1,0 +1,54 @@
+#include "switching/active_slot.hpp"
+
+#include <array>
+
+#include "console/failure.hpp"
+#include "menu/slots.hpp"
+#include "platform/files.hpp"
+
+namespace switching {
+namespace {
+
+using platform::FileError;
+
+// The whole content of a file named by its DOS name; empty when there is no such file.
+std::optional<std::string> readWhole(console::Console& con, const std::string& name) {
+    const platform::DosPath path = platform::resolveDosName(name, con.platform.driveC());
+    FileError error = path.error;
+    platform::FileReader reader;
+    if (error == FileError::None) {
+        reader = platform::FileReader::open(path.path, error);
+    }
+    if (error == FileError::FileNotFound || error == FileError::PathNotFound) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    std::array<char, 64 * 1024> chunk{};
+    long n = 0;
+    while (error == FileError::None && (n = reader.read(chunk, error)) > 0) {
+        bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+    if (error != FileError::None) {
+        throw console::Failure(console::messageFor(error), name);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+StartupFiles readStartupFiles(console::Console& con) {
+    return StartupFiles{readWhole(con, "c:\\autoexec.bat"), readWhole(con, "c:\\config.sys")};
+}
+
+bool isActiveSlot(console::Console& con, int slot, const StartupFiles& now) {
+    if (!now.autoexec || !now.config) {
+        return false;
+    }
+    const auto batch = readWhole(con, menu::batchFileName(slot));
+    if (batch != now.autoexec) {
+        return false;
+    }
+    return readWhole(con, menu::configFileName(slot)) == now.config;
+}
+
+}  // namespace switching

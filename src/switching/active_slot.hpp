@@ -1,0 +1,25 @@
+#pragma once
+// Which slot is the configuration in force: the one whose two files are byte for byte the
+// start-up files now on drive C.
+
+#include <optional>
+#include <string>
+
+#include "console/console.hpp"
+
+namespace switching {
+
+// The start-up files on drive C as they are now; a missing file is empty.
+struct StartupFiles {
+    std::optional<std::string> autoexec;
+    std::optional<std::string> config;
+};
+
+// Reads c:\autoexec.bat and c:\config.sys through their DOS names. A file that is there but
+// cannot be read is a failure.
+StartupFiles readStartupFiles(console::Console& con);
+
+// True when both of the slot's files exist and equal the start-up files byte for byte.
+bool isActiveSlot(console::Console& con, int slot, const StartupFiles& now);
+
+}  // namespace switching

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# --help and --version answer without a terminal; usage errors say why, point to --help and
+# end with status 2; the menu itself needs a terminal.
+source "$(dirname "$0")/lib.sh"
+
+for form in -h --help; do
+    run -- "$form"
+    expect_status 0
+    expect_no_err
+    grep -q '^Usage: bootmenu' "$WORK/out" || fail "$form: no synopsis"
+    for word in --list --current --apply -C --drive-c --printer --restart \
+        BOOTMENU_DRIVE_C BOOTMENU_LPT1 BOOTMENU_RESTART 'Exit status'; do
+        grep -q -- "$word" "$WORK/out" || fail "$form: the usage does not mention $word"
+    done
+done
+
+version=$(sed -n 's/^project(bootmenu VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+for form in -V --version; do
+    run -- "$form"
+    expect_status 0
+    expect_out "bootmenu $version"
+    expect_no_err
+done
+
+# Each bad command line: the reason on standard error, nothing on standard output.
+while IFS='|' read -r args reason; do
+    read -ra words <<<"$args"
+    run -- "${words[@]}"
+    expect_status 2
+    expect_no_out
+    expect_err "bootmenu: $reason
+Try 'bootmenu --help'."
+done <<'CASES'
+--frobnicate|unknown option '--frobnicate'
+--apply 21|invalid slot '21' for --apply (1 to 20)
+--apply x|invalid slot 'x' for --apply (1 to 20)
+--apply|option '--apply' needs a value
+--list --current|options '--list' and '--current' cannot be used together
+menu|unexpected argument 'menu'
+CASES
+
+# Output that cannot be written is a failure.
+(setsid -w "$BIN" --help >/dev/full 2>"$WORK/err" </dev/null) && fail "--help to a full disk succeeded"
+expect_err "bootmenu: standard output: No space left on device"
+
+# A usage error is found before -C is acted on.
+run -- -C "$WORK/none" --bogus
+expect_status 2
+
+# -C to a directory that is not there.
+run -- -C "$WORK/none" --list
+expect_status 1
+expect_err "bootmenu: $WORK/none: Path not found"
+
+# The menu needs a terminal; without one it says so.
+use_demo
+run --
+expect_status 2
+grep -q '^bootmenu: no controlling terminal' "$WORK/err" || fail "no word about the terminal"
+pass

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# After the failure report and the key that ends it, one line on standard error names the
+# file that failed and where it was looked for; the report itself is unchanged.
+source "$(dirname "$0")/lib.sh"
+use_demo
+rm "$RUN/bootmenu.da\$"
+start_program
+wait_for_text 'Hit any key to return to system' || fail "no report"
+screen | grep -q '^bootmenu:' && fail "the word came before the report ended"
+press_until_exit
+expect_status 1
+wait_for_text "^bootmenu: bootmenu.da\\\$: File not found in $RUN\$" || fail "no word after the report"
+expect_sane_terminal
+
+# A file on drive C is named with drive C's directory.
+tm kill-server
+rm -f "$WORK/status"
+cp "$ROOT/demo/bootmenu.da\$" "$RUN/"
+rm "$DRIVE_C/config.sys"
+start_program
+wait_for_text 'm a k e  y o u r' || fail "no menu"
+keys F1
+wait_for_text 'Hit any key to return to system' || fail "no report for F1"
+press_until_exit
+expect_status 1
+wait_for_text "^bootmenu: c:.config.sys: File not found in $DRIVE_C\$" || fail "no word naming drive C"
+pass

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/options.hpp"
+
+namespace {
+
+using cli::Action;
+
+struct Case {
+    std::vector<std::string_view> args;
+    Action action;
+    int slot;
+    std::string error;  // empty: accepted
+};
+
+TEST(ParseOptions, ActionsSlotsAndUsageErrors) {
+    const Case cases[] = {
+        {{}, Action::Menu, 0, ""},
+        {{"-h"}, Action::Help, 0, ""},
+        {{"--help"}, Action::Help, 0, ""},
+        {{"-V"}, Action::Version, 0, ""},
+        {{"--version"}, Action::Version, 0, ""},
+        {{"--list"}, Action::List, 0, ""},
+        {{"--current"}, Action::Current, 0, ""},
+        {{"--apply", "1"}, Action::Apply, 1, ""},
+        {{"--apply=20"}, Action::Apply, 20, ""},
+        {{"--apply", "007"}, Action::Apply, 7, ""},
+        {{"--list", "--list"}, Action::List, 0, ""},
+        {{"--apply", "21"}, Action::Menu, 0, "invalid slot '21' for --apply (1 to 20)"},
+        {{"--apply", "0"}, Action::Menu, 0, "invalid slot '0' for --apply (1 to 20)"},
+        {{"--apply", "x"}, Action::Menu, 0, "invalid slot 'x' for --apply (1 to 20)"},
+        {{"--apply", "-3"}, Action::Menu, 0, "invalid slot '-3' for --apply (1 to 20)"},
+        {{"--apply", ""}, Action::Menu, 0, "invalid slot '' for --apply (1 to 20)"},
+        {{"--apply", "99999999999999999999"}, Action::Menu, 0,
+         "invalid slot '99999999999999999999' for --apply (1 to 20)"},
+        {{"--apply"}, Action::Menu, 0, "option '--apply' needs a value"},
+        {{"--frobnicate"}, Action::Menu, 0, "unknown option '--frobnicate'"},
+        {{"-x"}, Action::Menu, 0, "unknown option '-x'"},
+        {{"-hV"}, Action::Menu, 0, "unknown option '-hV'"},
+        {{"--help=yes"}, Action::Menu, 0, "option '--help' takes no value"},
+        {{"menu"}, Action::Menu, 0, "unexpected argument 'menu'"},
+        {{"-"}, Action::Menu, 0, "unexpected argument '-'"},
+        {{"--list", "--apply", "3"}, Action::Menu, 0,
+         "options '--list' and '--apply' cannot be used together"},
+        {{"-C"}, Action::Menu, 0, "option '-C' needs a value"},
+        {{"-C", ""}, Action::Menu, 0, "option '-C' needs a non-empty value"},
+        {{"--drive-c="}, Action::Menu, 0, "option '--drive-c' needs a non-empty value"},
+        {{"--printer", ""}, Action::Menu, 0, "option '--printer' needs a non-empty value"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (auto arg : c.args) {
+            shown += std::string(arg) + " ";
+        }
+        const cli::Parsed parsed = cli::parseOptions(c.args);
+        EXPECT_EQ(parsed.error, c.error) << shown;
+        if (c.error.empty()) {
+            EXPECT_EQ(parsed.options.action, c.action) << shown;
+            EXPECT_EQ(parsed.options.slot, c.slot) << shown;
+        }
+    }
+}
+
+TEST(ParseOptions, ValuesInEitherFormAndTheLastOneCounts) {
+    const std::vector<std::string_view> args{"-C",          "first",        "-Cdemo",        "--drive-c",
+                                             "/srv/c",      "--printer=lpt", "--restart", "",
+                                             "--apply", "4"};
+    const cli::Parsed parsed = cli::parseOptions(args);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.options.directory, "demo");
+    EXPECT_EQ(parsed.options.driveC, "/srv/c");
+    EXPECT_EQ(parsed.options.printer, "lpt");
+    EXPECT_EQ(parsed.options.restart, "");  // empty: no restart program
+    EXPECT_EQ(parsed.options.action, Action::Apply);
+    EXPECT_EQ(parsed.options.slot, 4);
+
+    // A value that looks like an option is still the value.
+    const std::vector<std::string_view> dashed{"--restart", "--list"};
+    const cli::Parsed restart = cli::parseOptions(dashed);
+    ASSERT_TRUE(restart.ok());
+    EXPECT_EQ(restart.options.restart, "--list");
+    EXPECT_EQ(restart.options.action, Action::Menu);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# cpack builds the Debian package from this build tree; it has its dependencies, section,
+# maintainer and description, lintian finds no error in it, and the program it installs
+# (extracted into a scratch root) answers --version. cmake --install puts the same files
+# under a prefix.
+# Called with: the cpack and cmake programs and the build directory.
+set -eu
+CPACK=$1
+CMAKE=$2
+BUILD=$(realpath "$3")
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/bootmenu-deb.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+fail() { echo "FAIL [deb]: $*" >&2; exit 1; }
+version=$(sed -n 's/^project(bootmenu VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+
+# cmake --install: the program, the manual page and the documentation under the prefix.
+"$CMAKE" --install "$BUILD" --prefix "$WORK/prefix" >/dev/null || fail "cmake --install"
+for file in bin/bootmenu share/man/man1/bootmenu.1.gz share/doc/bootmenu/README.md \
+    share/doc/bootmenu/copyright share/doc/bootmenu/demo/bootmenu.da\$ \
+    share/doc/bootmenu/demo/restart-demo; do
+    [ -e "$WORK/prefix/$file" ] || fail "cmake --install did not install $file"
+done
+
+(cd "$BUILD" && "$CPACK" -G DEB -B "$WORK/out" >"$WORK/cpack.log" 2>&1) \
+    || { cat "$WORK/cpack.log" >&2; fail "cpack -G DEB"; }
+deb=$(ls "$WORK"/out/bootmenu_"$version"_*.deb) || fail "no package"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = bootmenu ] || fail "Package"
+[ "$(field Version)" = "$version" ] || fail "Version"
+[ "$(field Section)" = utils ] || fail "Section"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+field Depends | grep -q 'libc6 (>= ' || fail "dependencies not computed: $(field Depends)"
+[ "$(field Description | wc -l)" -gt 2 ] || fail "no long description"
+
+lintian --fail-on error "$deb" >"$WORK/lintian.log" 2>&1 || { cat "$WORK/lintian.log" >&2; fail "lintian"; }
+
+dpkg -x "$deb" "$WORK/root"
+[ "$("$WORK/root/usr/bin/bootmenu" --version </dev/null)" = "bootmenu $version" ] \
+    || fail "the installed program does not answer --version"
+[ -f "$WORK/root/usr/share/man/man1/bootmenu.1.gz" ] || fail "no manual page in the package"
+zcat "$WORK/root/usr/share/man/man1/bootmenu.1.gz" | cmp -s - "$ROOT/bootmenu.1" \
+    || fail "the packaged manual page is not bootmenu.1"
+grep -q '^Copyright: the bootmenu authors$' "$WORK/root/usr/share/doc/bootmenu/copyright" \
+    || fail "copyright file"
+echo "PASS [deb]"

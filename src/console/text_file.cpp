@@ -24,11 +24,10 @@ void failOn(FileError error, const Where& where) {
     }
 }
 
-std::filesystem::path resolve(Console& con, std::string_view name,
-                              const Where& where) {
+platform::DosPath resolve(Console& con, std::string_view name, const Where& where) {
     platform::DosPath resolved = platform::resolveDosName(name, con.platform.driveC());
     failOn(resolved.error, where);
-    return resolved.path;
+    return resolved;
 }
 
 // A reader whose I/O error has stopped it shows that error rather than a clean end.
@@ -47,7 +46,7 @@ FileSlot& readSlot(Console& con, int number) {
 void openRead(Console& con, std::string_view name, int number, Where where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Closed);
-    std::filesystem::path path = resolve(con, name, where);
+    const platform::DosPath path = resolve(con, name, where);
     FileError error = FileError::None;
     platform::FileReader file = platform::FileReader::open(path, error);
     failOn(error, where);
@@ -64,7 +63,7 @@ void openWrite(Console& con, std::string_view name, int number, bool ownerOnly,
                Where where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Closed);
-    std::filesystem::path path = resolve(con, name, where);
+    const platform::DosPath path = resolve(con, name, where);
     FileError error = FileError::None;
     platform::SafeWriter writer = platform::SafeWriter::create(path, error, ownerOnly);
     failOn(error, where);
@@ -137,8 +136,8 @@ void abandonFiles(Console& con) {
 
 void replaceFile(Console& con, std::string_view from, std::string_view to,
                  Where where) {
-    std::filesystem::path source = resolve(con, from, where);
-    std::filesystem::path target = resolve(con, to, where);
+    const platform::DosPath source = resolve(con, from, where);
+    const platform::DosPath target = resolve(con, to, where);
     failOn(platform::replaceFile(source, target), where);
 }
 

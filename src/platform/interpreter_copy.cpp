@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "platform/drive_c.hpp"
 #include "platform/interpreter_verbs.hpp"
 
 namespace platform {
@@ -27,14 +28,25 @@ CommandResult notCopied(std::string_view message, CommandOutcome outcome) {
     return CommandResult{line(message) + line(kNoneCopied), outcome};
 }
 
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+bool sameFile(const DosPath& source, const DosPath& target) {
+    if (source.image || target.image) {
+        // FAT names compare without regard to case.
+        return source.image && target.image && source.image->disk == target.image->disk &&
+               equalsIgnoreCase(source.image->name, target.image->name);
+    }
+    const std::filesystem::path& a = source.path;
+    const std::filesystem::path& b = target.path;
     struct stat sa {};
     struct stat sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
-bool isDirectory(const std::filesystem::path& path) {
+bool isDirectory(const DosPath& name) {
+    if (name.image) {
+        return isImageDirectory(*name.image);
+    }
+    const std::filesystem::path& path = name.path;
     struct stat st {};
     return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -104,7 +116,7 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
     FileError error = source.error;
     FileReader reader;
     if (error == FileError::None) {
-        reader = FileReader::open(source.path, error);
+        reader = FileReader::open(source, error);
     }
     if (error == FileError::FileNotFound) {
         return notCopied(std::string(kFileNotFound) + std::string(sourceName),
@@ -121,7 +133,7 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
         return notCopied(kInvalidDrive, CommandOutcome::WriteFailed);
     }
     DosPath target = resolveDosName(targetName, context.driveC);
-    if (target.error == FileError::None && isDirectory(target.path)) {
+    if (target.error == FileError::None && isDirectory(target)) {
         // A directory as the target: the copy keeps the source's name there.
         const std::string inside = std::string(targetName) + "\\" + source.path.filename().string();
         target = resolveDosName(inside, context.driveC);
@@ -131,11 +143,11 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
     if (target.error != FileError::None) {
         return notCopied(messageFor(target.error), CommandOutcome::WriteFailed);
     }
-    if (sameFile(source.path, target.path)) {
+    if (sameFile(source, target)) {
         return notCopied(kOntoItself, CommandOutcome::Failed);
     }
 
-    SafeWriter writer = SafeWriter::create(target.path, error);
+    SafeWriter writer = SafeWriter::create(target, error);
     if (error != FileError::None) {
         return notCopied(messageFor(error), CommandOutcome::WriteFailed);
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ascii.hpp"
+#include "platform/drive_c.hpp"
 
 namespace platform {
 
@@ -186,7 +187,11 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     if (onDriveC) {
         path = driveC;
         if (!isDirectory(path)) {
-            return {path, FileError::PathNotFound};
+            const ImageLookup image = findDiskImage(driveC);
+            if (!image.isImage || image.error != FileError::None) {
+                return {path, image.isImage ? image.error : FileError::PathNotFound};
+            }
+            return resolveInImage(rest, driveC, image.disk);
         }
     }
 
@@ -280,7 +285,8 @@ SafeWriter::SafeWriter(SafeWriter&& other) noexcept
       target_(std::exchange(other.target_, {})),
       temp_(std::exchange(other.temp_, {})),
       buffer_(std::exchange(other.buffer_, {})),
-      pending_(other.pending_) {}
+      pending_(other.pending_),
+      image_(std::exchange(other.image_, {})) {}
 
 SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
     if (this != &other) {
@@ -290,6 +296,7 @@ SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
         temp_ = std::exchange(other.temp_, {});
         buffer_ = std::exchange(other.buffer_, {});
         pending_ = other.pending_;
+        image_ = std::exchange(other.image_, {});
     }
     return *this;
 }
@@ -385,6 +392,9 @@ FileError SafeWriter::commit() {
     if (fd_ < 0) {
         return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
     }
+    if (image_) {
+        return commitToImage();
+    }
     FileError result = pending_;
     if (result == FileError::None) {
         result = flushBuffer();
@@ -418,6 +428,7 @@ void SafeWriter::abandon() {
         temp_.clear();
     }
     buffer_.clear();
+    image_.reset();
 }
 
 FileError removeFile(const fs::path& path) {
@@ -437,6 +448,24 @@ FileError replaceFile(const fs::path& from, const fs::path& to) {
         syncDirectory(from.parent_path());
     }
     return FileError::None;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+FileError removeFile(const DosPath& name) {
+    return name.image ? removeImageFile(*name.image) : removeFile(name.path);
+}
+
+FileError replaceFile(const DosPath& from, const DosPath& to) {
+    if (!from.image && !to.image) {
+        return replaceFile(from.path, to.path);
+    }
+    if (!from.image || !to.image || !(from.image->disk == to.image->disk)) {
+        return FileError::PathNotFound;  // a file is not moved between an image and a directory
+    }
+    return renameImageFile(*from.image, *to.image);
 }
 
 }  // namespace platform

@@ -394,6 +394,8 @@ TEST_F(DriveCImage, TheInterpretersOtherVerbsWorkOnTheImage) {
     const TestImage image = testing_support::makeFloppy("c.img", 1440);
     fill(image);
     testing_support::shell("MTOOLS_SKIP_CHECK=1 mmd -i c.img ::/DOS");
+    putInImage(image, "LOCKED.SYS", "read-only\r\n");
+    testing_support::shell("MTOOLS_SKIP_CHECK=1 mattrib +r -i c.img ::/LOCKED.SYS");
     struct Step {
         const char* line;
         std::string output;
@@ -413,6 +415,8 @@ TEST_F(DriveCImage, TheInterpretersOtherVerbsWorkOnTheImage) {
         {"del c:\\cfg.old", ""},
         {"del c:\\cfg.old", "File not found\r\n"},
         {"del c:\\dos", "Access denied\r\n"},
+        {"del c:\\locked.sys", "Access denied\r\n"},
+        {"copy syscfg.001 c:\\locked.sys", "Access denied\r\n        0 file(s) copied\r\n"},
         {"set > c:\\env.txt", ""},
         {"set >> c:\\env.txt", ""},
     };
@@ -422,8 +426,10 @@ TEST_F(DriveCImage, TheInterpretersOtherVerbsWorkOnTheImage) {
     EXPECT_EQ(imageFile(image, "DOS/CONFIG.SYS"), kOldConfig);
     EXPECT_EQ(readFile("out.sys"), kOldConfig);
     EXPECT_EQ(imageFile(image, "ENV.TXT"), "PATH=C:\\DOS\r\nPATH=C:\\DOS\r\n");
-    EXPECT_EQ(imageRoot(image), (std::vector<std::string>{"::/AUTOEXEC.BAT", "::/CONFIG.SYS",
-                                                          "::/DOS/", "::/ENV.TXT", "::/KEEP.TXT"}));
+    EXPECT_EQ(imageFile(image, "LOCKED.SYS"), "read-only\r\n");
+    EXPECT_EQ(imageRoot(image),
+              (std::vector<std::string>{"::/AUTOEXEC.BAT", "::/CONFIG.SYS", "::/DOS/",
+                                        "::/ENV.TXT", "::/KEEP.TXT", "::/LOCKED.SYS"}));
     EXPECT_TRUE(fsckClean(image));
 }
 

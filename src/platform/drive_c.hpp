@@ -36,6 +36,8 @@ DosPath resolveInImage(std::string_view rest, const std::filesystem::path& drive
 
 bool isImageDirectory(const ImageName& name);
 bool imageEntryExists(const ImageName& name);
+// Whether the file has the DOS read-only mark, which keeps it from being replaced or deleted.
+bool isImageFileReadOnly(const ImageName& name);
 
 // The image held for writing: an advisory lock (flock) of this process. An image that
 // another process holds locked, with flock or with record locks as emulators take them, is

@@ -38,7 +38,7 @@ std::optional<CommandResult> checkNames(const std::vector<std::string_view>& nam
 }
 
 CommandResult deleteInImage(const ImageName& file) {
-    if (isImageDirectory(file)) {
+    if (isImageDirectory(file) || isImageFileReadOnly(file)) {
         return failed(messageFor(FileError::AccessError));
     }
     if (!imageEntryExists(file)) {

@@ -247,6 +247,26 @@ bool imageEntryExists(const ImageName& name) {
     return name.name.empty() || runMtools("mdir", name.disk, {"-b", "-a", toolName(name.name)}).ok();
 }
 
+bool isImageFileReadOnly(const ImageName& name) {
+    if (name.name.empty()) {
+        return false;
+    }
+    FileError error = FileError::None;
+    const int out = unnamedFile(error);
+    if (out < 0) {
+        return false;
+    }
+    // mattrib lists the marks before the name: "  A    R     ::/CONFIG.SYS".
+    const auto listed = runMtools("mattrib", name.disk, {toolName(name.name)}, out);
+    std::string text;
+    if (listed.ok()) {
+        readAll(out, text);
+    }
+    ::close(out);
+    const std::size_t nameAt = text.find("::/");
+    return nameAt != std::string::npos && text.substr(0, nameAt).find('R') != std::string::npos;
+}
+
 ImageLock::ImageLock(ImageLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 ImageLock& ImageLock::operator=(ImageLock&& other) noexcept {
@@ -479,8 +499,9 @@ SafeWriter SafeWriter::create(const DosPath& target, FileError& error, bool owne
             error = finishInterruptedReplacements(disk, dir, image->lock);
         }
     }
-    if (error == FileError::None && isImageDirectory(image->name)) {
-        error = FileError::AccessError;
+    if (error == FileError::None &&
+        (isImageDirectory(image->name) || isImageFileReadOnly(image->name))) {
+        error = FileError::AccessError;  // as a directory or a read-only file is on a disk
     }
     if (error == FileError::None) {
         const char* tmp = std::getenv("TMPDIR");

@@ -89,9 +89,6 @@ protected:
 
 TEST(DiskImageName, SplitsAPartitionSuffixOnlyWhenTheWholeNameIsNoFile) {
     static const std::vector<std::string> files{"disk.img", "odd:1", "a:b.img"};
-    const auto exists = [](const fs::path& p) {
-        return std::find(files.begin(), files.end(), p.string()) != files.end();
-    };
     struct Case {
         const char* value;
         const char* file;  // nullptr: not an image
@@ -107,7 +104,6 @@ TEST(DiskImageName, SplitsAPartitionSuffixOnlyWhenTheWholeNameIsNoFile) {
         const auto choice = platform::splitImageName(c.value, +[](const fs::path& p) {
             return std::find(files.begin(), files.end(), p.string()) != files.end();
         });
-        (void)exists;
         ASSERT_EQ(choice.has_value(), c.file != nullptr) << c.value;
         if (choice) {
             EXPECT_EQ(choice->file, c.file) << c.value;
@@ -184,6 +180,9 @@ TEST_F(DriveCImage, F10WritesBothFilesByteForByteAndF1ReadsTheImage) {
         EXPECT_EQ(imageRoot(image),
                   (std::vector<std::string>{"::/AUTOEXEC.BAT", "::/CONFIG.SYS", "::/KEEP.TXT"}));
         EXPECT_TRUE(fsckClean(image));
+        if (image.driveC == "hd.img") {
+            EXPECT_TRUE(imageRoot(first).empty());  // the other partition is not touched
+        }
 
         platform::FakePlatform reader;
         reader.driveCDir = image.driveC;
@@ -195,9 +194,6 @@ TEST_F(DriveCImage, F10WritesBothFilesByteForByteAndF1ReadsTheImage) {
         }
         EXPECT_EQ(row, "New level           ");
     }
-    // The other partition of the hard disk was never touched.
-    TestImage other = hd;
-    EXPECT_EQ(imageFile(other, "CONFIG.SYS"), kNewConfig);
 }
 
 struct Fault {

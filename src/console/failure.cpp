@@ -26,6 +26,7 @@ constexpr std::array kFileErrorMessages{
     FileErrorMessage{platform::FileError::DiskFull, message::kDiskFull},
     FileErrorMessage{platform::FileError::DiskNotReady, message::kDiskNotReady},
     FileErrorMessage{platform::FileError::MediaError, message::kDiskMedia},
+    FileErrorMessage{platform::FileError::Locked, message::kPermissionDenied},
     FileErrorMessage{platform::FileError::DeviceIo, message::kDeviceIo},
 };
 

@@ -28,11 +28,10 @@ void failOn(FileError error, std::string_view name, const Where& where) {
     }
 }
 
-std::filesystem::path resolve(Console& con, std::string_view name,
-                              const Where& where) {
+platform::DosPath resolve(Console& con, std::string_view name, const Where& where) {
     platform::DosPath resolved = platform::resolveDosName(name, con.platform.driveC());
     failOn(resolved.error, name, where);
-    return resolved.path;
+    return resolved;
 }
 
 // A reader whose I/O error has stopped it shows that error rather than a clean end.
@@ -51,7 +50,7 @@ FileSlot& readSlot(Console& con, int number) {
 void openRead(Console& con, std::string_view name, int number, Where where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Closed);
-    std::filesystem::path path = resolve(con, name, where);
+    const platform::DosPath path = resolve(con, name, where);
     FileError error = FileError::None;
     platform::FileReader file = platform::FileReader::openRegular(path, error);
     failOn(error, name, where);
@@ -68,7 +67,7 @@ void openWrite(Console& con, std::string_view name, int number, platform::WriteO
                Where where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Closed);
-    std::filesystem::path path = resolve(con, name, where);
+    const platform::DosPath path = resolve(con, name, where);
     FileError error = FileError::None;
     platform::SafeWriter writer = platform::SafeWriter::create(path, error, options);
     failOn(error, name, where);
@@ -141,14 +140,14 @@ void abandonFiles(Console& con) {
 
 void replaceFile(Console& con, std::string_view from, std::string_view to,
                  Where where) {
-    std::filesystem::path source = resolve(con, from, where);
-    std::filesystem::path target = resolve(con, to, where);
-    failOn(platform::replaceWithCopy(source, target), to, where);
-    platform::removeFile(source, /*flush=*/false);
+    const platform::DosPath source = resolve(con, from, where);
+    const platform::DosPath target = resolve(con, to, where);
+    failOn(platform::replaceWithCopy(source.path, target.path), to, where);
+    platform::removeFile(source.path, /*flush=*/false);
 }
 
 void requireReplaceable(Console& con, std::string_view name, Where where) {
-    if (platform::writeProtected(resolve(con, name, where))) {
+    if (platform::writeProtected(resolve(con, name, where).path)) {
         throw Failure(messageFor(FileError::AccessError), name, where);
     }
 }

@@ -4,9 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/disk_image.hpp"
 
 namespace platform {
 
@@ -21,6 +26,7 @@ enum class FileError : std::uint8_t {
     DiskFull,          // no space, or a file-size limit
     DiskNotReady,
     MediaError,
+    Locked,            // a disk image another program holds locked
     DeviceIo,          // anything else
     Interrupted,       // the program was asked to end while it read or wrote
 };
@@ -28,18 +34,29 @@ enum class FileError : std::uint8_t {
 FileError fileErrorFromErrno(int err);
 
 struct DosPath {
-    std::filesystem::path path;
+    DosPath() = default;
+    // Two arguments at least: a bare path is not a resolved DOS name.
+    DosPath(std::filesystem::path at, FileError fault,
+            std::optional<ImageName> inImage = std::nullopt)
+        : path(std::move(at)), error(fault), image(std::move(inImage)) {}
+
+    std::filesystem::path path;  // inside an image: drive C's name and the parts, for messages
     FileError error = FileError::None;
+    std::optional<ImageName> image;  // set when drive C is a disk image and the name is on it
 };
 
 // Maps a DOS file name ("bootmenu.da$", "c:\config.sys", "C:AUTOEXEC.BAT") onto this machine:
 // drive C is driveC, a name without a drive is relative to the working directory, backslashes
 // separate directories, and each part that does not exist as written is looked up without
-// regard to case. Another drive letter gives PathNotFound.
+// regard to case. Another drive letter gives PathNotFound. When driveC names a disk image
+// (see drive_c.hpp) a name on drive C is a name inside it; an image without a FAT file system
+// where it points gives PathNotFound.
 DosPath resolveDosName(std::string_view name, const std::filesystem::path& driveC);
 
 // Whether path is a directory; an empty path is the working directory.
 bool isDirectory(const std::filesystem::path& path);
+// The same for a DOS name as resolved, on a directory or inside a disk image.
+bool isDirectory(const DosPath& name);
 
 enum class Links : std::uint8_t {
     Follow,  // a link stands for the file it points to
@@ -62,6 +79,9 @@ public:
     static FileReader open(const std::filesystem::path& path, FileError& error);
     // A file read as text: a regular file only, since a pipe or a device may never end.
     static FileReader openRegular(const std::filesystem::path& path, FileError& error);
+    // A DOS name as resolved, on a directory or inside a disk image.
+    static FileReader open(const DosPath& name, FileError& error);
+    static FileReader openRegular(const DosPath& name, FileError& error);
     bool isOpen() const { return fd_ >= 0; }
     // Reads up to buffer.size() bytes; 0 at the end of the file, -1 on an error (Interrupted
     // once the program is asked to end).
@@ -85,6 +105,10 @@ struct WriteOptions {
 // over the target; a writer destroyed or abandoned before commit() removes the temporary file
 // and leaves the target exactly as it was. A target reached through symbolic links is
 // replaced where the links end, so they stay; it keeps its permissions, owner and group.
+// A target inside a disk image is written into a temporary file of the host and put into the
+// image, locked, by commit().
+struct ImageTarget;
+
 class SafeWriter {
 public:
     SafeWriter() = default;
@@ -98,6 +122,7 @@ public:
     // is refused. A new one gets the usual permissions.
     static SafeWriter create(const std::filesystem::path& target, FileError& error,
                              WriteOptions options = {});
+    static SafeWriter create(const DosPath& target, FileError& error, WriteOptions options = {});
     bool isOpen() const { return fd_ >= 0; }
     FileError write(std::string_view bytes);
     FileError commit();
@@ -106,6 +131,7 @@ public:
 
 private:
     FileError flushBuffer();
+    FileError commitToImage();
 
     int fd_ = -1;
     std::filesystem::path target_;
@@ -113,6 +139,7 @@ private:
     std::string buffer_;
     FileError pending_ = FileError::None;
     bool flush_ = true;
+    std::shared_ptr<ImageTarget> image_;  // set when the target is inside an image
 };
 
 // Removes the name (a link itself, never what it points to). flush: make the removal durable.
@@ -125,5 +152,8 @@ FileError replaceFile(const std::filesystem::path& from, const std::filesystem::
 // Replaces the file "to" by a copy of the file "from", through a SafeWriter: links, permissions,
 // owner and group of "to" stay.
 FileError replaceWithCopy(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same for DOS names as resolved; both inside one image, or both on directories.
+FileError removeFile(const DosPath& name);
+FileError replaceFile(const DosPath& from, const DosPath& to);
 
 }  // namespace platform

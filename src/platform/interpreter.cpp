@@ -87,7 +87,7 @@ const Verb* findVerb(std::string_view name) {
 }
 
 // What a file holds, for appending to it; a missing file holds nothing.
-FileError readWhole(const std::filesystem::path& path, std::string& bytes) {
+FileError readWhole(const DosPath& path, std::string& bytes) {
     FileError error = FileError::None;
     FileReader reader = FileReader::open(path, error);
     if (error == FileError::FileNotFound) {
@@ -113,7 +113,7 @@ CommandResult runToFile(const Redirect& redirect, RunVerb run, std::string_view 
     }
     std::string earlier;
     if (redirect.append) {
-        if (readWhole(path.path, earlier) != FileError::None) {
+        if (readWhole(path, earlier) != FileError::None) {
             return failed(kFileCreationError, CommandOutcome::WriteFailed);
         }
         if (!earlier.empty() && earlier.back() == kCtrlZ) {
@@ -124,7 +124,7 @@ CommandResult runToFile(const Redirect& redirect, RunVerb run, std::string_view 
     // environment): owner-only, a link at its name is replaced rather than written through,
     // and it is not flushed to disk.
     FileError error = FileError::None;
-    SafeWriter writer = SafeWriter::create(path.path, error, WriteOptions{.scratch = true});
+    SafeWriter writer = SafeWriter::create(path, error, WriteOptions{.scratch = true});
     if (error != FileError::None) {
         return failed(kFileCreationError, CommandOutcome::WriteFailed);
     }

@@ -1,11 +1,10 @@
 // copy SOURCE [TARGET]: a byte-exact copy of one file. The target is replaced whole or not
 // at all, so an interrupted copy leaves the old target in place.
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
+#include "platform/drive_c.hpp"
 #include "platform/interpreter_verbs.hpp"
 
 namespace platform {
@@ -30,6 +29,16 @@ CommandResult notCopied(std::string_view message, CommandOutcome outcome,
     result.failedName = std::string(name);
     result.error = error;
     return result;
+}
+
+// The same file, on a directory or inside one image.
+bool sameFile(const DosPath& source, const DosPath& target) {
+    if (source.image || target.image) {
+        // FAT names compare without regard to case.
+        return source.image && target.image && source.image->disk == target.image->disk &&
+               equalsIgnoreCase(source.image->name, target.image->name);
+    }
+    return platform::sameFile(source.path, target.path, Links::Follow);
 }
 
 bool endsWithSeparator(std::string_view name) {
@@ -99,7 +108,7 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
     FileError error = source.error;
     FileReader reader;
     if (error == FileError::None) {
-        reader = FileReader::open(source.path, error);
+        reader = FileReader::open(source, error);
     }
     if (error == FileError::FileNotFound) {
         return notCopied(std::string(kFileNotFound) + std::string(sourceName),
@@ -117,7 +126,7 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
                          FileError::PathNotFound);
     }
     DosPath target = resolveDosName(targetName, context.driveC);
-    if (target.error == FileError::None && isDirectory(target.path)) {
+    if (target.error == FileError::None && isDirectory(target)) {
         // A directory as the target: the copy keeps the source's name there.
         const std::string inside = std::string(targetName) + "\\" + source.path.filename().string();
         target = resolveDosName(inside, context.driveC);
@@ -128,11 +137,11 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
         return notCopied(messageFor(target.error), CommandOutcome::WriteFailed, targetName,
                          target.error);
     }
-    if (sameFile(source.path, target.path, Links::Follow)) {
+    if (sameFile(source, target)) {
         return notCopied(kOntoItself, CommandOutcome::Failed);
     }
 
-    SafeWriter writer = SafeWriter::create(target.path, error);
+    SafeWriter writer = SafeWriter::create(target, error);
     if (error != FileError::None) {
         return notCopied(messageFor(error), CommandOutcome::WriteFailed, targetName, error);
     }

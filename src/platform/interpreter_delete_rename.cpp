@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/drive_c.hpp"
 #include "platform/interpreter_verbs.hpp"
 
 namespace platform {
@@ -36,6 +37,32 @@ std::optional<CommandResult> checkNames(const std::vector<std::string_view>& nam
     return std::nullopt;
 }
 
+CommandResult deleteInImage(const ImageName& file) {
+    if (isImageDirectory(file) || isImageFileReadOnly(file)) {
+        return failed(messageFor(FileError::AccessError));
+    }
+    if (!imageEntryExists(file)) {
+        return failed(kFileNotFound);
+    }
+    const FileError error = removeFile(DosPath{{}, FileError::None, file});
+    return error == FileError::None ? CommandResult{} : failed(messageFor(error));
+}
+
+// On FAT a name that differs only in case is the same name: there is nothing to rename.
+CommandResult renameInImage(const DosPath& from, const DosPath& to) {
+    if (!imageEntryExists(*from.image)) {
+        return failed(kDuplicateOrNotFound);
+    }
+    if (equalsIgnoreCase(from.image->name, to.image->name)) {
+        return CommandResult{};
+    }
+    if (imageEntryExists(*to.image)) {
+        return failed(kDuplicateOrNotFound);
+    }
+    const FileError error = replaceFile(from, to);
+    return error == FileError::None ? CommandResult{} : failed(messageFor(error));
+}
+
 }  // namespace
 
 CommandResult runDel(std::string_view args, const InterpreterContext& context) {
@@ -49,6 +76,9 @@ CommandResult runDel(std::string_view args, const InterpreterContext& context) {
     const DosPath file = resolveDosName(names[0], context.driveC);
     if (file.error != FileError::None) {
         return failed(messageFor(file.error));
+    }
+    if (file.image) {
+        return deleteInImage(*file.image);
     }
     struct stat st {};
     if (::lstat(file.path.c_str(), &st) != 0) {
@@ -82,6 +112,11 @@ CommandResult runRen(std::string_view args, const InterpreterContext& context) {
         return failed(kInvalidDrive);
     }
     const DosPath from = resolveDosName(oldName, context.driveC);
+    if (from.image) {
+        const DosPath to = resolveDosName(
+            std::string(directoryPart(oldName)) + std::string(newName), context.driveC);
+        return to.image ? renameInImage(from, to) : failed(kDuplicateOrNotFound);
+    }
     struct stat fromStat {};
     if (from.error != FileError::None || ::lstat(from.path.c_str(), &fromStat) != 0) {
         return failed(kDuplicateOrNotFound);

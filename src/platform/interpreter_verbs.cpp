@@ -11,7 +11,7 @@ namespace platform::shell {
 namespace {
 
 // Indexed by FileError.
-constexpr std::array<std::string_view, 11> kMessages{
+constexpr std::array<std::string_view, 12> kMessages{
     "",                         // None
     "File not found",           // FileNotFound
     "Path not found",           // PathNotFound
@@ -21,6 +21,7 @@ constexpr std::array<std::string_view, 11> kMessages{
     "Insufficient disk space",  // DiskFull
     "Drive not ready",          // DiskNotReady
     "Unknown media type",       // MediaError
+    "Sharing violation",        // Locked: a disk image in use by another program
     "General failure",          // DeviceIo
     "General failure",          // Interrupted: the program is asked to end and ends
 };

@@ -29,9 +29,7 @@ void placeCentred(console::Console& con, int row, std::size_t length) {
 // A start-up file that is a directory cannot be written: the copy would go into it.
 bool isDirectory(console::Console& con, std::string_view dosName) {
     const platform::DosPath target = platform::resolveDosName(dosName, con.platform.driveC());
-    struct stat st {};
-    return target.error == platform::FileError::None && ::stat(target.path.c_str(), &st) == 0 &&
-           S_ISDIR(st.st_mode);
+    return target.error == platform::FileError::None && platform::isDirectory(target);
 }
 
 // A slot file that is there must be a regular file: a pipe or a device may never end, and

@@ -16,6 +16,7 @@
 
 #include "platform/ascii.hpp"
 #include "platform/stop_request.hpp"
+#include "platform/drive_c.hpp"
 
 namespace platform {
 
@@ -216,7 +217,11 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     if (onDriveC) {
         path = driveC;
         if (!isDirectory(path)) {
-            return {path, FileError::PathNotFound};
+            const ImageLookup image = findDiskImage(driveC);
+            if (!image.isImage || image.error != FileError::None) {
+                return {path, image.isImage ? image.error : FileError::PathNotFound};
+            }
+            return resolveInImage(rest, driveC, image.disk);
         }
     }
 
@@ -340,7 +345,8 @@ SafeWriter::SafeWriter(SafeWriter&& other) noexcept
       temp_(std::exchange(other.temp_, {})),
       buffer_(std::exchange(other.buffer_, {})),
       pending_(other.pending_),
-      flush_(other.flush_) {}
+      flush_(other.flush_),
+      image_(std::exchange(other.image_, {})) {}
 
 SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
     if (this != &other) {
@@ -351,6 +357,7 @@ SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
         buffer_ = std::exchange(other.buffer_, {});
         pending_ = other.pending_;
         flush_ = other.flush_;
+        image_ = std::exchange(other.image_, {});
     }
     return *this;
 }
@@ -465,6 +472,9 @@ FileError SafeWriter::commit() {
     if (fd_ < 0) {
         return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
     }
+    if (image_) {
+        return commitToImage();
+    }
     FileError result = pending_;
     if (result == FileError::None) {
         result = flushBuffer();
@@ -500,6 +510,7 @@ void SafeWriter::abandon() {
         temp_.clear();
     }
     buffer_.clear();
+    image_.reset();
 }
 
 FileError removeFile(const fs::path& path, bool flush) {
@@ -547,6 +558,24 @@ FileError replaceFile(const fs::path& from, const fs::path& to) {
         syncDirectory(from.parent_path());
     }
     return FileError::None;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+FileError removeFile(const DosPath& name) {
+    return name.image ? removeImageFile(*name.image) : removeFile(name.path);
+}
+
+FileError replaceFile(const DosPath& from, const DosPath& to) {
+    if (!from.image && !to.image) {
+        return replaceFile(from.path, to.path);
+    }
+    if (!from.image || !to.image || !(from.image->disk == to.image->disk)) {
+        return FileError::PathNotFound;  // a file is not moved between an image and a directory
+    }
+    return renameImageFile(*from.image, *to.image);
 }
 
 }  // namespace platform

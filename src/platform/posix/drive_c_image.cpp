@@ -1,0 +1,552 @@
+// Drive C inside a disk image on POSIX: the image found with stat() and pread(), its files
+// handled through mtools, the image held with flock() while it is written.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "platform/ascii.hpp"
+#include "platform/drive_c.hpp"
+#include "platform/posix/mtools.hpp"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+using posix::runMtools;
+using posix::toolError;
+using posix::toolName;
+
+namespace {
+
+bool isRegularFile(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+FileError readSector(int fd, std::uint64_t at, Sector& sector) {
+    std::size_t done = 0;
+    while (done < sector.size()) {
+        const ssize_t n = ::pread(fd, sector.data() + done, sector.size() - done,
+                                  static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return fileErrorFromErrno(errno);
+        }
+        if (n == 0) {
+            return FileError::PathNotFound;  // shorter than a boot sector: no file system
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return FileError::None;
+}
+
+// Where the FAT file system of the image starts.
+FileError locateFileSystem(const ImageChoice& choice, std::uint64_t& offset) {
+    int fd;
+    do {
+        fd = ::open(choice.file.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return fileErrorFromErrno(errno);
+    }
+    Sector first{};
+    FileError error = readSector(fd, 0, first);
+    if (error == FileError::None) {
+        error = FileError::PathNotFound;
+        if (choice.partition == 0 && isFatBootSector(first)) {
+            offset = 0;
+            error = FileError::None;
+        } else if (const auto table = partitionTable(first)) {
+            const int chosen = choosePartition(*table, choice.partition);
+            Sector boot{};
+            if (chosen != 0) {
+                const std::uint64_t at =
+                    std::uint64_t{(*table)[static_cast<std::size_t>(chosen - 1)].firstSector} *
+                    kSectorSize;
+                if (readSector(fd, at, boot) == FileError::None && isFatBootSector(boot)) {
+                    offset = at;
+                    error = FileError::None;
+                }
+            }
+        }
+    }
+    ::close(fd);
+    return error;
+}
+
+std::string joinName(std::string_view dir, std::string_view base) {
+    return dir.empty() ? std::string(base) : std::string(dir) + "/" + std::string(base);
+}
+
+std::string_view parentOf(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? std::string_view{} : name.substr(0, slash);
+}
+
+std::string_view baseOf(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() > prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+// An unnamed file for mtools to write into: created in the temporary directory, unlinked.
+int unnamedFile(FileError& error) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bootmenu-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        error = fileErrorFromErrno(errno);
+        return -1;
+    }
+    ::unlink(name.c_str());
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    error = FileError::None;
+    return fd;
+}
+
+FileError readAll(int fd, std::string& bytes) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        return fileErrorFromErrno(errno);
+    }
+    std::array<char, 64 * 1024> chunk{};
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return fileErrorFromErrno(errno);
+        }
+        if (n == 0) {
+            return FileError::None;
+        }
+        bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+}
+
+// Whether the file in the image holds exactly the bytes of the host file.
+FileError sameBytes(const ImageName& inImage, const fs::path& host) {
+    FileError error = FileError::None;
+    const int copy = unnamedFile(error);
+    if (copy < 0) {
+        return error;
+    }
+    const auto typed = runMtools("mtype", inImage.disk, {toolName(inImage.name)}, copy);
+    std::string back;
+    if (!typed.ok()) {
+        error = toolError(typed);
+    } else {
+        error = readAll(copy, back);
+    }
+    ::close(copy);
+    if (error != FileError::None) {
+        return error;
+    }
+    const int original = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (original < 0) {
+        return fileErrorFromErrno(errno);
+    }
+    std::string expected;
+    error = readAll(original, expected);
+    ::close(original);
+    if (error != FileError::None) {
+        return error;
+    }
+    return back.size() == expected.size() && back == expected ? FileError::None
+                                                               : FileError::MediaError;
+}
+
+// The names mtools lists in dir, without their directory; subdirectories are left out.
+std::vector<std::string> listNames(const DiskImage& disk, std::string_view dir, FileError& error) {
+    std::vector<std::string> names;
+    const int out = unnamedFile(error);
+    if (out < 0) {
+        return names;
+    }
+    const auto listed = runMtools("mdir", disk, {"-b", "-a", toolName(dir)}, out);
+    std::string text;
+    error = listed.ok() ? readAll(out, text) : toolError(listed);
+    ::close(out);
+    std::size_t start = 0;
+    while (error == FileError::None && start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string_view entry(text.data() + start, end - start);
+        if (!entry.empty() && entry.back() != '/') {
+            names.emplace_back(baseOf(entry));
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+FileError rename(const DiskImage& disk, const std::string& from, const std::string& to) {
+    // -D o: an existing entry of the new name is replaced by the renamed file.
+    const auto renamed = runMtools("mren", disk, {"-D", "o", toolName(from), toolName(to)});
+    return renamed.ok() ? FileError::None : toolError(renamed);
+}
+
+void removeQuietly(const DiskImage& disk, const std::string& name) {
+    runMtools("mdel", disk, {toolName(name)});
+}
+
+}  // namespace
+
+ImageLookup findDiskImage(const fs::path& driveC) {
+    ImageLookup lookup;
+    const auto choice = splitImageName(driveC.string(), isRegularFile);
+    if (!choice) {
+        return lookup;
+    }
+    lookup.isImage = true;
+    lookup.disk.file = choice->file;
+    lookup.error = locateFileSystem(*choice, lookup.disk.offset);
+    return lookup;
+}
+
+DosPath resolveInImage(std::string_view rest, const fs::path& driveC, const DiskImage& disk) {
+    DosPath resolved{driveC, FileError::None, ImageName{disk, {}}};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= rest.size(); ++i) {
+        if (i == rest.size() || isSeparator(rest[i])) {
+            if (i > start) {
+                const std::string_view part = rest.substr(start, i - start);
+                resolved.image->name = joinName(resolved.image->name, part);
+                resolved.path /= std::string(part);
+            }
+            start = i + 1;
+        }
+    }
+    return resolved;
+}
+
+bool isImageDirectory(const ImageName& name) {
+    return name.name.empty() ||
+           runMtools("mdir", name.disk, {"-b", "-a", toolName(name.name + "/.")}).ok();
+}
+
+bool imageEntryExists(const ImageName& name) {
+    return name.name.empty() || runMtools("mdir", name.disk, {"-b", "-a", toolName(name.name)}).ok();
+}
+
+bool isImageFileReadOnly(const ImageName& name) {
+    if (name.name.empty()) {
+        return false;
+    }
+    FileError error = FileError::None;
+    const int out = unnamedFile(error);
+    if (out < 0) {
+        return false;
+    }
+    // mattrib lists the marks before the name: "  A    R     ::/CONFIG.SYS".
+    const auto listed = runMtools("mattrib", name.disk, {toolName(name.name)}, out);
+    std::string text;
+    if (listed.ok()) {
+        readAll(out, text);
+    }
+    ::close(out);
+    const std::size_t nameAt = text.find("::/");
+    return nameAt != std::string::npos && text.substr(0, nameAt).find('R') != std::string::npos;
+}
+
+ImageLock::ImageLock(ImageLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+ImageLock& ImageLock::operator=(ImageLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+ImageLock::~ImageLock() {
+    if (fd_ >= 0) {
+        ::close(fd_);  // closing the only descriptor releases the flock
+    }
+}
+
+ImageLock ImageLock::take(const DiskImage& disk, FileError& error) {
+    ImageLock lock;
+    int fd;
+    do {
+        fd = ::open(disk.file.c_str(), O_RDWR | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = fileErrorFromErrno(errno);
+        return lock;
+    }
+    lock.fd_ = fd;
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        error = errno == EWOULDBLOCK ? FileError::Locked : fileErrorFromErrno(errno);
+        return ImageLock{};
+    }
+    // Emulators hold record locks on the images they run; any of them refuses the image.
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+#ifdef F_OFD_GETLK
+    const int query = F_OFD_GETLK;
+#else
+    const int query = F_GETLK;
+#endif
+    if (::fcntl(fd, query, &probe) == 0 && probe.l_type != F_UNLCK) {
+        error = FileError::Locked;
+        return ImageLock{};
+    }
+    error = FileError::None;
+    return lock;
+}
+
+FileError ImageLock::sync() const {
+    int rc;
+    do {
+        rc = ::fsync(fd_);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? FileError::None : fileErrorFromErrno(errno);
+}
+
+FileError finishInterruptedReplacements(const DiskImage& disk, std::string_view dir,
+                                        const ImageLock& lock) {
+    FileError error = FileError::None;
+    const auto names = listNames(disk, dir, error);
+    if (error != FileError::None) {
+        return error;
+    }
+    bool changed = false;
+    for (const auto& name : names) {
+        if (startsWithIgnoringCase(name, kPartialPrefix)) {
+            removeQuietly(disk, joinName(dir, name));
+            changed = true;
+        } else if (startsWithIgnoringCase(name, kFinishedPrefix)) {
+            const std::string target = name.substr(kFinishedPrefix.size());
+            const FileError renamed = rename(disk, joinName(dir, name), joinName(dir, target));
+            error = error == FileError::None ? renamed : error;
+            changed = true;
+        }
+    }
+    if (changed && lock.held()) {
+        const FileError synced = lock.sync();
+        error = error == FileError::None ? synced : error;
+    }
+    return error;
+}
+
+FileError replaceImageFile(const ImageName& target, const fs::path& source, const ImageLock& lock,
+                           StepHook hook) {
+    const DiskImage& disk = target.disk;
+    const std::string_view dir = parentOf(target.name);
+    const std::string base(baseOf(target.name));
+    const std::string partial = joinName(dir, std::string(kPartialPrefix) + base);
+    const std::string finished = joinName(dir, std::string(kFinishedPrefix) + base);
+    const auto stopped = [&](ReplaceStep step) { return hook != nullptr && !hook(step); };
+
+    const auto copied = runMtools("mcopy", disk, {"-D", "o", source.string(), toolName(partial)});
+    if (!copied.ok()) {
+        removeQuietly(disk, partial);  // mcopy leaves no partial file on a full disk; be sure
+        return toolError(copied);
+    }
+    FileError error = lock.sync();
+    if (stopped(ReplaceStep::Copied)) {
+        return FileError::DeviceIo;
+    }
+    if (error == FileError::None) {
+        error = sameBytes(ImageName{disk, partial}, source);
+    }
+    if (error == FileError::None) {
+        error = rename(disk, partial, finished);
+    }
+    if (error != FileError::None) {
+        removeQuietly(disk, partial);
+        return error;
+    }
+    error = lock.sync();
+    if (stopped(ReplaceStep::Verified)) {
+        return FileError::DeviceIo;
+    }
+    if (error == FileError::None) {
+        // The one window FAT cannot close: inside this run the old entry goes, then the new
+        // file takes its name.
+        error = rename(disk, finished, target.name);
+    }
+    if (error != FileError::None) {
+        // With the old file still there the new one goes; without it, the next run finishes.
+        if (imageEntryExists(target)) {
+            removeQuietly(disk, finished);
+        }
+        return error;
+    }
+    error = lock.sync();
+    if (stopped(ReplaceStep::Replaced)) {
+        return FileError::DeviceIo;
+    }
+    return error;
+}
+
+FileError readImageFile(const ImageName& name, int& fd) {
+    fd = -1;
+    if (isImageDirectory(name)) {
+        return FileError::AccessError;
+    }
+    FileError error = FileError::None;
+    const int out = unnamedFile(error);
+    if (out < 0) {
+        return error;
+    }
+    const auto typed = runMtools("mtype", name.disk, {toolName(name.name)}, out);
+    if (!typed.ok()) {
+        ::close(out);
+        error = toolError(typed);
+        const std::string_view dir = parentOf(name.name);
+        if (error == FileError::FileNotFound && !dir.empty() &&
+            !isImageDirectory(ImageName{name.disk, std::string(dir)})) {
+            error = FileError::PathNotFound;
+        }
+        return error;
+    }
+    if (::lseek(out, 0, SEEK_SET) != 0) {
+        error = fileErrorFromErrno(errno);
+        ::close(out);
+        return error;
+    }
+    fd = out;
+    return FileError::None;
+}
+
+FileError removeImageFile(const ImageName& name) {
+    FileError error = FileError::None;
+    const ImageLock lock = ImageLock::take(name.disk, error);
+    if (error != FileError::None) {
+        return error;
+    }
+    const auto removed = runMtools("mdel", name.disk, {toolName(name.name)});
+    if (!removed.ok()) {
+        return toolError(removed);
+    }
+    return lock.sync();
+}
+
+FileError renameImageFile(const ImageName& from, const ImageName& to) {
+    FileError error = FileError::None;
+    const ImageLock lock = ImageLock::take(from.disk, error);
+    if (error != FileError::None) {
+        return error;
+    }
+    error = rename(from.disk, from.name, to.name);
+    return error == FileError::None ? lock.sync() : error;
+}
+
+// The readers and writers of files.hpp on a name inside an image.
+
+FileReader FileReader::open(const DosPath& name, FileError& error) {
+    if (!name.image) {
+        return open(name.path, error);
+    }
+    FileReader reader;
+    {
+        // A replacement that a killed run left half done is finished first, when the image
+        // can be held; otherwise the file is read as it is.
+        FileError lockError = FileError::None;
+        const ImageLock lock = ImageLock::take(name.image->disk, lockError);
+        if (lock.held()) {
+            finishInterruptedReplacements(name.image->disk, "", lock);
+        }
+    }
+    error = readImageFile(*name.image, reader.fd_);
+    return reader;
+}
+
+bool isDirectory(const DosPath& name) {
+    return name.image ? isImageDirectory(*name.image) : isDirectory(name.path);
+}
+
+FileReader FileReader::openRegular(const DosPath& name, FileError& error) {
+    // A file of an image is read from a regular file of the host that holds its bytes.
+    return name.image ? open(name, error) : openRegular(name.path, error);
+}
+
+SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOptions options) {
+    if (!target.image) {
+        return create(target.path, error, options);
+    }
+    // A FAT file system has no owners or modes: options have nothing to keep.
+    SafeWriter writer;
+    auto image = std::make_shared<ImageTarget>(ImageTarget{*target.image, ImageLock{}});
+    const DiskImage& disk = image->name.disk;
+    image->lock = ImageLock::take(disk, error);
+    const std::string_view dir = parentOf(image->name.name);
+    if (error == FileError::None) {
+        error = finishInterruptedReplacements(disk, "", image->lock);
+    }
+    if (error == FileError::None && !dir.empty()) {
+        if (!isImageDirectory(ImageName{disk, std::string(dir)})) {
+            error = FileError::PathNotFound;
+        } else {
+            error = finishInterruptedReplacements(disk, dir, image->lock);
+        }
+    }
+    if (error == FileError::None &&
+        (isImageDirectory(image->name) || isImageFileReadOnly(image->name))) {
+        error = FileError::AccessError;  // as a directory or a read-only file is on a disk
+    }
+    if (error == FileError::None) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string temp =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bootmenu-XXXXXX";
+        const int fd = ::mkstemp(temp.data());
+        if (fd < 0) {
+            error = fileErrorFromErrno(errno);
+        } else {
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            writer.fd_ = fd;
+            writer.temp_ = temp;
+            writer.target_ = target.path;
+            writer.image_ = std::move(image);
+        }
+    }
+    if (error != FileError::None) {
+        writer.pending_ = error;
+    }
+    return writer;
+}
+
+FileError SafeWriter::commitToImage() {
+    FileError result = pending_;
+    if (result == FileError::None) {
+        result = flushBuffer();
+    }
+    if (::close(std::exchange(fd_, -1)) != 0 && result == FileError::None) {
+        result = fileErrorFromErrno(errno);
+    }
+    if (result == FileError::None) {
+        result = replaceImageFile(image_->name, temp_, image_->lock);
+    }
+    abandon();  // the host's temporary file goes, and the image is let go
+    pending_ = result;
+    return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+# Disk images for the end-to-end cases: a 32 MB hard disk whose second, active partition
+# holds a FAT file system with the demo's start-up files and one other file.
+export MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null
+IMAGE="$WORK/hd.img"
+PART_START=18432
+PART_SECTORS=47104
+IMAGE_AT="$IMAGE@@$((PART_START * 512))"
+
+make_image() {
+    truncate -s 32M "$IMAGE"
+    printf 'label: dos\nstart=2048, size=16384, type=6\nstart=%s, type=6, bootable\n' \
+        "$PART_START" | sfdisk -q "$IMAGE" || fail "sfdisk"
+    mformat -T "$PART_SECTORS" -h 16 -s 63 -H "$PART_START" -i "$IMAGE_AT" :: || fail "mformat"
+    mcopy -i "$IMAGE_AT" "$DRIVE_C/autoexec.bat" ::/AUTOEXEC.BAT || fail "mcopy"
+    mcopy -i "$IMAGE_AT" "$DRIVE_C/config.sys" ::/CONFIG.SYS || fail "mcopy"
+    printf 'kept\r\n' > "$WORK/keep.txt"
+    mcopy -i "$IMAGE_AT" "$WORK/keep.txt" ::/KEEP.TXT || fail "mcopy"
+}
+
+# Compares a file of the image with a file of the host, byte for byte.
+expect_in_image() {
+    mtype -i "$IMAGE_AT" "::/$1" | cmp -s - "$2" || fail "::/$1 in the image is not $2"
+}
+
+# fsck.fat -n on the partition: it must find nothing.
+expect_clean_image() {
+    dd status=none bs=512 if="$IMAGE" of="$WORK/part.img" skip="$PART_START" count="$PART_SECTORS"
+    fsck.fat -n "$WORK/part.img" >"$WORK/fsck.out" 2>&1 || fail "fsck.fat: $(cat "$WORK/fsck.out")"
+    [ "$(mdir -b -a -i "$IMAGE_AT" ::/ | sort | tr '\n' ' ')" = \
+        "::/AUTOEXEC.BAT ::/CONFIG.SYS ::/KEEP.TXT " ] || fail "other names in the image"
+}

@@ -1,19 +1,20 @@
 #include "console/text_reader.hpp"
 
+#include <cstring>
 #include <utility>
+
+#include "console/byte_scan.hpp"
 
 namespace console {
 
 namespace {
 
 constexpr std::size_t kRefillSize = 64 * 1024;
-constexpr unsigned char kCtrlZ = 26;
-constexpr unsigned char kNul = 0;
+constexpr char kCtrlZ = 26;
 constexpr unsigned char kLf = 10;
 constexpr unsigned char kCr = 13;
 constexpr unsigned char kBlank = ' ';
 constexpr unsigned char kQuote = '"';
-constexpr unsigned char kComma = ',';
 
 void skipBlanks(TextReader& reader) {
     while (reader.peek() == kBlank) {
@@ -32,17 +33,22 @@ void skipLineFeed(TextReader& reader) {
 // separator that follows it.
 std::string readQuoted(TextReader& reader) {
     std::string text;
-    while (auto c = reader.get()) {
-        if (*c == kQuote) {
-            break;
+    for (std::string_view bytes = reader.buffered(); !bytes.empty(); bytes = reader.buffered()) {
+        const char* stop = findAnyOf<'"', '\0'>(bytes.data(), bytes.data() + bytes.size());
+        text.append(bytes.data(), stop);
+        const auto taken = static_cast<std::size_t>(stop - bytes.data());
+        if (taken == bytes.size()) {
+            reader.advance(taken);
+            continue;
         }
-        if (*c != kNul) {
-            text.push_back(static_cast<char>(*c));
+        reader.advance(taken + 1);
+        if (*stop == '"') {
+            break;
         }
     }
     skipBlanks(reader);
     auto next = reader.peek();
-    if (next == kComma) {
+    if (next == ',') {
         reader.get();
     } else if (next == kCr) {
         reader.get();
@@ -51,39 +57,84 @@ std::string readQuoted(TextReader& reader) {
     return text;
 }
 
+// Where an unquoted field stands in its kept characters (those left once NULs and line feeds
+// are dropped): before the first that is neither a blank nor a tab; in ordinary text; after a
+// quote that came first, up to the closing quote; after that closing quote, where nothing more
+// is kept.
+enum class Kept : unsigned char { Lead, Text, Quoted, Closed };
+
+// The first byte at or after p at which the field's state changes or the field ends.
+const char* nextStop(Kept state, const char* p, const char* end) {
+    switch (state) {
+        case Kept::Lead:
+            while (p < end && (*p == ' ' || *p == '\t')) {
+                ++p;
+            }
+            return p;
+        case Kept::Text:
+            return findAnyOf<',', '\r', '\n', '\0'>(p, end);
+        case Kept::Quoted:
+            return findAnyOf<',', '\r', '\n', '\0', '"'>(p, end);
+        case Kept::Closed:
+            return findAnyOf<',', '\r', '\n'>(p, end);
+    }
+    return end;
+}
+
+// The field as kept: trailing blanks go, except after a closing quote.
+std::string finishUnquoted(std::string text, Kept state) {
+    if (state != Kept::Closed) {
+        text.erase(text.find_last_not_of(' ') + 1);
+    }
+    return text;
+}
+
+// The text is built in one string as it is read, trimmed while it grows and at the end in
+// place, so a field is never copied a second time.
 std::string readUnquoted(TextReader& reader) {
     std::string text;
-    while (auto c = reader.get()) {
-        if (*c == kComma) {
-            break;
+    Kept state = Kept::Lead;
+    for (std::string_view bytes = reader.buffered(); !bytes.empty(); bytes = reader.buffered()) {
+        const char* stop = nextStop(state, bytes.data(), bytes.data() + bytes.size());
+        if (state == Kept::Text || state == Kept::Quoted) {
+            text.append(bytes.data(), stop);
         }
-        if (*c == kCr) {
-            skipLineFeed(reader);
-            break;
+        const auto taken = static_cast<std::size_t>(stop - bytes.data());
+        reader.advance(taken);
+        if (taken == bytes.size()) {
+            continue;
         }
-        if (*c == kLf) {
-            // A line feed does not end the field; it takes a carriage return after it along.
-            if (reader.peek() == kCr) {
-                reader.get();
+        const char c = *stop;
+        if (state == Kept::Lead && c != ',' && c != '\r' && c != '\n' && c != '\0') {
+            if (c == '"') {
+                reader.advance(1);
+                state = Kept::Quoted;
+            } else {
+                state = Kept::Text;
             }
             continue;
         }
-        if (*c != kNul) {
-            text.push_back(static_cast<char>(*c));
+        reader.advance(1);
+        switch (c) {
+            case ',':
+                return finishUnquoted(std::move(text), state);
+            case '\r':
+                skipLineFeed(reader);
+                return finishUnquoted(std::move(text), state);
+            case '\n':
+                // A line feed does not end the field; it takes a carriage return after it along.
+                if (reader.peek() == kCr) {
+                    reader.get();
+                }
+                break;
+            case '"':
+                state = Kept::Closed;
+                break;
+            default:  // a NUL, dropped
+                break;
         }
     }
-
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    std::size_t last = text.find_last_not_of(' ');
-    std::string_view kept(text.data() + first, last + 1 - first);
-    if (static_cast<unsigned char>(kept.front()) == kQuote) {
-        kept.remove_prefix(1);
-        kept = kept.substr(0, kept.find('"'));
-    }
-    return std::string(kept);
+    return finishUnquoted(std::move(text), state);
 }
 
 }  // namespace
@@ -93,6 +144,11 @@ TextReader::TextReader(Refill refill) : refill_(std::move(refill)) {}
 TextReader TextReader::fromString(std::string data) {
     TextReader reader([](std::span<char>, platform::FileError&) -> long { return 0; });
     reader.buffer_ = std::move(data);
+    reader.end_ = reader.buffer_.size();
+    if (const void* z = std::memchr(reader.buffer_.data(), kCtrlZ, reader.end_)) {
+        reader.end_ = static_cast<std::size_t>(static_cast<const char*>(z) - reader.buffer_.data());
+        reader.ended_ = true;
+    }
     return reader;
 }
 
@@ -102,6 +158,7 @@ bool TextReader::fill() {
     }
     buffer_.resize(kRefillSize);
     pos_ = 0;
+    end_ = 0;
     platform::FileError error = platform::FileError::None;
     long count = refill_(std::span<char>(buffer_.data(), buffer_.size()), error);
     if (count <= 0) {
@@ -109,26 +166,31 @@ bool TextReader::fill() {
             error_ = error == platform::FileError::None ? platform::FileError::DeviceIo : error;
         }
         buffer_.clear();
+        buffer_.shrink_to_fit();
         ended_ = true;
         return false;
     }
-    buffer_.resize(static_cast<std::size_t>(count));
-    return true;
+    end_ = static_cast<std::size_t>(count);
+    // Nothing after a Ctrl-Z is ever read: the data ends there.
+    if (const void* z = std::memchr(buffer_.data(), kCtrlZ, end_)) {
+        end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buffer_.data());
+        ended_ = true;
+    }
+    return end_ > 0;
+}
+
+std::string_view TextReader::buffered() {
+    if (pos_ >= end_ && !fill()) {
+        return {};
+    }
+    return std::string_view(buffer_.data() + pos_, end_ - pos_);
 }
 
 std::optional<unsigned char> TextReader::peek() {
-    if (pos_ >= buffer_.size() && !fill()) {
+    if (pos_ >= end_ && !fill()) {
         return std::nullopt;
     }
-    auto c = static_cast<unsigned char>(buffer_[pos_]);
-    if (c == kCtrlZ) {
-        // Nothing after a Ctrl-Z is ever read, so the rest of the data is dropped.
-        ended_ = true;
-        buffer_.clear();
-        pos_ = 0;
-        return std::nullopt;
-    }
-    return c;
+    return static_cast<unsigned char>(buffer_[pos_]);
 }
 
 std::optional<unsigned char> TextReader::get() {

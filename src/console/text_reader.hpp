@@ -25,6 +25,10 @@ public:
     std::optional<unsigned char> peek();
     std::optional<unsigned char> get();
     bool atEnd() { return !peek().has_value(); }
+    // The bytes buffered from the current position on, refilling when none are left; empty at
+    // the end of the data or at a Ctrl-Z. advance() moves over the first n of them.
+    std::string_view buffered();
+    void advance(std::size_t n) { pos_ += n; }
     // The error that stopped the last refill, if any.
     platform::FileError error() const { return error_; }
 
@@ -34,6 +38,7 @@ private:
     Refill refill_;
     std::string buffer_;
     std::size_t pos_ = 0;
+    std::size_t end_ = 0;  // the data is buffer_[pos_, end_)
     bool ended_ = false;  // the data has ended, or a Ctrl-Z was met
     platform::FileError error_ = platform::FileError::None;
 };

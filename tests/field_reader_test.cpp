@@ -232,6 +232,16 @@ TEST(FieldReader, ArbitraryBytesAlwaysEndAndAgreeAcrossBoundaries) {
         EXPECT_TRUE(whole.atEnd());
         auto bytewise = chunked(bytes, 1);
         EXPECT_EQ(allFields(bytewise), fields);
+        // Skipping a field moves over exactly the bytes reading it does.
+        auto skipping = chunked(bytes, 7);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i % 2 == 0) {
+                EXPECT_TRUE(console::skipField(skipping));
+            } else {
+                EXPECT_EQ(console::readField(skipping), fields[i]);
+            }
+        }
+        EXPECT_FALSE(console::skipField(skipping));
     }
 }
 

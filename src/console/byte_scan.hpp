@@ -2,6 +2,7 @@
 // Finding the first of a few given bytes in a buffer, 32 bytes at a time: the scans of the
 // field reader and of printing run at close to the speed of memchr.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -18,10 +19,18 @@ ByteBlock matches(const char* p) {
     return ((block == Bytes) | ...);
 }
 
-inline bool anyLane(ByteBlock hits) {
+// The index of the first lane that is set, or 16 when none is.
+inline int firstLane(ByteBlock hits) {
     std::uint64_t words[2];
     std::memcpy(words, &hits, sizeof words);
-    return (words[0] | words[1]) != 0;
+    for (int i = 0; i < 2; ++i) {
+        if (words[i] != 0) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(words[i])
+                                                                       : std::countl_zero(words[i]);
+            return i * 8 + bit / 8;
+        }
+    }
+    return 16;
 }
 
 }  // namespace detail
@@ -29,13 +38,23 @@ inline bool anyLane(ByteBlock hits) {
 // The first position in [p, end) holding one of Bytes, or end.
 template <unsigned char... Bytes>
 const char* findAnyOf(const char* p, const char* end) {
-    constexpr long kStep = 2 * sizeof(ByteBlock);
-    while (end - p >= kStep) {
-        if (detail::anyLane(detail::matches<Bytes...>(p) |
-                            detail::matches<Bytes...>(p + sizeof(ByteBlock)))) {
-            break;
+    constexpr long kBlock = sizeof(ByteBlock);
+    while (end - p >= 2 * kBlock) {
+        const ByteBlock low = detail::matches<Bytes...>(p);
+        const ByteBlock high = detail::matches<Bytes...>(p + kBlock);
+        const int lane = detail::firstLane(low | high);
+        if (lane < kBlock) {
+            const int lowLane = detail::firstLane(low);
+            return p + (lowLane < kBlock ? lowLane : kBlock + detail::firstLane(high));
         }
-        p += kStep;
+        p += 2 * kBlock;
+    }
+    if (end - p >= kBlock) {
+        const int lane = detail::firstLane(detail::matches<Bytes...>(p));
+        if (lane < kBlock) {
+            return p + lane;
+        }
+        p += kBlock;
     }
     while (p < end) {
         const auto c = static_cast<unsigned char>(*p);

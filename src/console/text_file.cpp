@@ -93,6 +93,15 @@ std::string readField(Console& con, int number, Where where) {
     return std::move(*field);
 }
 
+void skipField(Console& con, int number, Where where) {
+    FileSlot& slot = readSlot(con, number);
+    const bool found = skipField(*slot.reader);
+    failOnReadError(slot, where);
+    if (!found) {
+        throw Failure(message::kInputPastEnd, where);
+    }
+}
+
 void writeText(Console& con, int number, std::string_view text, Where where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Write);

@@ -31,11 +31,14 @@ void skipLineFeed(TextReader& reader) {
 
 // After the opening quote: everything up to the closing quote, which is consumed, then the
 // separator that follows it.
+template <bool keep>
 std::string readQuoted(TextReader& reader) {
     std::string text;
     for (std::string_view bytes = reader.buffered(); !bytes.empty(); bytes = reader.buffered()) {
         const char* stop = findAnyOf<'"', '\0'>(bytes.data(), bytes.data() + bytes.size());
-        text.append(bytes.data(), stop);
+        if constexpr (keep) {
+            text.append(bytes.data(), stop);
+        }
         const auto taken = static_cast<std::size_t>(stop - bytes.data());
         if (taken == bytes.size()) {
             reader.advance(taken);
@@ -91,12 +94,13 @@ std::string finishUnquoted(std::string text, Kept state) {
 
 // The text is built in one string as it is read, trimmed while it grows and at the end in
 // place, so a field is never copied a second time.
+template <bool keep>
 std::string readUnquoted(TextReader& reader) {
     std::string text;
     Kept state = Kept::Lead;
     for (std::string_view bytes = reader.buffered(); !bytes.empty(); bytes = reader.buffered()) {
         const char* stop = nextStop(state, bytes.data(), bytes.data() + bytes.size());
-        if (state == Kept::Text || state == Kept::Quoted) {
+        if (keep && (state == Kept::Text || state == Kept::Quoted)) {
             text.append(bytes.data(), stop);
         }
         const auto taken = static_cast<std::size_t>(stop - bytes.data());
@@ -201,7 +205,10 @@ std::optional<unsigned char> TextReader::get() {
     return c;
 }
 
-std::optional<std::string> readField(TextReader& reader) {
+namespace {
+
+template <bool keep>
+std::optional<std::string> nextField(TextReader& reader) {
     skipBlanks(reader);
     auto first = reader.peek();
     if (!first) {
@@ -209,9 +216,15 @@ std::optional<std::string> readField(TextReader& reader) {
     }
     if (*first == kQuote) {
         reader.get();
-        return readQuoted(reader);
+        return readQuoted<keep>(reader);
     }
-    return readUnquoted(reader);
+    return readUnquoted<keep>(reader);
 }
+
+}  // namespace
+
+std::optional<std::string> readField(TextReader& reader) { return nextField<true>(reader); }
+
+bool skipField(TextReader& reader) { return nextField<false>(reader).has_value(); }
 
 }  // namespace console

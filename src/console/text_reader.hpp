@@ -46,5 +46,8 @@ private:
 // Reads the next comma- or quote-delimited field. Nothing when only blanks stand before the
 // end of the file.
 std::optional<std::string> readField(TextReader& reader);
+// Moves over the next field as readField reads it, without keeping its text; false where
+// readField gives nothing.
+bool skipField(TextReader& reader);
 
 }  // namespace console

@@ -210,6 +210,19 @@ TEST(FieldReader, SpecialBytesAtEveryPlaceOfABlockAgreeWithBytewiseReading) {
     EXPECT_EQ(allFields(edge), (std::vector<std::string>{std::string(31, 'x'), std::string(40, 'y')}));
 }
 
+TEST(FieldReader, ALargeFieldIsReadTheSameWhateverSizeIsExpected) {
+    // The expected size only gives a large field its room; a file that grew or shrank since
+    // its size was taken is still read as it is.
+    const std::string large(3 * 1024 * 1024 + 5, 'q');
+    const std::string bytes = "\t" + large + "  ,\"" + large + "\"\r\nend";
+    for (std::size_t expected : {std::size_t{0}, bytes.size(), std::size_t{10}, 4 * bytes.size()}) {
+        SCOPED_TRACE(expected);
+        auto reader = chunked(bytes, 64 * 1024);
+        reader.expectSize(expected);
+        EXPECT_EQ(allFields(reader), (std::vector<std::string>{large, large, "end"}));
+    }
+}
+
 TEST(FieldReader, ArbitraryBytesAlwaysEndAndAgreeAcrossBoundaries) {
     // Weighted towards the characters the rule treats specially.
     const std::string alphabet = "\"\"\",,, \t\r\r\n\n\0\x1a\xff" "ab"s;

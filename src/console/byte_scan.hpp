@@ -19,6 +19,18 @@ ByteBlock matches(const char* p) {
     return ((block == Bytes) | ...);
 }
 
+inline ByteBlock below32(const char* p) {
+    ByteBlock block;
+    std::memcpy(&block, p, sizeof block);
+    return block < 32;
+}
+
+inline bool anyLane(ByteBlock hits) {
+    std::uint64_t words[2];
+    std::memcpy(words, &hits, sizeof words);
+    return (words[0] | words[1]) != 0;
+}
+
 // The index of the first lane that is set, or 16 when none is.
 inline int firstLane(ByteBlock hits) {
     std::uint64_t words[2];
@@ -64,6 +76,25 @@ const char* findAnyOf(const char* p, const char* end) {
         ++p;
     }
     return end;
+}
+
+// The same for control codes (all of Bytes below 32), in text where they are rare: 64 bytes
+// with none below 32 are passed over with one comparison per 16.
+template <unsigned char... Bytes>
+const char* findAnyControlOf(const char* p, const char* end) {
+    static_assert(((Bytes < 32) && ...));
+    constexpr long kSpan = 4 * sizeof(ByteBlock);
+    while (end - p >= kSpan) {
+        if (detail::anyLane(detail::below32(p) | detail::below32(p + 16) |
+                            detail::below32(p + 32) | detail::below32(p + 48))) {
+            const char* hit = findAnyOf<Bytes...>(p, p + kSpan);
+            if (hit != p + kSpan) {
+                return hit;
+            }
+        }
+        p += kSpan;
+    }
+    return findAnyOf<Bytes...>(p, end);
 }
 
 }  // namespace console

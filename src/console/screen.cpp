@@ -104,8 +104,7 @@ long walk(std::string_view text, std::size_t from, Pen& pen, bool endLine, LineE
         pen.col = 1;
     };
     for (const char* p = begin + from; p < end;) {
-        const char* stop =
-            findAnyOf<7, 9, 10, 11, 12, 13, 28, 29, 30, 31>(p, end);
+        const char* stop = findAnyControlOf<7, 9, 10, 11, 12, 13, 28, 29, 30, 31>(p, end);
         while (p < stop) {
             if (pen.col > kCols) {
                 const long long rows = (stop - p + kCols - 1) / kCols;

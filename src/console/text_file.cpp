@@ -56,6 +56,10 @@ void openRead(Console& con, std::string_view name, int number, Where where) {
     slot.reader.emplace([shared](std::span<char> buffer, FileError& readError) {
         return shared->read(buffer, readError);
     });
+    std::error_code sizeError;
+    if (const auto size = std::filesystem::file_size(path, sizeError); !sizeError) {
+        slot.reader->expectSize(static_cast<std::size_t>(size));
+    }
     slot.mode = FileMode::Read;
     slot.name = std::string(name);
 }

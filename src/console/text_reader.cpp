@@ -16,6 +16,26 @@ constexpr unsigned char kCr = 13;
 constexpr unsigned char kBlank = ' ';
 constexpr unsigned char kQuote = '"';
 
+// A field that grows past this size is given room for the rest of the data at once.
+constexpr std::size_t kLargeField = 1 << 20;
+
+// Keeps a large field from growing by doubling, which copies it and for a moment holds it
+// twice over; the room left unused at the end is given back.
+struct FieldRoom {
+    bool reserved = false;
+    void grow(std::string& text, const TextReader& reader) {
+        if (!reserved && text.size() >= kLargeField) {
+            reserved = true;
+            text.reserve(text.size() + reader.expectedRest());
+        }
+    }
+    void finish(std::string& text) const {
+        if (reserved && text.capacity() / 2 > text.size()) {
+            text.shrink_to_fit();
+        }
+    }
+};
+
 void skipBlanks(TextReader& reader) {
     while (reader.peek() == kBlank) {
         reader.get();
@@ -34,9 +54,11 @@ void skipLineFeed(TextReader& reader) {
 template <bool keep>
 std::string readQuoted(TextReader& reader) {
     std::string text;
+    FieldRoom room;
     for (std::string_view bytes = reader.buffered(); !bytes.empty(); bytes = reader.buffered()) {
         const char* stop = findAnyOf<'"', '\0'>(bytes.data(), bytes.data() + bytes.size());
         if constexpr (keep) {
+            room.grow(text, reader);
             text.append(bytes.data(), stop);
         }
         const auto taken = static_cast<std::size_t>(stop - bytes.data());
@@ -49,6 +71,7 @@ std::string readQuoted(TextReader& reader) {
             break;
         }
     }
+    room.finish(text);
     skipBlanks(reader);
     auto next = reader.peek();
     if (next == ',') {
@@ -85,10 +108,11 @@ const char* nextStop(Kept state, const char* p, const char* end) {
 }
 
 // The field as kept: trailing blanks go, except after a closing quote.
-std::string finishUnquoted(std::string text, Kept state) {
+std::string finishUnquoted(std::string text, Kept state, const FieldRoom& room) {
     if (state != Kept::Closed) {
         text.erase(text.find_last_not_of(' ') + 1);
     }
+    room.finish(text);
     return text;
 }
 
@@ -97,10 +121,12 @@ std::string finishUnquoted(std::string text, Kept state) {
 template <bool keep>
 std::string readUnquoted(TextReader& reader) {
     std::string text;
+    FieldRoom room;
     Kept state = Kept::Lead;
     for (std::string_view bytes = reader.buffered(); !bytes.empty(); bytes = reader.buffered()) {
         const char* stop = nextStop(state, bytes.data(), bytes.data() + bytes.size());
         if (keep && (state == Kept::Text || state == Kept::Quoted)) {
+            room.grow(text, reader);
             text.append(bytes.data(), stop);
         }
         const auto taken = static_cast<std::size_t>(stop - bytes.data());
@@ -121,10 +147,10 @@ std::string readUnquoted(TextReader& reader) {
         reader.advance(1);
         switch (c) {
             case ',':
-                return finishUnquoted(std::move(text), state);
+                return finishUnquoted(std::move(text), state, room);
             case '\r':
                 skipLineFeed(reader);
-                return finishUnquoted(std::move(text), state);
+                return finishUnquoted(std::move(text), state, room);
             case '\n':
                 // A line feed does not end the field; it takes a carriage return after it along.
                 if (reader.peek() == kCr) {
@@ -138,7 +164,7 @@ std::string readUnquoted(TextReader& reader) {
                 break;
         }
     }
-    return finishUnquoted(std::move(text), state);
+    return finishUnquoted(std::move(text), state, room);
 }
 
 }  // namespace
@@ -175,12 +201,18 @@ bool TextReader::fill() {
         return false;
     }
     end_ = static_cast<std::size_t>(count);
+    filled_ += end_;
     // Nothing after a Ctrl-Z is ever read: the data ends there.
     if (const void* z = std::memchr(buffer_.data(), kCtrlZ, end_)) {
         end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buffer_.data());
         ended_ = true;
     }
     return end_ > 0;
+}
+
+std::size_t TextReader::expectedRest() const {
+    const std::size_t rest = end_ - pos_;
+    return expected_ > filled_ ? expected_ - filled_ + rest : rest;
 }
 
 std::string_view TextReader::buffered() {

@@ -29,6 +29,11 @@ public:
     // the end of the data or at a Ctrl-Z. advance() moves over the first n of them.
     std::string_view buffered();
     void advance(std::size_t n) { pos_ += n; }
+    // The data's size in all, when known: a field found to be large is then given its room at
+    // once instead of growing (and being copied) step by step.
+    void expectSize(std::size_t total) { expected_ = total; }
+    // How many bytes are still to come by that size, from the current position on.
+    std::size_t expectedRest() const;
     // The error that stopped the last refill, if any.
     platform::FileError error() const { return error_; }
 
@@ -39,6 +44,8 @@ private:
     std::string buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;  // the data is buffer_[pos_, end_)
+    std::size_t filled_ = 0;    // bytes refilled in all
+    std::size_t expected_ = 0;  // the data's size in all, 0 when not known
     bool ended_ = false;  // the data has ended, or a Ctrl-Z was met
     platform::FileError error_ = platform::FileError::None;
 };

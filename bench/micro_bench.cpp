@@ -1,5 +1,6 @@
-// Micro-benchmarks: the field reader against a memchr scan of the same bytes, and printing a
-// long text by rows against printing it cell by cell.
+// Micro-benchmarks: the field reader against a memchr scan of the same bytes delivered the
+// same way, reading fields (kept, as the menu's first twenty) and skipping them (the rest);
+// printing a long text by rows against printing it cell by cell.
 
 #include <benchmark/benchmark.h>
 
@@ -26,61 +27,74 @@ std::string manyFields() {
 
 std::string oneField() { return std::string(kBytes - 2, 'x') + "\r\n"; }
 
-// The reader is refilled 64 KiB at a time from memory, as from a file in the page cache.
-console::TextReader readerOver(const std::string& text) {
+// The bytes come 64 KiB at a time from memory, as from a file in the page cache.
+console::TextReader::Refill refillFrom(const std::string& text) {
     std::size_t pos = 0;
-    return console::TextReader([&text, pos](std::span<char> buffer, platform::FileError&) mutable {
+    return [&text, pos](std::span<char> buffer, platform::FileError&) mutable {
         const std::size_t count = std::min(buffer.size(), text.size() - pos);
         std::memcpy(buffer.data(), text.data() + pos, count);
         pos += count;
         return static_cast<long>(count);
-    });
+    };
 }
 
+// Every field read as the menu reads its first twenty (keep) or the rest (skip).
+template <bool keep>
 void readAllFields(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
-        auto reader = readerOver(text);
+        console::TextReader reader(refillFrom(text));
+        reader.expectSize(text.size());
         std::size_t fields = 0;
-        while (auto field = console::readField(reader)) {
-            benchmark::DoNotOptimize(field->data());
-            ++fields;
+        if constexpr (keep) {
+            while (auto field = console::readField(reader)) {
+                benchmark::DoNotOptimize(field->data());
+                ++fields;
+            }
+        } else {
+            while (console::skipField(reader)) {
+                ++fields;
+            }
         }
         benchmark::DoNotOptimize(fields);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// What `wc -l` does: memchr for each line feed.
+// What `wc -l` does with the same bytes: the same refills, memchr for each line feed.
 void scanLineFeeds(benchmark::State& state, const std::string& text) {
+    static char buffer[64 * 1024];
     for (auto _ : state) {
+        auto refill = refillFrom(text);
+        platform::FileError error = platform::FileError::None;
         std::size_t lines = 0;
-        const char* p = text.data();
-        const char* end = p + text.size();
-        while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            p = static_cast<const char*>(found) + 1;
-            ++lines;
+        for (long count; (count = refill(std::span<char>(buffer), error)) > 0;) {
+            const char* p = buffer;
+            const char* end = buffer + count;
+            while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+                p = static_cast<const char*>(found) + 1;
+                ++lines;
+            }
         }
         benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_FieldReaderManyFields(benchmark::State& state) {
+const std::string& manyText() {
     static const std::string text = manyFields();
-    readAllFields(state, text);
+    return text;
 }
-void BM_MemchrManyFields(benchmark::State& state) {
-    static const std::string text = manyFields();
-    scanLineFeeds(state, text);
-}
-void BM_FieldReaderOneField(benchmark::State& state) {
+const std::string& oneText() {
     static const std::string text = oneField();
-    readAllFields(state, text);
+    return text;
 }
-void BM_MemchrOneField(benchmark::State& state) {
-    static const std::string text = oneField();
-    scanLineFeeds(state, text);
-}
+
+void BM_MemchrManyFields(benchmark::State& state) { scanLineFeeds(state, manyText()); }
+void BM_FieldReaderManyFields(benchmark::State& state) { readAllFields<true>(state, manyText()); }
+void BM_FieldSkipManyFields(benchmark::State& state) { readAllFields<false>(state, manyText()); }
+void BM_MemchrOneField(benchmark::State& state) { scanLineFeeds(state, oneText()); }
+void BM_FieldReaderOneField(benchmark::State& state) { readAllFields<true>(state, oneText()); }
+void BM_FieldSkipOneField(benchmark::State& state) { readAllFields<false>(state, oneText()); }
 
 // A description of 1 MiB printed from a menu row, as the menu draws a slot.
 template <bool byRows>
@@ -104,10 +118,12 @@ void BM_PrintLongTextCellByCell(benchmark::State& state) { printLongText<false>(
 
 }  // namespace
 
-BENCHMARK(BM_FieldReaderManyFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemchrManyFields)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FieldReaderOneField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldReaderManyFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldSkipManyFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemchrOneField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldReaderOneField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldSkipOneField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintLongTextByRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrintLongTextCellByCell)->Unit(benchmark::kMillisecond);
 

@@ -49,7 +49,7 @@ inline int firstLane(ByteBlock hits) {
 
 // The first position in [p, end) holding one of Bytes, or end.
 template <unsigned char... Bytes>
-const char* findAnyOf(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* findAnyOf(const char* p, const char* end) {
     constexpr long kBlock = sizeof(ByteBlock);
     while (end - p >= 2 * kBlock) {
         const ByteBlock low = detail::matches<Bytes...>(p);

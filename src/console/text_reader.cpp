@@ -93,9 +93,6 @@ enum class Kept : unsigned char { Lead, Text, Quoted, Closed };
 const char* nextStop(Kept state, const char* p, const char* end) {
     switch (state) {
         case Kept::Lead:
-            while (p < end && (*p == ' ' || *p == '\t')) {
-                ++p;
-            }
             return p;
         case Kept::Text:
             return findAnyOf<',', '\r', '\n', '\0'>(p, end);
@@ -106,6 +103,8 @@ const char* nextStop(Kept state, const char* p, const char* end) {
     }
     return end;
 }
+
+bool endsOrDrops(char c) { return c == ',' || c == '\r' || c == '\n' || c == '\0'; }
 
 // The field as kept: trailing blanks go, except after a closing quote.
 std::string finishUnquoted(std::string text, Kept state, const FieldRoom& room) {
@@ -124,44 +123,59 @@ std::string readUnquoted(TextReader& reader) {
     FieldRoom room;
     Kept state = Kept::Lead;
     for (std::string_view bytes = reader.buffered(); !bytes.empty(); bytes = reader.buffered()) {
-        const char* stop = nextStop(state, bytes.data(), bytes.data() + bytes.size());
-        if (keep && (state == Kept::Text || state == Kept::Quoted)) {
-            room.grow(text, reader);
-            text.append(bytes.data(), stop);
-        }
-        const auto taken = static_cast<std::size_t>(stop - bytes.data());
-        reader.advance(taken);
-        if (taken == bytes.size()) {
-            continue;
-        }
-        const char c = *stop;
-        if (state == Kept::Lead && c != ',' && c != '\r' && c != '\n' && c != '\0') {
-            if (c == '"') {
-                reader.advance(1);
-                state = Kept::Quoted;
-            } else {
-                state = Kept::Text;
-            }
-            continue;
-        }
-        reader.advance(1);
-        switch (c) {
-            case ',':
-                return finishUnquoted(std::move(text), state, room);
-            case '\r':
-                skipLineFeed(reader);
-                return finishUnquoted(std::move(text), state, room);
-            case '\n':
-                // A line feed does not end the field; it takes a carriage return after it along.
-                if (reader.peek() == kCr) {
-                    reader.get();
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        auto used = [&] { return static_cast<std::size_t>(p - bytes.data()); };
+        while (p < end) {
+            if (state == Kept::Lead) {
+                while (p < end && (*p == ' ' || *p == '\t')) {
+                    ++p;
                 }
+                if (p == end) {
+                    break;
+                }
+                if (*p == '"') {
+                    ++p;
+                    state = Kept::Quoted;
+                    continue;
+                }
+                if (!endsOrDrops(*p)) {
+                    state = Kept::Text;
+                }
+            }
+            const char* stop = nextStop(state, p, end);
+            if (keep && (state == Kept::Text || state == Kept::Quoted)) {
+                room.grow(text, reader);
+                text.append(p, stop);
+            }
+            p = stop;
+            if (p == end) {
                 break;
-            case '"':
+            }
+            const char c = *p++;
+            if (c == ',' || c == '\r') {
+                reader.advance(used());
+                if (c == '\r') {
+                    skipLineFeed(reader);
+                }
+                return finishUnquoted(std::move(text), state, room);
+            }
+            if (c == '\n') {
+                // A line feed does not end the field; it takes a carriage return after it along.
+                if (p == end) {
+                    break;  // the carriage return is looked for after the refill
+                }
+                if (*p == '\r') {
+                    ++p;
+                }
+            } else if (c == '"') {
                 state = Kept::Closed;
-                break;
-            default:  // a NUL, dropped
-                break;
+            }
+            // A NUL is dropped.
+        }
+        reader.advance(used());
+        if (p > bytes.data() && p[-1] == '\n' && p == end && reader.peek() == kCr) {
+            reader.get();
         }
     }
     return finishUnquoted(std::move(text), state, room);

@@ -2,8 +2,11 @@
 // the time until its first screen is complete, the bytes it sends for each key, and the CPU
 // time it uses while it waits.
 //
-// usage: pty_bench [--key SEQ]... [--quit SEQ] [--idle SECONDS] -- PROGRAM [ARGS...]
-// SEQ is written with C escapes (\x1b[B for Down). Prints one "name value" line per figure.
+// usage: pty_bench [--key SEQ]... [--quit SEQ] [--idle SECONDS] [--first-quiet MS]
+//                  [--save FILE] -- PROGRAM [ARGS...]
+// SEQ is written with C escapes (\x1b[B for Down). The first screen is complete once the
+// program has been quiet for --first-quiet milliseconds (300). --save keeps the first screen's bytes in
+// FILE. Prints one "name value" line per figure, the last the program's peak memory.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,8 +52,8 @@ std::string unescape(const std::string& text) {
 }
 
 // Reads until the program has been quiet for quietMs; returns the bytes and the time of the
-// last byte.
-std::size_t drain(int fd, int quietMs, Clock::time_point& last) {
+// last byte, and adds the bytes to kept when given.
+std::size_t drain(int fd, int quietMs, Clock::time_point& last, std::string* kept = nullptr) {
     std::size_t total = 0;
     char buf[65536];
     for (;;) {
@@ -64,6 +67,9 @@ std::size_t drain(int fd, int quietMs, Clock::time_point& last) {
         }
         total += static_cast<std::size_t>(n);
         last = Clock::now();
+        if (kept) {
+            kept->append(buf, static_cast<std::size_t>(n));
+        }
     }
 }
 
@@ -87,6 +93,18 @@ double cpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The most memory the process has held (VmHWM), in KiB.
+long peakKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return -1;
+}
+
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 }  // namespace
@@ -94,7 +112,9 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 int main(int argc, char** argv) {
     std::vector<std::string> keys;
     std::string quit;
+    std::string save;
     double idle = 1.0;
+    int firstQuietMs = 300;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -104,11 +124,15 @@ int main(int argc, char** argv) {
             quit = unescape(argv[++i]);
         } else if (arg == "--idle" && i + 1 < argc) {
             idle = std::atof(argv[++i]);
+        } else if (arg == "--first-quiet" && i + 1 < argc) {
+            firstQuietMs = std::atoi(argv[++i]);
+        } else if (arg == "--save" && i + 1 < argc) {
+            save = argv[++i];
         } else if (arg == "--") {
             ++i;
             break;
         } else {
-            std::fprintf(stderr, "usage: pty_bench [--key SEQ]... [--quit SEQ] [--idle S] -- PROGRAM\n");
+            std::fprintf(stderr, "usage: pty_bench [--key SEQ]... [--quit SEQ] [--idle S]\n\t[--first-quiet MS] [--save FILE] -- PROGRAM\n");
             return 2;
         }
     }
@@ -134,7 +158,11 @@ int main(int argc, char** argv) {
     }
 
     Clock::time_point last = start;
-    const std::size_t firstBytes = drain(master, 300, last);
+    std::string frame;
+    const std::size_t firstBytes = drain(master, firstQuietMs, last, &frame);
+    if (!save.empty()) {
+        std::ofstream(save, std::ios::binary) << frame;
+    }
     std::printf("first_frame_ms %.2f\n", ms(last - start));
     std::printf("first_frame_bytes %zu\n", firstBytes);
 
@@ -154,6 +182,7 @@ int main(int argc, char** argv) {
     const double after = cpuSeconds(pid);
     std::printf("idle_cpu_ms_per_s %.3f\n", (after - before) * 1000.0 / idle);
 
+    const long peak = peakKib(pid);
     if (!quit.empty()) {
         if (write(master, quit.data(), quit.size()) < 0) {
             std::perror("write");
@@ -164,5 +193,6 @@ int main(int argc, char** argv) {
     int status = 0;
     waitpid(pid, &status, 0);
     close(master);
+    std::printf("peak_memory_kib %ld\n", peak);
     return 0;
 }

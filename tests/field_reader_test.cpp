@@ -183,6 +183,46 @@ TEST(FieldReader, ReadsHugeLinesAndManyLinesQuickly) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+TEST(FieldReader, SpecialBytesAtEveryPlaceOfABlockAgreeWithBytewiseReading) {
+    // The reader scans 32 bytes at a time: each special byte is put at every offset around
+    // those blocks, in plain and quoted fields, whole and refilled 32 or 33 bytes at a time.
+    const std::vector<std::string> specials = {",", "\r\n", "\r", "\n", "\n\r", "\0"s,
+                                               "\x1a", "\"", "\t\"", "  "};
+    for (const std::string& special : specials) {
+        for (std::size_t n = 0; n <= 100; ++n) {
+            for (const char* open : {"", "\"", "\t\""}) {
+                const std::string bytes =
+                    open + std::string(n, 'x') + special + std::string(n % 7, 'y') + "\r\nz";
+                SCOPED_TRACE(testing::PrintToString(bytes));
+                auto bytewise = chunked(bytes, 1);
+                const auto expected = allFields(bytewise);
+                auto whole = TextReader::fromString(bytes);
+                EXPECT_EQ(allFields(whole), expected);
+                for (std::size_t chunk : {32, 33}) {
+                    auto reader = chunked(bytes, chunk);
+                    EXPECT_EQ(allFields(reader), expected) << "chunk " << chunk;
+                }
+            }
+        }
+    }
+    // A known answer at a block edge, so that both paths cannot be wrong alike.
+    auto edge = TextReader::fromString(std::string(31, 'x') + ",\0"s + std::string(40, 'y') + "\n\r");
+    EXPECT_EQ(allFields(edge), (std::vector<std::string>{std::string(31, 'x'), std::string(40, 'y')}));
+}
+
+TEST(FieldReader, ALargeFieldIsReadTheSameWhateverSizeIsExpected) {
+    // The expected size only gives a large field its room; a file that grew or shrank since
+    // its size was taken is still read as it is.
+    const std::string large(3 * 1024 * 1024 + 5, 'q');
+    const std::string bytes = "\t" + large + "  ,\"" + large + "\"\r\nend";
+    for (std::size_t expected : {std::size_t{0}, bytes.size(), std::size_t{10}, 4 * bytes.size()}) {
+        SCOPED_TRACE(expected);
+        auto reader = chunked(bytes, 64 * 1024);
+        reader.expectSize(expected);
+        EXPECT_EQ(allFields(reader), (std::vector<std::string>{large, large, "end"}));
+    }
+}
+
 TEST(FieldReader, ArbitraryBytesAlwaysEndAndAgreeAcrossBoundaries) {
     // Weighted towards the characters the rule treats specially.
     const std::string alphabet = "\"\"\",,, \t\r\r\n\n\0\x1a\xff" "ab"s;
@@ -205,6 +245,16 @@ TEST(FieldReader, ArbitraryBytesAlwaysEndAndAgreeAcrossBoundaries) {
         EXPECT_TRUE(whole.atEnd());
         auto bytewise = chunked(bytes, 1);
         EXPECT_EQ(allFields(bytewise), fields);
+        // Skipping a field moves over exactly the bytes reading it does.
+        auto skipping = chunked(bytes, 7);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i % 2 == 0) {
+                EXPECT_TRUE(console::skipField(skipping));
+            } else {
+                EXPECT_EQ(console::readField(skipping), fields[i]);
+            }
+        }
+        EXPECT_FALSE(console::skipField(skipping));
     }
 }
 

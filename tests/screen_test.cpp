@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
@@ -170,3 +172,95 @@ TEST(Screen, LabelLineIsLaidOverRow25Only) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen where every cell differs, so that any shift or missed cell shows.
+void fillDistinct(console::Console& con) {
+    for (int row = 1; row <= 25; ++row) {
+        for (int col = 1; col <= 80; ++col) {
+            con.screen.at(row, col) =
+                platform::Cell{static_cast<std::uint8_t>(33 + (row * 81 + col) % 200),
+                               platform::Colour{static_cast<std::uint8_t>(row % 16),
+                                                static_cast<std::uint8_t>(col % 8)}};
+        }
+    }
+    con.screen.colour = platform::Colour{14, 1};
+}
+
+// Texts of a given length: plain characters only; with a line end every 37 characters; with
+// tabs, bells, the controls that do nothing, and the low codes that show as characters.
+std::string sampleText(std::size_t length, int kind) {
+    std::string text(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = static_cast<char>('A' + (i * 7) % 58);
+        if (kind == 1 && i % 37 == 36) {
+            c = '\r';
+        } else if (kind == 2) {
+            if (i % 53 == 17) c = '\t';
+            else if (i % 101 == 50) c = '\a';
+            else if (i % 29 == 3) c = "\n\f\x1e\x1f\v"[i % 5];
+            else if (i % 31 == 7) c = "\x01\x1b\x00\x08"[i % 4];
+        }
+        text[i] = c;
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(Screen, PrintingByRowsLeavesTheScreenAsPrintingCellByCell) {
+    // Lengths around one row, a screen and two screens, from places near the screen's edges
+    // (column 81 is a full row waiting for its next character).
+    std::vector<std::size_t> lengths;
+    for (std::size_t base : {0, 80, 160, 23 * 80, 24 * 80, 25 * 80, 26 * 80, 48 * 80, 49 * 80}) {
+        for (std::size_t d = 0; d <= 4; ++d) {
+            if (base + d >= 2) lengths.push_back(base + d - 2);
+        }
+    }
+    lengths.push_back(100'003);
+    const std::pair<int, int> starts[] = {{1, 1},  {1, 81},  {10, 10}, {12, 81}, {23, 80},
+                                          {24, 1}, {24, 80}, {24, 81}, {25, 1},  {25, 40},
+                                          {25, 81}};
+    for (int kind = 0; kind < 3; ++kind) {
+        for (std::size_t length : lengths) {
+            const std::string text = sampleText(length, kind);
+            for (auto [row, col] : starts) {
+                for (bool viaPrint : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "kind " << kind << " length " << length
+                                                    << " from " << row << "," << col
+                                                    << (viaPrint ? " print" : " putText"));
+                    platform::FakePlatform plainMachine, fastMachine;
+                    console::Console plain(plainMachine), fast(fastMachine);
+                    for (console::Console* con : {&plain, &fast}) {
+                        fillDistinct(*con);
+                        con->screen.row = row;
+                        con->screen.col = col;
+                    }
+                    if (viaPrint) {
+                        // print = the fit rule, the text, a line end.
+                        if (col != 1 && length > static_cast<std::size_t>(81 - col)) {
+                            console::lineEnd(plain);
+                        }
+                        console::putTextCellByCell(plain, text);
+                        console::lineEnd(plain);
+                        console::print(fast, text, End::Line);
+                    } else {
+                        console::putTextCellByCell(plain, text);
+                        console::putText(fast, text);
+                    }
+                    ASSERT_EQ(fast.screen.row, plain.screen.row);
+                    ASSERT_EQ(fast.screen.col, plain.screen.col);
+                    ASSERT_EQ(fastMachine.bells, plainMachine.bells);
+                    for (int r = 1; r <= 25; ++r) {
+                        for (int c = 1; c <= 80; ++c) {
+                            ASSERT_EQ(fast.screen.at(r, c), plain.screen.at(r, c))
+                                << "cell " << r << "," << c;
+                        }
+                    }
+                    ASSERT_EQ(fast.screen.colour, plain.screen.colour);
+                }
+            }
+        }
+    }
+}

@@ -1,19 +1,40 @@
 #include "console/field_reader.hpp"
 
+#include <cstring>
 #include <utility>
+
+#include "console/byte_scan.hpp"
 
 namespace console {
 
 namespace {
 
 constexpr std::size_t kRefillSize = 64 * 1024;
-constexpr unsigned char kCtrlZ = 26;
-constexpr unsigned char kNul = 0;
+constexpr char kCtrlZ = 26;
 constexpr unsigned char kLf = 10;
 constexpr unsigned char kCr = 13;
 constexpr unsigned char kBlank = ' ';
 constexpr unsigned char kQuote = '"';
-constexpr unsigned char kComma = ',';
+
+// A field that grows past this size is given room for the rest of the data at once.
+constexpr std::size_t kLargeField = 1 << 20;
+
+// Keeps a large field from growing by doubling, which copies it and for a moment holds it
+// twice over; the room left unused at the end is given back.
+struct FieldRoom {
+    bool reserved = false;
+    void grow(std::string& text, const TextReader& reader) {
+        if (!reserved && text.size() >= kLargeField) {
+            reserved = true;
+            text.reserve(text.size() + reader.expectedRest());
+        }
+    }
+    void finish(std::string& text) const {
+        if (reserved && text.capacity() / 2 > text.size()) {
+            text.shrink_to_fit();
+        }
+    }
+};
 
 void skipBlanks(TextReader& reader) {
     while (reader.peek() == kBlank) {
@@ -30,19 +51,30 @@ void skipLineFeed(TextReader& reader) {
 
 // After the opening quote: everything up to the closing quote, which is consumed, then the
 // separator that follows it.
+template <bool keep>
 std::string readQuoted(TextReader& reader) {
     std::string text;
-    while (auto c = reader.get()) {
-        if (*c == kQuote) {
+    FieldRoom room;
+    for (std::string_view bytes = reader.buffered(); !bytes.empty(); bytes = reader.buffered()) {
+        const char* stop = findAnyOf<'"', '\0'>(bytes.data(), bytes.data() + bytes.size());
+        if constexpr (keep) {
+            room.grow(text, reader);
+            text.append(bytes.data(), stop);
+        }
+        const auto taken = static_cast<std::size_t>(stop - bytes.data());
+        if (taken == bytes.size()) {
+            reader.advance(taken);
+            continue;
+        }
+        reader.advance(taken + 1);
+        if (*stop == '"') {
             break;
         }
-        if (*c != kNul) {
-            text.push_back(static_cast<char>(*c));
-        }
     }
+    room.finish(text);
     skipBlanks(reader);
     auto next = reader.peek();
-    if (next == kComma) {
+    if (next == ',') {
         reader.get();
     } else if (next == kCr) {
         reader.get();
@@ -51,39 +83,102 @@ std::string readQuoted(TextReader& reader) {
     return text;
 }
 
+// Where an unquoted field stands in its kept characters (those left once NULs and line feeds
+// are dropped): before the first that is neither a blank nor a tab; in ordinary text; after a
+// quote that came first, up to the closing quote; after that closing quote, where nothing more
+// is kept.
+enum class Kept : unsigned char { Lead, Text, Quoted, Closed };
+
+// The first byte at or after p at which the field's state changes or the field ends.
+const char* nextStop(Kept state, const char* p, const char* end) {
+    switch (state) {
+        case Kept::Lead:
+            return p;
+        case Kept::Text:
+            return findAnyOf<',', '\r', '\n', '\0'>(p, end);
+        case Kept::Quoted:
+            return findAnyOf<',', '\r', '\n', '\0', '"'>(p, end);
+        case Kept::Closed:
+            return findAnyOf<',', '\r', '\n'>(p, end);
+    }
+    return end;
+}
+
+bool endsOrDrops(char c) { return c == ',' || c == '\r' || c == '\n' || c == '\0'; }
+
+// The field as kept: trailing blanks go, except after a closing quote.
+std::string finishUnquoted(std::string text, Kept state, const FieldRoom& room) {
+    if (state != Kept::Closed) {
+        text.erase(text.find_last_not_of(' ') + 1);
+    }
+    room.finish(text);
+    return text;
+}
+
+// The text is built in one string as it is read, trimmed while it grows and at the end in
+// place, so a field is never copied a second time.
+template <bool keep>
 std::string readUnquoted(TextReader& reader) {
     std::string text;
-    while (auto c = reader.get()) {
-        if (*c == kComma) {
-            break;
-        }
-        if (*c == kCr) {
-            skipLineFeed(reader);
-            break;
-        }
-        if (*c == kLf) {
-            // A line feed does not end the field; it takes a carriage return after it along.
-            if (reader.peek() == kCr) {
-                reader.get();
+    FieldRoom room;
+    Kept state = Kept::Lead;
+    for (std::string_view bytes = reader.buffered(); !bytes.empty(); bytes = reader.buffered()) {
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        auto used = [&] { return static_cast<std::size_t>(p - bytes.data()); };
+        while (p < end) {
+            if (state == Kept::Lead) {
+                while (p < end && (*p == ' ' || *p == '\t')) {
+                    ++p;
+                }
+                if (p == end) {
+                    break;
+                }
+                if (*p == '"') {
+                    ++p;
+                    state = Kept::Quoted;
+                    continue;
+                }
+                if (!endsOrDrops(*p)) {
+                    state = Kept::Text;
+                }
             }
-            continue;
+            const char* stop = nextStop(state, p, end);
+            if (keep && (state == Kept::Text || state == Kept::Quoted)) {
+                room.grow(text, reader);
+                text.append(p, stop);
+            }
+            p = stop;
+            if (p == end) {
+                break;
+            }
+            const char c = *p++;
+            if (c == ',' || c == '\r') {
+                reader.advance(used());
+                if (c == '\r') {
+                    skipLineFeed(reader);
+                }
+                return finishUnquoted(std::move(text), state, room);
+            }
+            if (c == '\n') {
+                // A line feed does not end the field; it takes a carriage return after it along.
+                if (p == end) {
+                    break;  // the carriage return is looked for after the refill
+                }
+                if (*p == '\r') {
+                    ++p;
+                }
+            } else if (c == '"') {
+                state = Kept::Closed;
+            }
+            // A NUL is dropped.
         }
-        if (*c != kNul) {
-            text.push_back(static_cast<char>(*c));
+        reader.advance(used());
+        if (p > bytes.data() && p[-1] == '\n' && p == end && reader.peek() == kCr) {
+            reader.get();
         }
     }
-
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    std::size_t last = text.find_last_not_of(' ');
-    std::string_view kept(text.data() + first, last + 1 - first);
-    if (static_cast<unsigned char>(kept.front()) == kQuote) {
-        kept.remove_prefix(1);
-        kept = kept.substr(0, kept.find('"'));
-    }
-    return std::string(kept);
+    return finishUnquoted(std::move(text), state, room);
 }
 
 }  // namespace
@@ -93,6 +188,11 @@ TextReader::TextReader(Refill refill) : refill_(std::move(refill)) {}
 TextReader TextReader::fromString(std::string data) {
     TextReader reader([](std::span<char>, platform::FileError&) -> long { return 0; });
     reader.buffer_ = std::move(data);
+    reader.end_ = reader.buffer_.size();
+    if (const void* z = std::memchr(reader.buffer_.data(), kCtrlZ, reader.end_)) {
+        reader.end_ = static_cast<std::size_t>(static_cast<const char*>(z) - reader.buffer_.data());
+        reader.ended_ = true;
+    }
     return reader;
 }
 
@@ -102,6 +202,7 @@ bool TextReader::fill() {
     }
     buffer_.resize(kRefillSize);
     pos_ = 0;
+    end_ = 0;
     platform::FileError error = platform::FileError::None;
     long count = refill_(std::span<char>(buffer_.data(), buffer_.size()), error);
     if (count <= 0) {
@@ -109,26 +210,37 @@ bool TextReader::fill() {
             error_ = error == platform::FileError::None ? platform::FileError::DeviceIo : error;
         }
         buffer_.clear();
+        buffer_.shrink_to_fit();
         ended_ = true;
         return false;
     }
-    buffer_.resize(static_cast<std::size_t>(count));
-    return true;
+    end_ = static_cast<std::size_t>(count);
+    filled_ += end_;
+    // Nothing after a Ctrl-Z is ever read: the data ends there.
+    if (const void* z = std::memchr(buffer_.data(), kCtrlZ, end_)) {
+        end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buffer_.data());
+        ended_ = true;
+    }
+    return end_ > 0;
+}
+
+std::size_t TextReader::expectedRest() const {
+    const std::size_t rest = end_ - pos_;
+    return expected_ > filled_ ? expected_ - filled_ + rest : rest;
+}
+
+std::string_view TextReader::buffered() {
+    if (pos_ >= end_ && !fill()) {
+        return {};
+    }
+    return std::string_view(buffer_.data() + pos_, end_ - pos_);
 }
 
 std::optional<unsigned char> TextReader::peek() {
-    if (pos_ >= buffer_.size() && !fill()) {
+    if (pos_ >= end_ && !fill()) {
         return std::nullopt;
     }
-    auto c = static_cast<unsigned char>(buffer_[pos_]);
-    if (c == kCtrlZ) {
-        // Nothing after a Ctrl-Z is ever read, so the rest of the data is dropped.
-        ended_ = true;
-        buffer_.clear();
-        pos_ = 0;
-        return std::nullopt;
-    }
-    return c;
+    return static_cast<unsigned char>(buffer_[pos_]);
 }
 
 std::optional<unsigned char> TextReader::get() {
@@ -139,7 +251,10 @@ std::optional<unsigned char> TextReader::get() {
     return c;
 }
 
-std::optional<std::string> readField(TextReader& reader) {
+namespace {
+
+template <bool keep>
+std::optional<std::string> nextField(TextReader& reader) {
     skipBlanks(reader);
     auto first = reader.peek();
     if (!first) {
@@ -147,9 +262,15 @@ std::optional<std::string> readField(TextReader& reader) {
     }
     if (*first == kQuote) {
         reader.get();
-        return readQuoted(reader);
+        return readQuoted<keep>(reader);
     }
-    return readUnquoted(reader);
+    return readUnquoted<keep>(reader);
 }
+
+}  // namespace
+
+std::optional<std::string> readField(TextReader& reader) { return nextField<true>(reader); }
+
+bool skipField(TextReader& reader) { return nextField<false>(reader).has_value(); }
 
 }  // namespace console

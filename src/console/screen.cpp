@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "console/byte_scan.hpp"
 #include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/keyboard.hpp"
@@ -11,11 +12,13 @@
 namespace console {
 namespace {
 
-// Rows 2..24 move up one row, row 1's content is lost and row 24 becomes blank.
-void scrollArea(Screen& s) {
+// Rows 1..24 move up by count rows in one move; the rows that come free at the bottom become
+// blank. Row 25 never scrolls.
+void scrollArea(Screen& s, long long count = 1) {
+    const auto rows = static_cast<int>(std::min<long long>(count, kScrollBottom));
     auto first = s.cells.begin();
-    std::copy(first + kCols, first + kScrollBottom * kCols, first);
-    std::fill(first + (kScrollBottom - 1) * kCols, first + kScrollBottom * kCols,
+    std::copy(first + rows * kCols, first + kScrollBottom * kCols, first);
+    std::fill(first + (kScrollBottom - rows) * kCols, first + kScrollBottom * kCols,
               Cell{' ', s.colour});
 }
 
@@ -66,11 +69,151 @@ void emit(Console& con, std::uint8_t ch) {
     }
 }
 
-void emitAll(Console& con, std::string_view text) {
-    for (char c : text) {
-        emit(con, static_cast<std::uint8_t>(c));
+// Printing by whole rows. The text is walked twice with a pen whose row counts every line
+// end and never scrolls. The first walk writes nothing: it finds how many line ends the text
+// makes, and so how far the screen scrolls in all, and where the last 24 of them fall. The
+// area then scrolls once by that much, and the second walk, from the first row that stays on
+// the screen, writes each run of characters straight to its final place. The screen ends
+// exactly as printing cell by cell leaves it.
+
+struct Pen {
+    long long row;  // rows below the first line counted past the bottom, never scrolled
+    int col;        // 81: the row is full, the next character goes to the next row
+};
+
+// Where the pen stood just before one of its line ends, and the text offset it was at.
+struct LineEndMark {
+    std::size_t offset;
+    Pen pen;
+};
+
+constexpr std::string_view kTabBlanks = "        ";
+
+// Walks text[from..] with the pen, calling lineEnd(offset, pen) before each line end it takes
+// one at a time, and cells(row, col, bytes, count) for each run of characters within one row.
+// A run of many rows skips all but its last 25 without a call: nothing of them can stay on
+// the screen. Returns the number of bells.
+template <class LineEnd, class Cells>
+long walk(std::string_view text, std::size_t from, Pen& pen, bool endLine, LineEnd lineEnd,
+          Cells cells) {
+    long bells = 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    auto take = [&](const char* p) {
+        lineEnd(static_cast<std::size_t>(p - begin), pen);
+        ++pen.row;
+        pen.col = 1;
+    };
+    for (const char* p = begin + from; p < end;) {
+        const char* stop = findAnyControlOf<7, 9, 10, 11, 12, 13, 28, 29, 30, 31>(p, end);
+        while (p < stop) {
+            if (pen.col > kCols) {
+                const long long rows = (stop - p + kCols - 1) / kCols;
+                if (rows > kRows) {
+                    pen.row += rows - kRows;
+                    p += (rows - kRows) * kCols;
+                }
+                take(p);
+            }
+            const auto count = std::min<long>(stop - p, kCols + 1 - pen.col);
+            cells(pen.row, pen.col, p, count);
+            pen.col += static_cast<int>(count);
+            p += count;
+        }
+        if (p == end) {
+            break;
+        }
+        switch (*p) {
+            case 7:
+                ++bells;
+                break;
+            case 9: {
+                if (pen.col > kCols) {
+                    take(p);
+                }
+                const int blanks = 8 - (pen.col - 1) % 8;
+                cells(pen.row, pen.col, kTabBlanks.data(), blanks);
+                pen.col += blanks;
+                break;
+            }
+            case 13:
+                take(p);
+                break;
+            default:
+                break;
+        }
+        ++p;
+    }
+    if (endLine) {
+        take(end);
+    }
+    return bells;
+}
+
+void layOut(Console& con, std::string_view text, bool endLine) {
+    Screen& s = con.screen;
+    const int startRow = s.row;
+    auto write = [&s](int row, int col, const char* bytes, long count) {
+        Cell* cell = &s.at(row, col);
+        for (long i = 0; i < count; ++i) {
+            cell[i] = Cell{static_cast<std::uint8_t>(bytes[i]), s.colour};
+        }
+    };
+
+    // First walk: only row 25's own characters are written, as nothing moves them.
+    std::array<LineEndMark, kScrollBottom> last{};
+    std::size_t marks = 0;
+    Pen pen{startRow, s.col};
+    const long bells = walk(
+        text, 0, pen, endLine,
+        [&](std::size_t offset, Pen at) { last[marks++ % last.size()] = LineEndMark{offset, at}; },
+        [&](long long row, int col, const char* bytes, long count) {
+            if (startRow == kRows && row == kRows) {
+                write(kRows, col, bytes, count);
+            }
+        });
+
+    // A line end from row 25 scrolls and goes on at row 24, as does one from row 24: rows
+    // after the first sit one lower in the count when printing began on row 25.
+    const long long below = startRow == kRows ? 1 : 0;
+    const long long scrolled = std::max<long long>(0, pen.row - below - kScrollBottom);
+    auto screenRow = [&](long long row) {
+        return row == kRows && startRow == kRows ? kRows : row - below - scrolled;
+    };
+    const Pen final = pen;
+
+    // The second walk starts at the line end onto the first row that stays, when the text
+    // goes past it.
+    std::size_t from = 0;
+    pen = Pen{startRow, s.col};
+    const long long firstKept = scrolled + below + 1;
+    if (firstKept - 1 > startRow) {
+        for (const LineEndMark& mark : last) {
+            if (mark.pen.row == firstKept - 1) {
+                from = mark.offset;
+                pen = mark.pen;
+            }
+        }
+    }
+    if (scrolled > 0) {
+        scrollArea(s, scrolled);
+    }
+    walk(
+        text, from, pen, endLine, [](std::size_t, Pen) {},
+        [&](long long row, int col, const char* bytes, long count) {
+            const long long at = screenRow(row);
+            if (at >= 1) {
+                write(static_cast<int>(at), col, bytes, count);
+            }
+        });
+    s.row = static_cast<int>(screenRow(final.row));
+    s.col = final.col;
+    for (long i = 0; i < bells; ++i) {
+        bell(con);
     }
 }
+
+void emitAll(Console& con, std::string_view text) { layOut(con, text, false); }
 
 // The fit rule: an item that does not fit on the rest of the row starts on the next one.
 void fit(Console& con, std::size_t length) {
@@ -137,13 +280,16 @@ void locate(Console& con, int row, int col, Where where) {
 
 void print(Console& con, std::string_view text, End end) {
     fit(con, text.size());
-    emitAll(con, text);
-    if (end == End::Line) {
-        newLine(con.screen);
-    }
+    layOut(con, text, end == End::Line);
 }
 
 void putText(Console& con, std::string_view text) { emitAll(con, text); }
+
+void putTextCellByCell(Console& con, std::string_view text) {
+    for (char c : text) {
+        emit(con, static_cast<std::uint8_t>(c));
+    }
+}
 
 void lineEnd(Console& con) { newLine(con.screen); }
 

@@ -24,6 +24,9 @@ void print(Console& con, std::string_view text, End end = End::Stay);
 // Prints characters at the cursor as a program's console output does: no fit rule, a carriage
 // return ends the line, a line feed does nothing of its own.
 void putText(Console& con, std::string_view text);
+// The same as putText, laid out one cell at a time: the plain form the faster printing above
+// is checked and measured against.
+void putTextCellByCell(Console& con, std::string_view text);
 // A line end alone.
 void lineEnd(Console& con);
 // A 16-bit number in item form: sign place, digits, one blank.

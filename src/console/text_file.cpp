@@ -55,10 +55,14 @@ void openRead(Console& con, std::string_view name, int number, Where where) {
     platform::FileReader file = platform::FileReader::openRegular(path, error);
     failOn(error, name, where);
     // The refill function must be copyable; the open file is shared with it.
+    const long long size = file.size();
     auto shared = std::make_shared<platform::FileReader>(std::move(file));
     slot.reader.emplace([shared](std::span<char> buffer, FileError& readError) {
         return shared->read(buffer, readError);
     });
+    if (size >= 0) {
+        slot.reader->expectSize(static_cast<std::size_t>(size));
+    }
     slot.mode = FileMode::Read;
     slot.name = std::string(name);
 }
@@ -94,6 +98,15 @@ std::string readField(Console& con, int number, Where where) {
         throw Failure(message::kInputPastEnd, slot.name, where);
     }
     return std::move(*field);
+}
+
+void skipField(Console& con, int number, Where where) {
+    FileSlot& slot = readSlot(con, number);
+    const bool found = skipField(*slot.reader);
+    failOnReadError(slot, where);
+    if (!found) {
+        throw Failure(message::kInputPastEnd, where);
+    }
 }
 
 void writeText(Console& con, int number, std::string_view text, Where where) {

@@ -25,6 +25,8 @@ bool atEnd(Console& con, int number,
            Where where = Where::here());
 std::string readField(Console& con, int number,
                       Where where = Where::here());
+// Reads a field as readField does, and drops its text.
+void skipField(Console& con, int number, Where where = Where::here());
 void writeText(Console& con, int number, std::string_view text,
                Where where = Where::here());
 void writeLineEnd(Console& con, int number,

@@ -7,9 +7,11 @@ namespace menu {
 void readMenuFile(console::Console& con, MenuState& menu) {
     console::openRead(con, kMenuFileName, 1);
     for (std::size_t n = 1; !console::atEnd(con, 1); ++n) {
-        std::string field = console::readField(con, 1);
+        // Fields after the last slot's are read to the end of the file but not kept.
         if (n <= kSlotCount) {
-            menu.entries[n] = std::move(field);
+            menu.entries[n] = console::readField(con, 1);
+        } else {
+            console::skipField(con, 1);
         }
     }
     console::closeFiles(con, {1});

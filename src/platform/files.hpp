@@ -83,6 +83,8 @@ public:
     static FileReader open(const DosPath& name, FileError& error);
     static FileReader openRegular(const DosPath& name, FileError& error);
     bool isOpen() const { return fd_ >= 0; }
+    // The open file's size in bytes; -1 where it has none (a pipe, a device) or is not open.
+    long long size() const;
     // Reads up to buffer.size() bytes; 0 at the end of the file, -1 on an error (Interrupted
     // once the program is asked to end).
     long read(std::span<char> buffer, FileError& error);

@@ -1,5 +1,6 @@
 // Arbitrary text printed anywhere on the screen: the cursor stays on the screen, row 25 is
-// only ever changed by printing on it, and nothing fails.
+// only ever changed by printing on it, nothing fails, and the screen, cursor and bells are
+// the same as when the text is laid out cell by cell.
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         console::putText(con, text);
     } else {
         console::print(con, text, lineEnd ? console::End::Line : console::End::Stay);
+    }
+    platform::FakePlatform plainMachine;
+    console::Console plain(plainMachine);
+    console::locate(plain, 25, 1);
+    console::print(plain, "row 25");
+    console::locate(plain, row, col);
+    if (!(data[2] & 2) && col != 1 && text.size() > static_cast<std::size_t>(81 - col)) {
+        console::lineEnd(plain);  // the fit rule
+    }
+    console::putTextCellByCell(plain, text);
+    if (!(data[2] & 2) && lineEnd) {
+        console::lineEnd(plain);
+    }
+    if (plain.screen.cells != con.screen.cells || plain.screen.row != con.screen.row ||
+        plain.screen.col != con.screen.col || plainMachine.bells != machine.bells) {
+        std::abort();
     }
     const auto& s = con.screen;
     if (s.row < 1 || s.row > 25 || s.col < 1 || s.col > 81) {

@@ -312,6 +312,14 @@ FileReader FileReader::openRegular(const fs::path& path, FileError& error) {
     return reader;
 }
 
+long long FileReader::size() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return -1;
+    }
+    return static_cast<long long>(st.st_size);
+}
+
 long FileReader::read(std::span<char> buffer, FileError& error) {
     error = FileError::None;
     if (fd_ < 0) {

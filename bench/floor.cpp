@@ -1,0 +1,28 @@
+// The floor for a full-screen program's start-up: writes a prepared frame to its terminal in
+// one write and waits to be ended, doing nothing else. Built static, so nothing is loaded.
+//
+// usage: bench_floor FRAME-FILE
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+
+int main(int argc, char** argv) {
+    static char frame[1 << 16];
+    if (argc != 2) {
+        return 2;
+    }
+    const int fd = open(argv[1], O_RDONLY);
+    if (fd < 0) {
+        return 2;
+    }
+    const ssize_t size = read(fd, frame, sizeof frame);
+    close(fd);
+    if (size <= 0 || write(STDOUT_FILENO, frame, static_cast<std::size_t>(size)) != size) {
+        return 1;
+    }
+    for (;;) {
+        pause();
+    }
+}

@@ -21,6 +21,8 @@ install(FILES ${man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md packaging/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY demo/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/demo
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(PROGRAMS examples/dosbox-restart examples/qemu-restart
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bootmenu)
@@ -30,9 +32,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 "bootmenu keeps up to twenty pairs of DOS start-up files (config.sys and
 autoexec.bat) side by side in one directory and shows them as a full-screen
 menu in the terminal. One key copies the chosen pair over the start-up files
-of drive C, a directory such as the one a DOS emulator mounts, flushes it to
-disk and starts a restart program of the user's choice, for example the
-emulator itself. The same actions work from the command line without a
+of drive C, a directory such as the one a DOS emulator mounts or a FAT disk
+image (through mtools), flushes it to disk and starts a restart program of
+the user's choice, for example the emulator itself. The same actions work from the command line without a
 terminal: list the slots, show the active one, apply one.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -41,5 +43,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BOOTMENU_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Disk images as drive C need mtools; the examples start DOSBox or QEMU.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS mtools)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox, qemu-system-x86")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

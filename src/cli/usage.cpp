@@ -19,14 +19,16 @@ Actions (no terminal needed):
 
 Options:
   -C DIR                 work in DIR, where bootmenu.da$ and the slot files are
-      --drive-c PATH     the directory that is drive C (overrides BOOTMENU_DRIVE_C)
+      --drive-c PATH     the directory or FAT disk image that is drive C; IMAGE:N
+                         chooses partition N (overrides BOOTMENU_DRIVE_C)
       --printer PATH     the printer device or file (overrides BOOTMENU_LPT1)
       --restart PROGRAM  the program started after F10 or --apply, with the slot
                          number as its argument (overrides BOOTMENU_RESTART;
                          an empty PROGRAM starts none)
 
 Environment:
-  BOOTMENU_DRIVE_C   drive C's directory (default: the working directory)
+  BOOTMENU_DRIVE_C   drive C: a directory or a FAT disk image (default: the
+                     working directory)
   BOOTMENU_LPT1      the first printer (default: /dev/lp0)
   BOOTMENU_RESTART   the restart program (default: none; the program just ends)
 

@@ -1,6 +1,6 @@
 #include "switching/active_slot.hpp"
 
-#include <array>
+#include <vector>
 
 #include "console/failure.hpp"
 #include "menu/slots.hpp"
@@ -17,13 +17,13 @@ std::optional<std::string> readWhole(console::Console& con, const std::string& n
     FileError error = path.error;
     platform::FileReader reader;
     if (error == FileError::None) {
-        reader = platform::FileReader::open(path.path, error);
+        reader = platform::FileReader::openRegular(path, error);
     }
     if (error == FileError::FileNotFound || error == FileError::PathNotFound) {
         return std::nullopt;
     }
     std::string bytes;
-    std::array<char, 64 * 1024> chunk{};
+    std::vector<char> chunk(64 * 1024);  // on the heap: the stack may be small
     long n = 0;
     while (error == FileError::None && (n = reader.read(chunk, error)) > 0) {
         bytes.append(chunk.data(), static_cast<std::size_t>(n));

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Drive C inside a partitioned hard-disk image: --current reads the image's config.sys, --apply
+# writes both files byte for byte through the same copies as F10, --list marks the slot now in
+# the image; an image without a FAT file system fails with its message and changes nothing.
+source "$(dirname "$0")/lib.sh"
+source "$ROOT/tests/e2e/lib_image.sh"
+use_demo
+make_image
+
+run BOOTMENU_DRIVE_C="$IMAGE" -- --current
+expect_status 0
+expect_out "$(head -n 1 "$DRIVE_C/config.sys" | tr -d '\r' | cut -d, -f1)"
+
+run BOOTMENU_DRIVE_C="$IMAGE" -- --apply 4
+expect_status 0
+expect_no_err
+expect_in_image AUTOEXEC.BAT "$RUN/sysexec.004"
+expect_in_image CONFIG.SYS "$RUN/syscfg.004"
+expect_clean_image
+
+run BOOTMENU_DRIVE_C="$IMAGE" -- --list
+expect_status 0
+[ "$(sed -n 4p "$WORK/out")" = "4*  Network client" ] || fail "slot 4 is not marked"
+[ "$(grep -c '\*' "$WORK/out")" = 1 ] || fail "more than one slot marked"
+run BOOTMENU_DRIVE_C="$IMAGE" -- --current
+expect_out "REM Network client"
+
+# A file of random bytes is no drive: nothing is written, the host file stays as it was.
+head -c 1474560 /dev/urandom >"$WORK/noise.img"
+cp "$WORK/noise.img" "$WORK/noise.before"
+run BOOTMENU_DRIVE_C="$WORK/noise.img" -- --apply 4
+expect_status 1
+grep -q 'Path not found' "$WORK/err" || fail "no 'Path not found' for an image without FAT"
+cmp -s "$WORK/noise.img" "$WORK/noise.before" || fail "the random image was changed"
+pass

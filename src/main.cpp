@@ -20,15 +20,28 @@
 #include "console/failure.hpp"
 #include "menu/program.hpp"
 #include "platform/files.hpp"
+#ifdef _WIN32
+#include "platform/windows/process.hpp"
+#include "platform/windows/windows_platform.hpp"
+#else
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/process.hpp"
+#endif
 
 namespace {
+
+#ifdef _WIN32
+namespace host = platform::windows;
+using HostPlatform = platform::WindowsPlatform;
+#else
+namespace host = platform::posix;
+using HostPlatform = platform::PosixPlatform;
+#endif
 
 constexpr int kUsageError = 2;
 
 void say(const std::string& line) {
-    std::fprintf(stderr, "bootmenu: %s\n", platform::posix::localeText(line).c_str());
+    std::fprintf(stderr, "bootmenu: %s\n", host::localeText(line).c_str());
 }
 
 // Standard output must have taken everything: a full disk is a failure. A reader that has
@@ -48,13 +61,13 @@ int finishOutput(int status) {
 // restart program both see them.
 void setVariables(const cli::Options& options) {
     if (options.driveC) {
-        platform::posix::setVariable("BOOTMENU_DRIVE_C", *options.driveC);
+        host::setVariable("BOOTMENU_DRIVE_C", *options.driveC);
     }
     if (options.printer) {
-        platform::posix::setVariable("BOOTMENU_LPT1", *options.printer);
+        host::setVariable("BOOTMENU_LPT1", *options.printer);
     }
     if (options.restart) {
-        platform::posix::setVariable("BOOTMENU_RESTART", *options.restart);
+        host::setVariable("BOOTMENU_RESTART", *options.restart);
     }
 }
 
@@ -80,13 +93,13 @@ int restart(int slot) {
     }
     const std::string program = named;
     std::fflush(stdout);
-    const std::string reason = platform::posix::startRestartProgram(program, slot);
+    const std::string reason = host::startRestartProgram(program, slot);
     say("cannot start " + program + ": " + reason);
     return 1;
 }
 
 int runWithoutTerminal(const cli::Options& options) {
-    const std::unique_ptr<platform::PosixPlatform> machine = platform::PosixPlatform::openWithoutTerminal();
+    const std::unique_ptr<HostPlatform> machine = HostPlatform::openWithoutTerminal();
     cli::Report report;
     {
         console::Console con(*machine);
@@ -97,7 +110,7 @@ int runWithoutTerminal(const cli::Options& options) {
         }
     }
     for (const std::string& line : report.out) {
-        std::printf("%s\n", platform::posix::localeText(line).c_str());
+        std::printf("%s\n", host::localeText(line).c_str());
     }
     for (const std::string& line : report.errors) {
         say(line);
@@ -111,7 +124,7 @@ int runWithoutTerminal(const cli::Options& options) {
 
 int runMenu() {
     std::string error;
-    std::unique_ptr<platform::PosixPlatform> machine = platform::PosixPlatform::open(error);
+    std::unique_ptr<HostPlatform> machine = HostPlatform::open(error);
     if (!machine) {
         say(error);
         return kUsageError;

@@ -151,6 +151,9 @@ TEST(ApplySlot, NoMenuFileAppliesNothing) {
 }
 
 TEST(FailureWord, NamesTheFileTheMessageAndTheDirectory) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the cases name POSIX directories, which Windows writes with backslashes";
+#endif
     const std::filesystem::path work = "/home/me/dos";
     struct Case {
         console::Failure failure;

@@ -1,0 +1,600 @@
+// Files on Windows: DOS names are the system's own (drive C is a directory, names are looked
+// up without regard to case by the file system), plain sequential reads, and writes that go
+// through a temporary file put in the target's place by ReplaceFileW or MoveFileExW.
+
+#include "platform/files.hpp"
+
+#include <windows.h>
+#include <sddl.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ascii.hpp"
+#include "platform/stop_request.hpp"
+#include "platform/windows/errors.hpp"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ErrnoKind {
+    int err;
+    FileError kind;
+};
+
+constexpr ErrnoKind kErrnoKinds[] = {
+    {ENOENT, FileError::FileNotFound},  {ENOTDIR, FileError::PathNotFound},
+    {EACCES, FileError::AccessError},   {EPERM, FileError::AccessError},
+    {EISDIR, FileError::AccessError},   {EROFS, FileError::PermissionDenied},
+    {EBUSY, FileError::PermissionDenied}, {EMFILE, FileError::TooManyFiles},
+    {ENFILE, FileError::TooManyFiles},  {ENOSPC, FileError::DiskFull},
+    {EFBIG, FileError::DiskFull},       {ENXIO, FileError::DiskNotReady},
+    {ENODEV, FileError::DiskNotReady},
+};
+
+struct Win32Kind {
+    DWORD error;
+    FileError kind;
+};
+
+constexpr Win32Kind kWin32Kinds[] = {
+    {ERROR_FILE_NOT_FOUND, FileError::FileNotFound},
+    {ERROR_PATH_NOT_FOUND, FileError::PathNotFound},
+    {ERROR_INVALID_NAME, FileError::PathNotFound},
+    {ERROR_BAD_PATHNAME, FileError::PathNotFound},
+    {ERROR_DIRECTORY, FileError::PathNotFound},
+    {ERROR_INVALID_DRIVE, FileError::PathNotFound},
+    {ERROR_ACCESS_DENIED, FileError::AccessError},
+    {ERROR_WRITE_PROTECT, FileError::PermissionDenied},
+    {ERROR_SHARING_VIOLATION, FileError::Locked},  // another program has the file open
+    {ERROR_LOCK_VIOLATION, FileError::Locked},
+    {ERROR_USER_MAPPED_FILE, FileError::Locked},
+    {ERROR_TOO_MANY_OPEN_FILES, FileError::TooManyFiles},
+    {ERROR_DISK_FULL, FileError::DiskFull},
+    {ERROR_HANDLE_DISK_FULL, FileError::DiskFull},
+    {ERROR_FILE_TOO_LARGE, FileError::DiskFull},
+    {ERROR_NOT_READY, FileError::DiskNotReady},
+    {ERROR_BAD_UNIT, FileError::DiskNotReady},
+    {ERROR_CRC, FileError::MediaError},
+    {ERROR_SECTOR_NOT_FOUND, FileError::MediaError},
+    {ERROR_WRONG_DISK, FileError::MediaError},
+};
+
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+constexpr std::size_t kCopyChunk = 64 * 1024;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+fs::path orDot(const fs::path& path) { return path.empty() ? fs::path(L".") : path; }
+
+std::vector<std::string_view> splitParts(std::string_view rest) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= rest.size(); ++i) {
+        if (i == rest.size() || isSeparator(rest[i])) {
+            if (i > start) {
+                parts.push_back(rest.substr(start, i - start));
+            }
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+DWORD attributesOf(const fs::path& path) { return GetFileAttributesW(orDot(path).c_str()); }
+
+HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// A handle made into a C runtime descriptor, which the descriptor owns from then on.
+int descriptorFor(HANDLE handle, int flags) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+    }
+    return fd;
+}
+
+// Opens a file with one of the handle's identities: the file itself, or a link as such.
+HANDLE openForIdentity(const fs::path& path, Links links) {
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+    if (links == Links::Own) {
+        flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    }
+    return CreateFileW(orDot(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+// A security descriptor that lets the current user alone at the file, for owner-only files.
+class OwnerOnly {
+public:
+    OwnerOnly() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            return;
+        }
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<unsigned char> buffer(size);
+        wchar_t* sid = nullptr;
+        if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+            ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+            const std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+            ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                 &descriptor_, nullptr);
+            LocalFree(sid);
+        }
+        CloseHandle(token);
+    }
+    ~OwnerOnly() { LocalFree(descriptor_); }
+    OwnerOnly(const OwnerOnly&) = delete;
+    OwnerOnly& operator=(const OwnerOnly&) = delete;
+    bool ok() const { return descriptor_ != nullptr; }
+    SECURITY_ATTRIBUTES attributes() { return SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), descriptor_, FALSE}; }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+};
+
+// A name beside the target that no file has yet.
+std::wstring temporaryName(const fs::path& target, unsigned attempt) {
+    std::wstring name = L".";
+    name += target.filename().wstring().substr(0, 200);
+    name += L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring((GetTickCount() + attempt * 7919u) % 1000000u);
+    return name;
+}
+
+// ReplaceFileW takes neither a bare name nor one relative to a drive's directory.
+fs::path fullPath(const fs::path& path) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(path, ec);
+    return ec ? path : full;
+}
+
+}  // namespace
+
+namespace windows {
+
+FileError fileErrorFromWin32(std::uint32_t error) {
+    for (const auto& row : kWin32Kinds) {
+        if (row.error == error) {
+            return row.kind;
+        }
+    }
+    return FileError::DeviceIo;
+}
+
+}  // namespace windows
+
+using windows::fileErrorFromWin32;
+
+bool isDirectory(const fs::path& path) {
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool sameFile(const fs::path& a, const fs::path& b, Links links) {
+    const HANDLE fa = openForIdentity(a, links);
+    if (fa == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const HANDLE fb = openForIdentity(b, links);
+    BY_HANDLE_FILE_INFORMATION ia{};
+    BY_HANDLE_FILE_INFORMATION ib{};
+    const bool same = fb != INVALID_HANDLE_VALUE && GetFileInformationByHandle(fa, &ia) &&
+                      GetFileInformationByHandle(fb, &ib) &&
+                      ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+                      ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+    CloseHandle(fa);
+    if (fb != INVALID_HANDLE_VALUE) {
+        CloseHandle(fb);
+    }
+    return same;
+}
+
+FileError fileErrorFromErrno(int err) {
+    for (const auto& row : kErrnoKinds) {
+        if (row.err == err) {
+            return row.kind;
+        }
+    }
+    return FileError::DeviceIo;
+}
+
+DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
+    if (name.find('\0') != std::string_view::npos) {
+        return {{}, FileError::PathNotFound};
+    }
+    fs::path path;
+    std::string_view rest = name;
+    bool onDriveC = false;
+    if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
+        if (lowerAscii(rest[0]) != 'c') {
+            return {{}, FileError::PathNotFound};
+        }
+        onDriveC = true;
+        rest.remove_prefix(2);
+    } else if (!rest.empty() && isSeparator(rest[0])) {
+        onDriveC = true;
+    }
+    if (onDriveC) {
+        path = driveC;
+        if (!isDirectory(path)) {
+            return {path, FileError::PathNotFound};  // drive C is a directory here, never an image
+        }
+    }
+    // The file system finds names without regard to case itself; only a directory on the way
+    // that is missing, or is a file, needs saying.
+    const auto parts = splitParts(rest);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        path /= std::string(parts[i]);
+        if (i + 1 < parts.size() && !isDirectory(path)) {
+            return {path, FileError::PathNotFound};
+        }
+    }
+    return {path, FileError::None};
+}
+
+bool isDirectory(const DosPath& name) { return isDirectory(name.path); }
+
+FileReader::FileReader(FileReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileReader::~FileReader() { close(); }
+
+namespace {
+
+int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
+    error = FileError::None;
+    // Others may go on reading, writing, renaming or deleting the file meanwhile, as on POSIX.
+    const HANDLE handle =
+        CreateFileW(orDot(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = fileErrorFromWin32(GetLastError());
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const DWORD type = GetFileType(handle);
+    const bool disk = type == FILE_TYPE_DISK;
+    if (disk && GetFileInformationByHandle(handle, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = FileError::AccessError;
+    } else if (regularOnly && !disk) {
+        error = FileError::AccessError;  // a device or a pipe may never end
+    }
+    if (error != FileError::None) {
+        CloseHandle(handle);
+        return -1;
+    }
+    const int fd = descriptorFor(handle, _O_RDONLY);
+    if (fd < 0) {
+        error = FileError::TooManyFiles;
+    }
+    return fd;
+}
+
+}  // namespace
+
+FileReader FileReader::open(const fs::path& path, FileError& error) {
+    FileReader reader;
+    reader.fd_ = openForReading(path, error, false);
+    return reader;
+}
+
+FileReader FileReader::openRegular(const fs::path& path, FileError& error) {
+    FileReader reader;
+    reader.fd_ = openForReading(path, error, true);
+    return reader;
+}
+
+FileReader FileReader::open(const DosPath& name, FileError& error) {
+    if (name.error != FileError::None) {
+        error = name.error;
+        return {};
+    }
+    return open(name.path, error);
+}
+
+FileReader FileReader::openRegular(const DosPath& name, FileError& error) {
+    if (name.error != FileError::None) {
+        error = name.error;
+        return {};
+    }
+    return openRegular(name.path, error);
+}
+
+long long FileReader::size() const {
+    if (fd_ < 0) {
+        return -1;
+    }
+    const HANDLE handle = handleOf(fd_);
+    LARGE_INTEGER size{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+        return -1;
+    }
+    return static_cast<long long>(size.QuadPart);
+}
+
+long FileReader::read(std::span<char> buffer, FileError& error) {
+    error = FileError::None;
+    if (fd_ < 0) {
+        error = FileError::DeviceIo;
+        return -1;
+    }
+    if (stopRequested()) {
+        error = FileError::Interrupted;
+        return -1;
+    }
+    DWORD n = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
+    if (!ReadFile(handleOf(fd_), buffer.data(), wanted, &n, nullptr)) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) {
+            return 0;  // the writer of a pipe has gone: its end
+        }
+        error = fileErrorFromWin32(err);
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
+void FileReader::close() {
+    if (fd_ >= 0) {
+        _close(std::exchange(fd_, -1));
+    }
+}
+
+SafeWriter::SafeWriter(SafeWriter&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      target_(std::exchange(other.target_, {})),
+      temp_(std::exchange(other.temp_, {})),
+      buffer_(std::exchange(other.buffer_, {})),
+      pending_(other.pending_),
+      flush_(other.flush_),
+      image_(std::exchange(other.image_, {})) {}
+
+SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        fd_ = std::exchange(other.fd_, -1);
+        target_ = std::exchange(other.target_, {});
+        temp_ = std::exchange(other.temp_, {});
+        buffer_ = std::exchange(other.buffer_, {});
+        pending_ = other.pending_;
+        flush_ = other.flush_;
+        image_ = std::exchange(other.image_, {});
+    }
+    return *this;
+}
+
+SafeWriter::~SafeWriter() { abandon(); }
+
+SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
+    SafeWriter writer;
+    error = FileError::None;
+    const DWORD attributes = attributesOf(target);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            error = FileError::AccessError;
+        } else if (!options.scratch && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            error = FileError::AccessError;  // a read-only file is not replaced
+        }
+    } else {
+        const DWORD err = GetLastError();
+        if (err != ERROR_FILE_NOT_FOUND) {
+            error = fileErrorFromWin32(err);
+        }
+    }
+    if (error != FileError::None) {
+        writer.pending_ = error;
+        return writer;
+    }
+
+    OwnerOnly ownerOnly;
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    if (options.ownerOnly || options.scratch) {
+        if (!ownerOnly.ok()) {
+            error = FileError::AccessError;  // never a listing others may read
+            writer.pending_ = error;
+            return writer;
+        }
+        security = ownerOnly.attributes();
+    }
+    const fs::path dir = target.parent_path();
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    fs::path temp;
+    for (unsigned attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = dir / temporaryName(target, attempt);
+        handle = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, &security, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        error = err == ERROR_FILE_NOT_FOUND ? FileError::PathNotFound : fileErrorFromWin32(err);
+        writer.pending_ = error;
+        return writer;
+    }
+    writer.fd_ = descriptorFor(handle, _O_RDWR);
+    if (writer.fd_ < 0) {
+        DeleteFileW(temp.c_str());
+        error = FileError::TooManyFiles;
+        writer.pending_ = error;
+        return writer;
+    }
+    writer.target_ = target;
+    writer.temp_ = temp;
+    writer.flush_ = !options.scratch;
+    return writer;
+}
+
+SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOptions options) {
+    if (target.error != FileError::None) {
+        error = target.error;
+        SafeWriter refused;
+        refused.pending_ = error;
+        return refused;
+    }
+    return create(target.path, error, options);
+}
+
+FileError SafeWriter::write(std::string_view bytes) {
+    if (fd_ < 0) {
+        return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
+    }
+    if (pending_ != FileError::None) {
+        return pending_;
+    }
+    buffer_.append(bytes);
+    if (buffer_.size() >= kWriteBuffer) {
+        pending_ = flushBuffer();
+    }
+    return pending_;
+}
+
+FileError SafeWriter::flushBuffer() {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(buffer_.size() - done, 1u << 30));
+        if (!WriteFile(handleOf(fd_), buffer_.data() + done, chunk, &n, nullptr)) {
+            buffer_.clear();
+            return fileErrorFromWin32(GetLastError());
+        }
+        done += n;
+    }
+    buffer_.clear();
+    return FileError::None;
+}
+
+FileError SafeWriter::commit() {
+    if (fd_ < 0) {
+        return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
+    }
+    FileError result = pending_;
+    if (result == FileError::None) {
+        result = flushBuffer();
+    }
+    if (result == FileError::None && flush_ && !FlushFileBuffers(handleOf(fd_))) {
+        result = fileErrorFromWin32(GetLastError());
+    }
+    _close(std::exchange(fd_, -1));
+    if (result == FileError::None) {
+        result = replaceFile(temp_, target_);
+    }
+    if (result != FileError::None) {
+        abandon();
+        pending_ = result;
+        return result;
+    }
+    temp_.clear();
+    return FileError::None;
+}
+
+void SafeWriter::abandon() {
+    if (fd_ >= 0) {
+        _close(std::exchange(fd_, -1));
+    }
+    if (!temp_.empty()) {
+        DeleteFileW(temp_.c_str());
+        temp_.clear();
+    }
+    buffer_.clear();
+    image_.reset();
+}
+
+FileError removeFile(const fs::path& path, bool flush) {
+    (void)flush;  // the system writes a removal through itself
+    if (!DeleteFileW(path.c_str())) {
+        return fileErrorFromWin32(GetLastError());
+    }
+    return FileError::None;
+}
+
+bool writeProtected(const fs::path& path) {
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+FileError replaceWithCopy(const fs::path& from, const fs::path& to) {
+    FileError error = FileError::None;
+    FileReader reader = FileReader::openRegular(from, error);
+    if (error != FileError::None) {
+        return error;
+    }
+    SafeWriter writer = SafeWriter::create(to, error);
+    if (error != FileError::None) {
+        return error;
+    }
+    std::vector<char> chunk(kCopyChunk);
+    long n = 0;
+    while ((n = reader.read(chunk, error)) > 0) {
+        error = writer.write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+        if (error != FileError::None) {
+            return error;
+        }
+    }
+    return n < 0 ? error : writer.commit();
+}
+
+FileError replaceFile(const fs::path& from, const fs::path& to) {
+    const DWORD attributes = attributesOf(to);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        // A file another program holds open without sharing its deletion cannot be replaced;
+        // asked first, since a failed ReplaceFileW may leave a backup file of its own behind.
+        const HANDLE probe = CreateFileW(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) {
+            return fileErrorFromWin32(GetLastError());
+        }
+        CloseHandle(probe);
+        // An existing file keeps its attributes, its security and its creation time.
+        if (ReplaceFileW(fullPath(to).c_str(), fullPath(from).c_str(), nullptr,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+            return FileError::None;
+        }
+        const DWORD err = GetLastError();
+        // Where the file system cannot replace (ERROR_UNABLE_TO_MOVE_REPLACEMENT and the like),
+        // moving over the file still does it in one step.
+        if (err == ERROR_SHARING_VIOLATION || err == ERROR_ACCESS_DENIED || err == ERROR_LOCK_VIOLATION ||
+            err == ERROR_USER_MAPPED_FILE) {
+            return fileErrorFromWin32(err);
+        }
+    }
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return fileErrorFromWin32(GetLastError());
+    }
+    return FileError::None;
+}
+
+FileError removeFile(const DosPath& name) {
+    return name.error != FileError::None ? name.error : removeFile(name.path);
+}
+
+FileError replaceFile(const DosPath& from, const DosPath& to) {
+    if (from.error != FileError::None) {
+        return from.error;
+    }
+    return to.error != FileError::None ? to.error : replaceFile(from.path, to.path);
+}
+
+}  // namespace platform

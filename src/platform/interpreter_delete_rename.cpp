@@ -1,9 +1,7 @@
 // del FILE (also erase) and ren OLD NEW (also rename): one file each, no wildcards.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <system_error>
 #include <optional>
 #include <string>
 
@@ -80,13 +78,15 @@ CommandResult runDel(std::string_view args, const InterpreterContext& context) {
     if (file.image) {
         return deleteInImage(*file.image);
     }
-    struct stat st {};
-    if (::lstat(file.path.c_str(), &st) != 0) {
-        return failed(errno == ENOENT ? kFileNotFound : messageFor(fileErrorFromErrno(errno)));
+    std::error_code ec;
+    const auto st = std::filesystem::symlink_status(file.path, ec);
+    if (ec || !std::filesystem::exists(st)) {
+        return failed(!ec || ec == std::errc::no_such_file_or_directory ? kFileNotFound
+                                                                        : messageFor(FileError::DeviceIo));
     }
     // A directory is not deleted, nor a read-only file, as the DOS read-only mark protects it.
-    if (S_ISDIR(st.st_mode) ||
-        (!S_ISLNK(st.st_mode) && (writeProtected(file.path) || ::access(file.path.c_str(), W_OK) != 0))) {
+    if (std::filesystem::is_directory(st) ||
+        (!std::filesystem::is_symlink(st) && writeProtected(file.path))) {
         return failed(messageFor(FileError::AccessError));
     }
     // Not flushed: a removal lost in a crash only brings back a file that was meant to go.
@@ -117,16 +117,15 @@ CommandResult runRen(std::string_view args, const InterpreterContext& context) {
             std::string(directoryPart(oldName)) + std::string(newName), context.driveC);
         return to.image ? renameInImage(from, to) : failed(kDuplicateOrNotFound);
     }
-    struct stat fromStat {};
-    if (from.error != FileError::None || ::lstat(from.path.c_str(), &fromStat) != 0) {
+    std::error_code ec;
+    if (from.error != FileError::None || !std::filesystem::exists(std::filesystem::symlink_status(from.path, ec))) {
         return failed(kDuplicateOrNotFound);
     }
 
     const std::filesystem::path to = from.path.parent_path() / std::string(newName);
     const DosPath existing =
         resolveDosName(std::string(directoryPart(oldName)) + std::string(newName), context.driveC);
-    struct stat toStat {};
-    if (existing.error == FileError::None && ::lstat(existing.path.c_str(), &toStat) == 0) {
+    if (existing.error == FileError::None && std::filesystem::exists(std::filesystem::symlink_status(existing.path, ec))) {
         // Only the file itself may already answer to the new name: a change of case.
         if (!sameFile(existing.path, from.path, Links::Own) || !equalsIgnoreCase(newName, from.path.filename().string())) {
             return failed(kDuplicateOrNotFound);

@@ -37,7 +37,7 @@ bool isDirectory(console::Console& con, std::string_view dosName) {
 void requireRegular(console::Console& con, std::string_view dosName) {
     const platform::DosPath source = platform::resolveDosName(dosName, con.platform.driveC());
     struct stat st {};
-    if (source.error == platform::FileError::None && ::stat(source.path.c_str(), &st) == 0 &&
+    if (source.error == platform::FileError::None && ::stat(source.path.string().c_str(), &st) == 0 &&
         !S_ISREG(st.st_mode)) {
         throw console::Failure(console::messageFor(platform::FileError::AccessError));
     }

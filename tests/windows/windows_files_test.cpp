@@ -1,9 +1,8 @@
 // The Windows file layer: whole-or-nothing replacement, the read-only attribute, a target
 // another program holds open, and DOS names on the system's drive letters.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "platform/files.hpp"
 #include "support/temp_dir.hpp"
@@ -66,7 +65,8 @@ TEST(WindowsFiles, AReadOnlyFileIsNeitherReplacedNorRemoved) {
 TEST(WindowsFiles, AFileHeldOpenWithoutSharingIsNotReplacedAndKeepsItsBytes) {
     TempDir dir;
     writeFile("config.sys", "kept");
-    const HANDLE held = CreateFileW(L"config.sys", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE held =
+        CreateFileW(L"config.sys", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(writeWhole("config.sys", "lost"), FileError::Locked);
     CloseHandle(held);
@@ -97,10 +97,12 @@ TEST(WindowsFiles, ResolvesDosNamesOnDriveCAndRefusesOtherDrives) {
     writeFile(driveC / "DOS" / "HIMEM.SYS", "x");
     const platform::DosPath found = platform::resolveDosName("c:\\dos\\himem.sys", driveC);
     EXPECT_EQ(found.error, FileError::None);
-    EXPECT_TRUE(platform::sameFile(found.path, driveC / "DOS" / "HIMEM.SYS", platform::Links::Follow));
+    EXPECT_TRUE(
+        platform::sameFile(found.path, driveC / "DOS" / "HIMEM.SYS", platform::Links::Follow));
     EXPECT_EQ(platform::resolveDosName("d:\\x", driveC).error, FileError::PathNotFound);
     EXPECT_EQ(platform::resolveDosName("\\nodir\\x", driveC).error, FileError::PathNotFound);
-    EXPECT_EQ(platform::resolveDosName("c:\\dos\\himem.sys\\x", driveC).error, FileError::PathNotFound);
+    EXPECT_EQ(platform::resolveDosName("c:\\dos\\himem.sys\\x", driveC).error,
+              FileError::PathNotFound);
     // A drive C that is a file is no directory, and no disk image either here.
     writeFile(dir.path() / "disk.img", "not a file system");
     EXPECT_EQ(platform::resolveDosName("c:\\config.sys", dir.path() / "disk.img").error,

@@ -1,11 +1,10 @@
 // Command lines through the system's interpreter (cmd.exe under Wine), and the copy check
 // that tells a failed write to drive C.
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "platform/windows/equipment.hpp"
 #include "platform/windows/shell.hpp"
@@ -37,16 +36,19 @@ TEST(WindowsShell, TheInterpreterCopiesAndACopyThatWroteNothingIsAFailedWrite) {
     const std::string target = (dir.path() / "config.sys").string();
     ASSERT_EQ(target.substr(0, 2), "C:");
 
-    const auto done = platform::windows::runShellCommand("copy slot.001 " + target + " >nul:", driveC);
+    const auto done =
+        platform::windows::runShellCommand("copy slot.001 " + target + " >nul:", driveC);
     EXPECT_EQ(done.outcome, CommandOutcome::Done) << done.output;
     EXPECT_EQ(readFile("config.sys"), "FILES=30\r\n");
 
     // A target another program holds open cannot be written. (A read-only one would do on
     // Windows, but Wine's copy writes over the read-only attribute.)
     writeFile("slot.002", "FILES=40\r\n");
-    const HANDLE held = CreateFileW(L"config.sys", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE held =
+        CreateFileW(L"config.sys", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const auto refused = platform::windows::runShellCommand("copy slot.002 " + target + " >nul:", driveC);
+    const auto refused =
+        platform::windows::runShellCommand("copy slot.002 " + target + " >nul:", driveC);
     CloseHandle(held);
     EXPECT_EQ(refused.outcome, CommandOutcome::WriteFailed);
     EXPECT_EQ(refused.failedName, target);
@@ -54,7 +56,8 @@ TEST(WindowsShell, TheInterpreterCopiesAndACopyThatWroteNothingIsAFailedWrite) {
     EXPECT_EQ(readFile("config.sys"), "FILES=30\r\n");
 
     // A source that is not there: no effect, and the interpreter's message (>nul: or not).
-    const auto missing = platform::windows::runShellCommand("copy nothing.001 " + target + " >nul:", driveC);
+    const auto missing =
+        platform::windows::runShellCommand("copy nothing.001 " + target + " >nul:", driveC);
     EXPECT_EQ(missing.outcome, CommandOutcome::Failed);
     EXPECT_NE(missing.output.find("not found"), std::string::npos) << missing.output;
 }

@@ -57,13 +57,15 @@ Console::Console(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 std::unique_ptr<Console> Console::open(std::string& error) {
     auto state = std::make_unique<State>();
-    state->in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-    state->out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    state->in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    state->out =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (state->in == INVALID_HANDLE_VALUE || state->out == INVALID_HANDLE_VALUE ||
-        !GetConsoleMode(state->in, &state->inMode) || !GetConsoleMode(state->out, &state->outMode) ||
+        !GetConsoleMode(state->in, &state->inMode) ||
+        !GetConsoleMode(state->out, &state->outMode) ||
         !GetConsoleScreenBufferInfo(state->out, &info)) {
         if (state->in != INVALID_HANDLE_VALUE) {
             CloseHandle(state->in);
@@ -125,17 +127,20 @@ bool Console::windowLargeEnough() {
         return true;
     }
     if (!notice_) {
-        const std::string text = "bootmenu needs a window of at least 80 x 25 characters; this one is " +
-                                 std::to_string(cols) + " x " + std::to_string(rows) + ".";
-        std::vector<CHAR_INFO> cells(static_cast<std::size_t>(std::max(cols, 1) * std::max(rows, 1)));
+        const std::string text =
+            "bootmenu needs a window of at least 80 x 25 characters; this one is " +
+            std::to_string(cols) + " x " + std::to_string(rows) + ".";
+        std::vector<CHAR_INFO> cells(
+            static_cast<std::size_t>(std::max(cols, 1) * std::max(rows, 1)));
         for (std::size_t i = 0; i < cells.size(); ++i) {
             cells[i].Char.UnicodeChar = i < text.size() ? static_cast<WCHAR>(text[i]) : L' ';
             cells[i].Attributes = 7;
         }
         SMALL_RECT area = info.srWindow;
-        WriteConsoleOutputW(state_->out, cells.data(),
-                            COORD{static_cast<SHORT>(std::max(cols, 1)), static_cast<SHORT>(std::max(rows, 1))},
-                            COORD{0, 0}, &area);
+        WriteConsoleOutputW(
+            state_->out, cells.data(),
+            COORD{static_cast<SHORT>(std::max(cols, 1)), static_cast<SHORT>(std::max(rows, 1))},
+            COORD{0, 0}, &area);
         notice_ = true;
     }
     shown_.reset();
@@ -166,8 +171,8 @@ void Console::present(const Frame& frame) {
                 static_cast<WCHAR>(cp437::kToUnicode[cell.ch]);
             line[static_cast<std::size_t>(col)].Attributes = attributeOf(cell.colour);
         }
-        SMALL_RECT area{left, static_cast<SHORT>(top + row - 1), static_cast<SHORT>(left + kCols - 1),
-                        static_cast<SHORT>(top + row - 1)};
+        SMALL_RECT area{left, static_cast<SHORT>(top + row - 1),
+                        static_cast<SHORT>(left + kCols - 1), static_cast<SHORT>(top + row - 1)};
         WriteConsoleOutputW(state_->out, line.data(), COORD{kCols, 1}, COORD{0, 0}, &area);
     }
     CONSOLE_CURSOR_INFO cursor{kCursorSizeUnderline, TRUE};
@@ -195,7 +200,8 @@ void Console::takeRecords() {
             return;
         }
         DWORD count = 0;
-        if (!ReadConsoleInputW(state_->in, records.data(), static_cast<DWORD>(records.size()), &count)) {
+        if (!ReadConsoleInputW(state_->in, records.data(), static_cast<DWORD>(records.size()),
+                               &count)) {
             hungUp_ = true;
             return;
         }
@@ -210,7 +216,8 @@ void Console::takeRecords() {
             }
             const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
             const KeyRecord plain{key.bKeyDown != FALSE, key.wVirtualKeyCode, key.wVirtualScanCode,
-                                  static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState};
+                                  static_cast<char16_t>(key.uChar.UnicodeChar),
+                                  key.dwControlKeyState};
             if (const auto input = inputFromRecord(plain, pendingHigh_)) {
                 for (WORD n = 0; n < std::max<WORD>(key.wRepeatCount, 1); ++n) {
                     ready_.push_back(*input);
@@ -224,7 +231,8 @@ void Console::waitForInput(int waitMs) {
     // The console's input handle is not signalled for every record under every console
     // (Wine's is not): the wait is cut into short steps that look for records themselves.
     const HANDLE handles[] = {state_->in, gWake};
-    const DWORD limit = waitMs < 0 || waitMs > kInputStepMs ? kInputStepMs : static_cast<DWORD>(waitMs);
+    const DWORD limit =
+        waitMs < 0 || waitMs > kInputStepMs ? kInputStepMs : static_cast<DWORD>(waitMs);
     const DWORD got = WaitForMultipleObjects(2, handles, FALSE, limit);
     if (got == WAIT_FAILED) {
         hungUp_ = true;
@@ -254,7 +262,8 @@ Input Console::readKey(int timeoutMs) {
         }
         int waitMs = -1;
         if (timeoutMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) {
                 return Input{InputKind::None, {}};
             }
@@ -272,7 +281,8 @@ void Console::pause(int ms) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 || gHangup) {
             return;
         }

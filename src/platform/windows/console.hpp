@@ -15,7 +15,7 @@
 namespace platform::windows {
 
 class Console {
-public:
+  public:
     // Opens the process's console; null, with a message in error, when it has none.
     static std::unique_ptr<Console> open(std::string& error);
     ~Console();
@@ -32,7 +32,7 @@ public:
     void discardInput();
     void bell();
 
-private:
+  private:
     struct State;
     explicit Console(std::unique_ptr<State> state);
 

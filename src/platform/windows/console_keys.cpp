@@ -40,7 +40,9 @@ constexpr VirtualKey kExtendedKeys[] = {
 constexpr std::uint16_t kVkTab = 0x09;
 constexpr std::uint16_t kVkEscape = 0x1B;
 
-Input keyInput(Key key) { return Input{InputKind::Key, key}; }
+Input keyInput(Key key) {
+    return Input{InputKind::Key, key};
+}
 
 std::optional<Input> fromCharacter(char32_t ch) {
     if (ch < 0x80) {

@@ -6,14 +6,24 @@
 
 namespace platform {
 
-bool isImageDirectory(const ImageName&) { return false; }
+bool isImageDirectory(const ImageName&) {
+    return false;
+}
 
-bool imageEntryExists(const ImageName&) { return false; }
+bool imageEntryExists(const ImageName&) {
+    return false;
+}
 
-bool isImageFileReadOnly(const ImageName&) { return false; }
+bool isImageFileReadOnly(const ImageName&) {
+    return false;
+}
 
-FileError removeImageFile(const ImageName&) { return FileError::PathNotFound; }
+FileError removeImageFile(const ImageName&) {
+    return FileError::PathNotFound;
+}
 
-FileError renameImageFile(const ImageName&, const ImageName&) { return FileError::PathNotFound; }
+FileError renameImageFile(const ImageName&, const ImageName&) {
+    return FileError::PathNotFound;
+}
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/windows/equipment.hpp"
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <mmsystem.h>
 
 #include <algorithm>

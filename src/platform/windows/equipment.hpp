@@ -12,8 +12,8 @@ namespace platform::windows {
 struct SystemEquipment {
     std::uint32_t removableDrivesAB = 0;  // A: and B: that are removable (diskette) drives
     std::uint32_t fixedDrives = 0;
-    std::uint32_t serialPorts = 0;        // COM1..COM4
-    std::uint32_t parallelPorts = 0;      // LPT1..LPT3
+    std::uint32_t serialPorts = 0;    // COM1..COM4
+    std::uint32_t parallelPorts = 0;  // LPT1..LPT3
     std::uint32_t joysticks = 0;
 };
 

@@ -5,10 +5,10 @@
 #include "platform/files.hpp"
 
 #include <windows.h>
-#include <sddl.h>
-
+// After windows.h, which they need.
 #include <fcntl.h>
 #include <io.h>
+#include <sddl.h>
 
 #include <cerrno>
 #include <string>
@@ -31,12 +31,12 @@ struct ErrnoKind {
 };
 
 constexpr ErrnoKind kErrnoKinds[] = {
-    {ENOENT, FileError::FileNotFound},  {ENOTDIR, FileError::PathNotFound},
-    {EACCES, FileError::AccessError},   {EPERM, FileError::AccessError},
-    {EISDIR, FileError::AccessError},   {EROFS, FileError::PermissionDenied},
+    {ENOENT, FileError::FileNotFound},    {ENOTDIR, FileError::PathNotFound},
+    {EACCES, FileError::AccessError},     {EPERM, FileError::AccessError},
+    {EISDIR, FileError::AccessError},     {EROFS, FileError::PermissionDenied},
     {EBUSY, FileError::PermissionDenied}, {EMFILE, FileError::TooManyFiles},
-    {ENFILE, FileError::TooManyFiles},  {ENOSPC, FileError::DiskFull},
-    {EFBIG, FileError::DiskFull},       {ENXIO, FileError::DiskNotReady},
+    {ENFILE, FileError::TooManyFiles},    {ENOSPC, FileError::DiskFull},
+    {EFBIG, FileError::DiskFull},         {ENXIO, FileError::DiskNotReady},
     {ENODEV, FileError::DiskNotReady},
 };
 
@@ -71,9 +71,13 @@ constexpr Win32Kind kWin32Kinds[] = {
 constexpr std::size_t kWriteBuffer = 64 * 1024;
 constexpr std::size_t kCopyChunk = 64 * 1024;
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
-fs::path orDot(const fs::path& path) { return path.empty() ? fs::path(L".") : path; }
+fs::path orDot(const fs::path& path) {
+    return path.empty() ? fs::path(L".") : path;
+}
 
 std::vector<std::string_view> splitParts(std::string_view rest) {
     std::vector<std::string_view> parts;
@@ -89,9 +93,13 @@ std::vector<std::string_view> splitParts(std::string_view rest) {
     return parts;
 }
 
-DWORD attributesOf(const fs::path& path) { return GetFileAttributesW(orDot(path).c_str()); }
+DWORD attributesOf(const fs::path& path) {
+    return GetFileAttributesW(orDot(path).c_str());
+}
 
-HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+HANDLE handleOf(int fd) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
 
 // A handle made into a C runtime descriptor, which the descriptor owns from then on.
 int descriptorFor(HANDLE handle, int flags) {
@@ -108,13 +116,14 @@ HANDLE openForIdentity(const fs::path& path, Links links) {
     if (links == Links::Own) {
         flags |= FILE_FLAG_OPEN_REPARSE_POINT;
     }
-    return CreateFileW(orDot(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, flags, nullptr);
+    return CreateFileW(orDot(path).c_str(), 0,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
 }
 
 // A security descriptor that lets the current user alone at the file, for owner-only files.
 class OwnerOnly {
-public:
+  public:
     OwnerOnly() {
         HANDLE token = nullptr;
         if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
@@ -137,9 +146,11 @@ public:
     OwnerOnly(const OwnerOnly&) = delete;
     OwnerOnly& operator=(const OwnerOnly&) = delete;
     bool ok() const { return descriptor_ != nullptr; }
-    SECURITY_ATTRIBUTES attributes() { return SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), descriptor_, FALSE}; }
+    SECURITY_ATTRIBUTES attributes() {
+        return SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), descriptor_, FALSE};
+    }
 
-private:
+  private:
     PSECURITY_DESCRIPTOR descriptor_ = nullptr;
 };
 
@@ -189,10 +200,10 @@ bool sameFile(const fs::path& a, const fs::path& b, Links links) {
     const HANDLE fb = openForIdentity(b, links);
     BY_HANDLE_FILE_INFORMATION ia{};
     BY_HANDLE_FILE_INFORMATION ib{};
-    const bool same = fb != INVALID_HANDLE_VALUE && GetFileInformationByHandle(fa, &ia) &&
-                      GetFileInformationByHandle(fb, &ib) &&
-                      ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-                      ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+    const bool same =
+        fb != INVALID_HANDLE_VALUE && GetFileInformationByHandle(fa, &ia) &&
+        GetFileInformationByHandle(fb, &ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+        ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
     CloseHandle(fa);
     if (fb != INVALID_HANDLE_VALUE) {
         CloseHandle(fb);
@@ -243,7 +254,9 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     return {path, FileError::None};
 }
 
-bool isDirectory(const DosPath& name) { return isDirectory(name.path); }
+bool isDirectory(const DosPath& name) {
+    return isDirectory(name.path);
+}
 
 FileReader::FileReader(FileReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -255,16 +268,18 @@ FileReader& FileReader::operator=(FileReader&& other) noexcept {
     return *this;
 }
 
-FileReader::~FileReader() { close(); }
+FileReader::~FileReader() {
+    close();
+}
 
 namespace {
 
 int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
     error = FileError::None;
     // Others may go on reading, writing, renaming or deleting the file meanwhile, as on POSIX.
-    const HANDLE handle =
-        CreateFileW(orDot(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE handle = CreateFileW(
+        orDot(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = fileErrorFromWin32(GetLastError());
         return -1;
@@ -383,7 +398,9 @@ SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
     return *this;
 }
 
-SafeWriter::~SafeWriter() { abandon(); }
+SafeWriter::~SafeWriter() {
+    abandon();
+}
 
 SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
     SafeWriter writer;
@@ -421,8 +438,8 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     fs::path temp;
     for (unsigned attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
         temp = dir / temporaryName(target, attempt);
-        handle = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, &security, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, &security,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
             break;
         }
@@ -474,7 +491,8 @@ FileError SafeWriter::flushBuffer() {
     std::size_t done = 0;
     while (done < buffer_.size()) {
         DWORD n = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(buffer_.size() - done, 1u << 30));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(buffer_.size() - done, 1u << 30));
         if (!WriteFile(handleOf(fd_), buffer_.data() + done, chunk, &n, nullptr)) {
             buffer_.clear();
             return fileErrorFromWin32(GetLastError());
@@ -561,8 +579,9 @@ FileError replaceFile(const fs::path& from, const fs::path& to) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         // A file another program holds open without sharing its deletion cannot be replaced;
         // asked first, since a failed ReplaceFileW may leave a backup file of its own behind.
-        const HANDLE probe = CreateFileW(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const HANDLE probe =
+            CreateFileW(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (probe == INVALID_HANDLE_VALUE) {
             return fileErrorFromWin32(GetLastError());
         }
@@ -575,12 +594,13 @@ FileError replaceFile(const fs::path& from, const fs::path& to) {
         const DWORD err = GetLastError();
         // Where the file system cannot replace (ERROR_UNABLE_TO_MOVE_REPLACEMENT and the like),
         // moving over the file still does it in one step.
-        if (err == ERROR_SHARING_VIOLATION || err == ERROR_ACCESS_DENIED || err == ERROR_LOCK_VIOLATION ||
-            err == ERROR_USER_MAPPED_FILE) {
+        if (err == ERROR_SHARING_VIOLATION || err == ERROR_ACCESS_DENIED ||
+            err == ERROR_LOCK_VIOLATION || err == ERROR_USER_MAPPED_FILE) {
             return fileErrorFromWin32(err);
         }
     }
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return fileErrorFromWin32(GetLastError());
     }
     return FileError::None;

@@ -51,7 +51,9 @@ bool isDeviceName(const std::filesystem::path& path) {
     if (equalsIgnoreCase(name, "prn")) {
         return true;
     }
-    return name.size() == 4 && (equalsIgnoreCase(name.substr(0, 3), "lpt") || equalsIgnoreCase(name.substr(0, 3), "com")) &&
+    return name.size() == 4 &&
+           (equalsIgnoreCase(name.substr(0, 3), "lpt") ||
+            equalsIgnoreCase(name.substr(0, 3), "com")) &&
            name[3] >= '1' && name[3] <= '9';
 }
 
@@ -70,9 +72,9 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
         return PrinterStatus::Unavailable;
     }
     // A file standing in for the printer is appended to; a device must be there already.
-    const HANDLE handle = CreateFileW(path.c_str(), device ? GENERIC_WRITE : FILE_APPEND_DATA,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      device ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(
+        path.c_str(), device ? GENERIC_WRITE : FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, device ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return statusFromWin32(GetLastError());
     }
@@ -86,7 +88,8 @@ PrinterStatus Printer::write(std::string_view bytes) {
     }
     while (!bytes.empty()) {
         DWORD written = 0;
-        if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+        if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                       nullptr)) {
             return statusFromWin32(GetLastError());
         }
         if (written == 0) {

@@ -15,7 +15,7 @@ std::filesystem::path printerPath();
 bool isDeviceName(const std::filesystem::path& path);
 
 class Printer {
-public:
+  public:
     Printer() = default;
     ~Printer();
     Printer(const Printer&) = delete;
@@ -26,7 +26,7 @@ public:
     PrinterStatus open(const std::filesystem::path& path);
     PrinterStatus write(std::string_view bytes);
 
-private:
+  private:
     void* handle_ = nullptr;  // a HANDLE; null while closed
 };
 

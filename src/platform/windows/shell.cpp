@@ -54,8 +54,8 @@ std::optional<std::string> contents(const std::filesystem::path& path) {
 
 // The interpreter's copy stays in the system's cache: a restart must find it on the disk.
 void flushToDisk(const std::filesystem::path& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         FlushFileBuffers(file);
         CloseHandle(file);
@@ -67,8 +67,8 @@ FileError writeError(const std::filesystem::path& path) {
     if (isDirectory(path) || writeProtected(path)) {
         return FileError::AccessError;
     }
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return fileErrorFromWin32(GetLastError());
     }
@@ -100,7 +100,8 @@ void checkCopy(const CopyNames& names, const std::filesystem::path& driveC, Comm
 
 std::wstring interpreter() {
     const wchar_t* named = _wgetenv(L"COMSPEC");
-    return named != nullptr && *named != L'\0' ? std::wstring(named) : std::wstring(L"\\COMMAND.COM");
+    return named != nullptr && *named != L'\0' ? std::wstring(named)
+                                               : std::wstring(L"\\COMMAND.COM");
 }
 
 // Reads everything the interpreter writes until it and every program it started are done.
@@ -148,8 +149,8 @@ CommandResult runShellCommand(std::string_view line, const std::filesystem::path
         return CommandResult("", CommandOutcome::Failed);
     }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    const HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                   OPEN_EXISTING, 0, nullptr);
+    const HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inherit, OPEN_EXISTING, 0, nullptr);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -160,8 +161,8 @@ CommandResult runShellCommand(std::string_view line, const std::filesystem::path
     const std::wstring program = interpreter();
     std::wstring commandLine = L"\"" + program + L"\" /C " + wideFromCp437(line);
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        0, nullptr, nullptr, &startup, &process);
     const DWORD startError = started ? 0 : GetLastError();
     CloseHandle(writeEnd);  // the interpreter holds the only writing end now
     if (nul != INVALID_HANDLE_VALUE) {
@@ -169,9 +170,11 @@ CommandResult runShellCommand(std::string_view line, const std::filesystem::path
     }
     if (!started) {
         CloseHandle(readEnd);
-        const bool missing = startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND;
-        return CommandResult(missing ? "Bad command or file name\r\n" : "Program too big to fit in memory\r\n",
-                             CommandOutcome::Failed);
+        const bool missing =
+            startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND;
+        return CommandResult(
+            missing ? "Bad command or file name\r\n" : "Program too big to fit in memory\r\n",
+            CommandOutcome::Failed);
     }
     CloseHandle(process.hThread);
     CommandResult result(cp437FromOem(drain(readEnd)), CommandOutcome::Done);

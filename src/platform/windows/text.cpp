@@ -14,7 +14,8 @@ std::wstring wideFromCp437(std::string_view text) {
     for (const char c : text) {
         const auto code = static_cast<unsigned char>(c);
         // Controls stay controls here: only the screen shows their glyphs.
-        out += code < 0x80 ? static_cast<wchar_t>(code) : static_cast<wchar_t>(cp437::kToUnicode[code]);
+        out += code < 0x80 ? static_cast<wchar_t>(code)
+                           : static_cast<wchar_t>(cp437::kToUnicode[code]);
     }
     return out;
 }

@@ -1,9 +1,9 @@
 #include "platform/windows/windows_platform.hpp"
 
+#include <io.h>
 #include <windows.h>
 
 #include <cstdlib>
-#include <io.h>
 
 #include "platform/windows/environment.hpp"
 #include "platform/windows/equipment.hpp"
@@ -83,14 +83,18 @@ CommandResult WindowsPlatform::runCommand(std::string_view line) {
     return windows::runShellCommand(line, driveC());
 }
 
-std::vector<std::string> WindowsPlatform::environment() { return windows::environmentEntries(); }
+std::vector<std::string> WindowsPlatform::environment() {
+    return windows::environmentEntries();
+}
 
 std::filesystem::path WindowsPlatform::driveC() {
     // The interpreter copies to the system's drive C itself, so the program's checks look there.
     return std::filesystem::path(L"C:\\");
 }
 
-PrinterStatus WindowsPlatform::printerOpen() { return printer_.open(windows::printerPath()); }
+PrinterStatus WindowsPlatform::printerOpen() {
+    return printer_.open(windows::printerPath());
+}
 
 EquipmentInfo WindowsPlatform::readEquipment() {
     return windows::equipmentFrom(windows::readSystemEquipment());
@@ -101,8 +105,9 @@ void WindowsPlatform::warmRestart(std::span<const std::uint8_t, 16> routine, int
     // (each copy was checked on the disk), the volume of drive C is flushed where the system
     // lets this user, and the caller ends the program for the restart program to take over.
     (void)routine;
-    const HANDLE volume = CreateFileW(L"\\\\.\\C:", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
+    const HANDLE volume =
+        CreateFileW(L"\\\\.\\C:", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
     if (volume != INVALID_HANDLE_VALUE) {
         FlushFileBuffers(volume);
         CloseHandle(volume);

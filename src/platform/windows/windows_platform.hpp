@@ -12,7 +12,7 @@
 namespace platform {
 
 class WindowsPlatform final : public Platform {
-public:
+  public:
     // Null, with a message in error, when the process has no console.
     static std::unique_ptr<WindowsPlatform> open(std::string& error);
     // The machine without its console, for the command-line forms that show no screen.
@@ -37,8 +37,9 @@ public:
     // The slot the warm restart was asked for, 0 when none was.
     int restartSlot() const { return restartSlot_; }
 
-private:
-    explicit WindowsPlatform(std::unique_ptr<windows::Console> console) : console_(std::move(console)) {}
+  private:
+    explicit WindowsPlatform(std::unique_ptr<windows::Console> console)
+        : console_(std::move(console)) {}
 
     std::unique_ptr<windows::Console> console_;
     windows::Printer printer_;

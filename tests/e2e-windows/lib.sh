@@ -1,0 +1,108 @@
+# Shared steps of the Windows end-to-end tests: bootmenu.exe under Wine in a real terminal
+# (tmux, 80x25). Drive C is the Wine prefix's own (WINEPREFIX, prepared by scripts/wine-prefix);
+# the cases take turns with it. A case sources this file and is called with the program's path.
+set -u
+
+: "${WINEPREFIX:?the Wine prefix must be set (ctest --preset windows sets it)}"
+export WINEDEBUG=${WINEDEBUG:--all}
+BIN=$(realpath "$1")
+CASE=$(basename "$0" .sh)
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/bootmenu-e2e-windows.XXXXXX")
+RUN="$WORK/run"                  # the program's working directory (Z:\... under Wine)
+DRIVE_C="$WINEPREFIX/drive_c"    # the system's drive C
+SESSION="bm-e2e-win-$CASE-$$"
+SOCKET="$WORK/tmux.sock"
+mkdir -p "$RUN"
+rm -f "$DRIVE_C/autoexec.bat" "$DRIVE_C/config.sys"
+
+# The colour reader of the captures, built for this machine (the build makes Windows programs).
+CELLS="$WORK/ansi_cells"
+c++ -std=c++20 -O1 -o "$CELLS" "$ROOT/tests/tools/ansi_cells.cpp" || exit 1
+
+tm() { tmux -S "$SOCKET" "$@"; }
+
+e2e_cleanup() {
+    tm kill-server 2>/dev/null
+    rm -rf "$WORK" "$DRIVE_C/autoexec.bat" "$DRIVE_C/config.sys"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "FAIL [$CASE]: $*" >&2
+    echo "--- screen ---" >&2
+    tm capture-pane -p -t "$SESSION" 2>/dev/null >&2
+    exit 1
+}
+
+# The demo configuration in the working directory, its start-up files on drive C.
+use_demo() {
+    cp -r "$ROOT"/demo/. "$RUN"/
+    mv "$RUN/config.sys" "$RUN/autoexec.bat" "$DRIVE_C"/
+}
+
+# Runs the program under Wine in a shell of an 80x25 terminal, with the given extra
+# environment ("NAME=value" words). The exit status lands in $WORK/status.
+start_program() {
+    tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 -c "$RUN" \
+        "env -i HOME=$WORK HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 PATH=/usr/bin:/bin WINEPREFIX=$WINEPREFIX WINEDEBUG=-all PS1='$ ' bash --norc --noprofile -i"
+    tm set-option -t "$SESSION" status off >/dev/null
+    wait_for_text '\$' 5 || fail "the shell did not start"
+    tm send-keys -t "$SESSION" -l "clear; env $* wine '$BIN'; echo \$? > '$WORK/status'"
+    tm send-keys -t "$SESSION" Enter
+}
+
+keys() { tm send-keys -t "$SESSION" "$@"; }
+screen() { tm capture-pane -p -t "$SESSION"; }
+row() { screen | sed -n "${1}p"; }
+fg_row() { tm capture-pane -p -e -N -t "$SESSION" | "$CELLS" fg | sed -n "${1}p"; }
+bg_row() { tm capture-pane -p -e -N -t "$SESSION" | "$CELLS" bg | sed -n "${1}p"; }
+
+wait_for_text() {
+    local pattern=$1 limit=${2:-20} i
+    for ((i = 0; i < limit * 20; i++)); do
+        if tm capture-pane -p -t "$SESSION" 2>/dev/null | grep -Eq -- "$pattern"; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+expect_status() {
+    local want=$1 i
+    for ((i = 0; i < ${2:-20} * 20; i++)); do
+        if [ -s "$WORK/status" ]; then
+            [ "$(cat "$WORK/status")" = "$want" ] || fail "exit status: expected $want, got $(cat "$WORK/status")"
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "the program did not end"
+}
+
+expect_row() {
+    local n=$1 want=$2 got
+    got=$(row "$n" | sed 's/ *$//')
+    want=$(printf '%s' "$want" | sed 's/ *$//')
+    [ "$got" = "$want" ] || fail "row $n: expected [$want], got [$got]"
+}
+
+# Whether slot N's number is bright white: the highlight (the console shows no blinking, so
+# the colour is steady: a lower-case f).
+slot_highlighted() {
+    local n=$1 r c
+    if [ "$n" -le 10 ]; then r=$((n + 9)) c=5; else r=$((n - 1)) c=45; fi
+    [ "$(fg_row "$r" | cut -c"$c-$((c + 3))")" = ffff ]
+}
+
+wait_for_highlight() {
+    local n=$1 i
+    for ((i = 0; i < 100; i++)); do
+        slot_highlighted "$n" && return 0
+        sleep 0.05
+    done
+    fail "slot $n is not highlighted"
+}
+
+pass() { echo "PASS [$CASE]"; exit 0; }

@@ -127,6 +127,7 @@ void setColours(Console& con, int fg, int bg, int border) {
 
 void clearScreen(Console& con) {
     con.screen.cells.fill(Cell{' ', con.screen.colour});
+    con.screen.cleared = true;
     con.screen.row = 1;
     con.screen.col = 1;
 }
@@ -204,6 +205,7 @@ platform::Frame composeFrame(const Console& con) {
     frame.cursorCol = con.screen.col;
     frame.cursor = con.screen.cursor;
     frame.border = con.screen.border;
+    frame.belowShell = !con.screen.cleared;
     if (con.screen.labelLine) {
         drawLabels(frame);
     }

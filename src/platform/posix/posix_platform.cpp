@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <string_view>
 
 #include <unistd.h>
 
@@ -13,20 +12,6 @@
 extern char** environ;
 
 namespace platform {
-namespace {
-
-// Whether the terminal shows colour, for the equipment summary's video line: not when TERM
-// is unset or "dumb", nor when the user asks for no colour with a non-empty NO_COLOR.
-bool terminalHasColour() {
-    const char* term = std::getenv("TERM");
-    const char* noColour = std::getenv("NO_COLOR");
-    if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") {
-        return false;
-    }
-    return noColour == nullptr || *noColour == '\0';
-}
-
-}  // namespace
 
 std::unique_ptr<PosixPlatform> PosixPlatform::open(std::string& error) {
     auto terminal = posix::Terminal::open(error);
@@ -60,7 +45,7 @@ std::filesystem::path PosixPlatform::driveC() {
 PrinterStatus PosixPlatform::printerOpen() { return printer_.open(posix::printerPath()); }
 
 EquipmentInfo PosixPlatform::readEquipment() {
-    return posix::readEquipment(posix::EquipmentSources{"/", terminalHasColour()});
+    return posix::readEquipment(posix::EquipmentSources{"/", terminal_->colour()});
 }
 
 void PosixPlatform::warmRestart(std::span<const std::uint8_t, 16> routine) {

@@ -161,7 +161,14 @@ bool KeyDecoder::matchTerminal(std::uint8_t byte) {
     if (state_ != State::Ground || terminalKeys_.empty()) {
         return false;
     }
-    std::string bytes = matching_ + static_cast<char>(byte);
+    std::string bytes = matching_;
+    if (eightBit_ && byte == 0x9B) {
+        bytes += "\x1b[";  // the 8-bit CSI and SS3 are looked up in their 7-bit forms
+    } else if (eightBit_ && byte == 0x8F) {
+        bytes += "\x1bO";
+    } else {
+        bytes += static_cast<char>(byte);
+    }
     bool prefix = false;
     for (const auto& entry : terminalKeys_) {
         if (entry.bytes == bytes) {

@@ -40,6 +40,9 @@ constexpr std::array<Rgb, 16> kVgaRgb{{
 // differs from what the terminal has (see drawRow).
 constexpr int kStaleReach = 2;
 
+// Output longer than this hides the cursor while it is drawn; a typed character does not.
+constexpr std::size_t kHideCursorAbove = 32;
+
 // The terminal's own colour, after SGR 0; also "any" for a blank cell's foreground.
 constexpr std::uint8_t kDefault = 0xFF;
 
@@ -209,7 +212,7 @@ std::string VtRenderer::render(const Frame& frame) {
     }
     known_ = true;
     std::string out;
-    if (!cells.empty() && cursorVisible_ && !caps_.civis.empty()) {
+    if (cells.size() > kHideCursorAbove && cursorVisible_ && !caps_.civis.empty()) {
         out += caps_.civis;  // no cursor flickering across the screen while cells are drawn
         cursorVisible_ = false;
     }

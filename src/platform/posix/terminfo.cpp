@@ -96,6 +96,8 @@ std::optional<TerminalDescription> readTerminfo(const char* term, int fd, const 
         caps.colours = wishes.noColour ? 0 : std::max(numberCap("colors"), 0);
         if (caps.colours < 8) {
             caps.colours = 0;
+        } else if (caps.truecolor) {
+            caps.colours = std::max(caps.colours, 16);  // COLORTERM says it takes exact colours
         }
         caps.bold = !stringCap("bold").empty();
         caps.blink = !stringCap("blink").empty();

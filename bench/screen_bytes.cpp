@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
             ++i;
             break;
         } else {
-            std::fprintf(stderr, "usage: screen_bytes [--quiet MS] [--dump FILE] [--step NAME SEQ]... -- PROGRAM\n");
+            std::fprintf(
+                stderr,
+                "usage: screen_bytes [--quiet MS] [--dump FILE] [--step NAME SEQ]... -- PROGRAM\n");
             return 2;
         }
     }

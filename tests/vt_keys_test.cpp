@@ -211,8 +211,8 @@ std::vector<platform::posix::TerminalKey> scoKeys() {
             {"\x1b[G", extended(scan::kPgDn)}};
 }
 
-std::string decodeWith(const std::vector<platform::posix::TerminalKey>& keys, std::string_view bytes,
-                       bool eightBit = false) {
+std::string decodeWith(const std::vector<platform::posix::TerminalKey>& keys,
+                       std::string_view bytes, bool eightBit = false) {
     KeyDecoder decoder;
     decoder.setTerminalKeys(keys);
     decoder.setEightBitControls(eightBit);

@@ -70,7 +70,8 @@ void put(Frame& frame, int row, int col, std::string_view text, Colour colour) {
 
 std::size_t count(std::string_view text, std::string_view what) {
     std::size_t n = 0;
-    for (auto pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + 1)) {
+    for (auto pos = text.find(what); pos != std::string_view::npos;
+         pos = text.find(what, pos + 1)) {
         ++n;
     }
     return n;
@@ -208,7 +209,8 @@ struct Screen {
 };
 
 // Checks that the screen shows the frame as a terminal with these capabilities should.
-void expectShows(Screen& screen, const Frame& frame, const TerminalCaps& caps, const std::string& what) {
+void expectShows(Screen& screen, const Frame& frame, const TerminalCaps& caps,
+                 const std::string& what) {
     int faults = 0;
     for (int r = 1; r <= 25 && faults < 5; ++r) {
         for (int c = 1; c <= 80 && faults < 5; ++c) {
@@ -228,15 +230,17 @@ void expectShows(Screen& screen, const Frame& frame, const TerminalCaps& caps, c
                 ok = ok && shown.pen.bg == cell.colour.bg && !shown.pen.reverse;
                 if (!blank) {
                     ok = ok && shown.pen.blink == blink;
-                    ok = ok && (caps.colours >= 16 ? shown.pen.fg == fg
-                                                   : shown.pen.fg == (fg & 7) && shown.pen.bold == (fg >= 8));
+                    ok = ok && (caps.colours >= 16
+                                    ? shown.pen.fg == fg
+                                    : shown.pen.fg == (fg & 7) && shown.pen.bold == (fg >= 8));
                 }
             }
             if (!ok) {
                 ++faults;
-                ADD_FAILURE() << what << ": cell " << r << "," << c << " shows '" << shown.glyph << "' fg "
-                              << shown.pen.fg << " bg " << shown.pen.bg << " for code " << int(cell.ch)
-                              << " in " << int(cell.colour.fg) << " on " << int(cell.colour.bg);
+                ADD_FAILURE() << what << ": cell " << r << "," << c << " shows '" << shown.glyph
+                              << "' fg " << shown.pen.fg << " bg " << shown.pen.bg << " for code "
+                              << int(cell.ch) << " in " << int(cell.colour.fg) << " on "
+                              << int(cell.colour.bg);
             }
         }
     }
@@ -269,7 +273,8 @@ std::vector<Frame> session() {
             Cell& cell = noisy.cells[random() % 2000];
             const auto pick = random() % 4;
             cell.ch = pick == 0 ? ' ' : static_cast<std::uint8_t>(32 + random() % 200);
-            cell.colour = Colour{static_cast<std::uint8_t>(random() % 32), static_cast<std::uint8_t>(random() % 8)};
+            cell.colour = Colour{static_cast<std::uint8_t>(random() % 32),
+                                 static_cast<std::uint8_t>(random() % 8)};
         }
         if (round == 3) {
             // A long run of like blanks in a row, and a row ending in them.
@@ -299,19 +304,22 @@ TEST_P(EveryTerminal, ShowsEachFrameWithItsOwnSequencesOnly) {
         int step = 0;
         for (const Frame& frame : session()) {
             screen.feed(renderer.render(frame));
-            expectShows(screen, frame, caps, std::string(GetParam().name) + " frame " + std::to_string(step++) +
-                                                 " in " + std::to_string(size.second) + " columns");
+            expectShows(screen, frame, caps,
+                        std::string(GetParam().name) + " frame " + std::to_string(step++) + " in " +
+                            std::to_string(size.second) + " columns");
         }
         for (const std::string& seq : screen.sequences) {
             const std::string_view s(seq);
             if (caps.colours < 16 && s.ends_with("m")) {
                 EXPECT_EQ(s.find("[9"), std::string_view::npos) << seq;  // no bright 90-97
                 EXPECT_EQ(s.find(";9"), std::string_view::npos) << seq;
-                EXPECT_FALSE(s.ends_with("m") && (s.find("22") != s.npos || s.find("25") != s.npos)) << seq;
+                EXPECT_FALSE(s.ends_with("m") && (s.find("22") != s.npos || s.find("25") != s.npos))
+                    << seq;
             }
             if (caps.colours == 0) {
-                EXPECT_FALSE(s.ends_with("m") && (s.find(";3") != s.npos || s.find(";4") != s.npos ||
-                                                  s.find("[3") != s.npos || s.find("[4") != s.npos))
+                EXPECT_FALSE(s.ends_with("m") &&
+                             (s.find(";3") != s.npos || s.find(";4") != s.npos ||
+                              s.find("[3") != s.npos || s.find("[4") != s.npos))
                     << seq;
             }
             if (caps.ech.empty()) {
@@ -324,15 +332,18 @@ TEST_P(EveryTerminal, ShowsEachFrameWithItsOwnSequencesOnly) {
                 EXPECT_FALSE(s.ends_with("G") || s.ends_with("d")) << seq;
             }
             if (size.second != 80) {
-                EXPECT_FALSE(s.ends_with("K")) << "an erase to the edge of a wider terminal: " << seq;
+                EXPECT_FALSE(s.ends_with("K"))
+                    << "an erase to the edge of a wider terminal: " << seq;
             }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Caps, EveryTerminal,
-                         testing::Values(CapsCase{"full", fullCaps()}, CapsCase{"eight", eightColourCaps()},
-                                         CapsCase{"vt100", vt100Caps()}, CapsCase{"linux", linuxCaps()}),
+                         testing::Values(CapsCase{"full", fullCaps()},
+                                         CapsCase{"eight", eightColourCaps()},
+                                         CapsCase{"vt100", vt100Caps()},
+                                         CapsCase{"linux", linuxCaps()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Renderer, UnchangedFramesAndBlanksThatOnlyChangeForegroundCostNothing) {
@@ -403,7 +414,8 @@ struct ColourCase {
 };
 
 void PrintTo(const ColourCase& c, std::ostream* os) {
-    *os << int(c.colour.fg) << " on " << int(c.colour.bg) << " with " << c.colours << (c.truecolor ? " truecolor" : "");
+    *os << int(c.colour.fg) << " on " << int(c.colour.bg) << " with " << c.colours
+        << (c.truecolor ? " truecolor" : "");
 }
 
 class Colours : public testing::TestWithParam<ColourCase> {};
@@ -423,17 +435,17 @@ TEST_P(Colours, MapPcColoursToTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Colours,
-    testing::Values(ColourCase{{1, 0}, 256, false, "34;40"},      // PC blue is ANSI 4
-                    ColourCase{{4, 0}, 256, false, "31;40"},      // PC red is ANSI 1
-                    ColourCase{{6, 0}, 256, false, "33;40"},      // brown
-                    ColourCase{{14, 1}, 256, false, "93;44"},     // yellow on blue
-                    ColourCase{{31, 1}, 256, false, "5;97;44"},   // bright white blinking
-                    ColourCase{{14, 1}, 8, false, "1;33;44"},     // bright as bold on the base colour
+    testing::Values(ColourCase{{1, 0}, 256, false, "34;40"},     // PC blue is ANSI 4
+                    ColourCase{{4, 0}, 256, false, "31;40"},     // PC red is ANSI 1
+                    ColourCase{{6, 0}, 256, false, "33;40"},     // brown
+                    ColourCase{{14, 1}, 256, false, "93;44"},    // yellow on blue
+                    ColourCase{{31, 1}, 256, false, "5;97;44"},  // bright white blinking
+                    ColourCase{{14, 1}, 8, false, "1;33;44"},  // bright as bold on the base colour
                     ColourCase{{31, 1}, 8, false, "1;5;37;44"},
                     ColourCase{{8, 7}, 8, false, "1;30;47"},
-                    ColourCase{{14, 1}, 0, false, "1"},           // intensity as bold
-                    ColourCase{{31, 1}, 0, false, "1;5;7"},       // the highlight: reverse too
-                    ColourCase{{0, 7}, 0, false, "7"},            // a light background in reverse
+                    ColourCase{{14, 1}, 0, false, "1"},      // intensity as bold
+                    ColourCase{{31, 1}, 0, false, "1;5;7"},  // the highlight: reverse too
+                    ColourCase{{0, 7}, 0, false, "7"},       // a light background in reverse
                     ColourCase{{6, 0}, 256, true, "38;2;170;85;0;48;2;0;0;0"}));
 
 TEST(Renderer, AttributesGoOffTheWayTheTerminalCan) {
@@ -550,10 +562,12 @@ TEST(Notice, FitsTheWindowItIsShownIn) {
             EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
             std::size_t longest = 0;
             std::size_t start = 0;
-            for (std::size_t pos = out.find("H", 0); pos != std::string::npos; pos = out.find('H', pos + 1)) {
+            for (std::size_t pos = out.find("H", 0); pos != std::string::npos;
+                 pos = out.find('H', pos + 1)) {
                 (void)start;
                 const auto next = out.find('\x1b', pos);
-                longest = std::max(longest, (next == std::string::npos ? out.size() : next) - pos - 1);
+                longest =
+                    std::max(longest, (next == std::string::npos ? out.size() : next) - pos - 1);
             }
             EXPECT_LE(longest, static_cast<std::size_t>(cols)) << rows << "x" << cols;
         }

@@ -149,8 +149,12 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
     return terminal;
 }
 
-Terminal::Terminal(int fd, const termios& original, TerminalCaps caps, std::vector<TerminalKey> keys)
-    : fd_(fd), original_(std::make_unique<termios>(original)), caps_(caps), renderer_(std::move(caps)) {
+Terminal::Terminal(int fd, const termios& original, TerminalCaps caps,
+                   std::vector<TerminalKey> keys)
+    : fd_(fd),
+      original_(std::make_unique<termios>(original)),
+      caps_(caps),
+      renderer_(std::move(caps)) {
     decoder_.setTerminalKeys(std::move(keys));
     decoder_.setEightBitControls(!caps_.utf8);
     installHandlers();

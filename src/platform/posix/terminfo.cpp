@@ -78,7 +78,8 @@ std::string expand(const std::string& cap, int p1, int p2) {
     return out ? out : "";
 }
 
-std::optional<TerminalDescription> readTerminfo(const char* term, int fd, const OutputWishes& wishes) {
+std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
+                                                const OutputWishes& wishes) {
     if (term == nullptr || *term == '\0') {
         return std::nullopt;
     }

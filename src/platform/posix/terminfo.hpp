@@ -25,6 +25,7 @@ struct OutputWishes {
 
 // The entry for term (the terminal on fd); none when it has no entry or cannot address the
 // cursor, which the menu needs.
-std::optional<TerminalDescription> readTerminfo(const char* term, int fd, const OutputWishes& wishes);
+std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
+                                                const OutputWishes& wishes);
 
 }  // namespace platform::posix

@@ -264,7 +264,8 @@ void KeyDecoder::escape(std::uint8_t byte) {
     } else if (byte == 'O') {
         state_ = State::Ss3;
     } else if (byte == kEsc) {
-        emitKey(ordinary(kEsc));  // Esc pressed twice: the first is a key, the second may begin a sequence
+        emitKey(ordinary(
+            kEsc));  // Esc pressed twice: the first is a key, the second may begin a sequence
     } else {
         // No sequence begins so: the Esc key, then a key typed right after it (over a slow
         // link both arrive in one read). Alt with a key, which the terminal sends the same

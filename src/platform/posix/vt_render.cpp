@@ -82,7 +82,9 @@ bool containsNoCase(std::string_view text, std::string_view word) {
     return std::search(text.begin(), text.end(), word.begin(), word.end(), same) != text.end();
 }
 
-std::size_t index(int row, int col) { return static_cast<std::size_t>((row - 1) * kCols + col - 1); }
+std::size_t index(int row, int col) {
+    return static_cast<std::size_t>((row - 1) * kCols + col - 1);
+}
 
 void appendColour(std::string& out, int pc, bool background, const TerminalCaps& caps) {
     if (caps.truecolor) {
@@ -217,7 +219,7 @@ std::string VtRenderer::render(const Frame& frame) {
         cursorVisible_ = false;
     }
     out += cells;
-    placeCursor(frame, !cells.empty(), out);
+    placeCursor(frame, out);
     lastShown_ = frame;
     return out;
 }
@@ -244,7 +246,8 @@ std::string VtRenderer::drawCleared(State& state, const Looks& want) const {
                 ++counts[look.bg];
             }
         }
-        blank.bg = static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        blank.bg = static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) -
+                                             counts.begin());
     }
     std::string out;
     if (caps_.sgr) {
@@ -299,7 +302,9 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
         const Look& look = at(col);
         return look.blank && look.fg != look.bg && shown && *shown != look;
     };
-    auto likeBlanks = [](const Look& a, const Look& b) { return a.blank && b.blank && sameLook(a, b); };
+    auto likeBlanks = [](const Look& a, const Look& b) {
+        return a.blank && b.blank && sameLook(a, b);
+    };
     // A blank that an erase makes: the current background, or the terminal's own colours.
     auto erasable = [&](const Look& look) {
         return look.blank && !look.reverse && caps_.sgr && (caps_.bce || look.bg == kDefault);
@@ -356,7 +361,8 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
         }
         // Just left of the run on this row: rewriting the cells between may beat a move.
         if (state.row == row && state.col >= 1 && state.col < start &&
-            rewriteCost(state, want, row, state.col, start) < shortestMove(state, row, start).size()) {
+            rewriteCost(state, want, row, state.col, start) <
+                shortestMove(state, row, start).size()) {
             start = state.col;
         }
         moveTo(state, row, start, out);
@@ -421,7 +427,8 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
     }
 }
 
-std::size_t VtRenderer::rewriteCost(const State& state, const Looks& want, int row, int from, int to) const {
+std::size_t VtRenderer::rewriteCost(const State& state, const Looks& want, int row, int from,
+                                    int to) const {
     std::size_t cost = 0;
     for (int c = from; c < to && cost < 64; ++c) {
         const Look& look = want[index(row, c)];
@@ -436,7 +443,8 @@ std::size_t VtRenderer::rewriteCost(const State& state, const Looks& want, int r
     return cost;
 }
 
-void VtRenderer::writeCell(State& state, int row, int col, const Look& look, std::string& out) const {
+void VtRenderer::writeCell(State& state, int row, int col, const Look& look,
+                           std::string& out) const {
     if (row == kRows && col == kCols && caps_.rmam.empty() && caps_.autowrap) {
         // The last cell would scroll a terminal that wraps and cannot be told not to.
         state.shown[index(row, col)] = look;
@@ -531,7 +539,9 @@ void VtRenderer::setPen(State& state, const Look& look, std::string& out) const 
 }
 
 std::string VtRenderer::shortestMove(const State& state, int row, int col) const {
-    std::string best = (row == 1 && col == 1 && !caps_.home.empty()) ? caps_.home : expand(caps_.cup, row - 1, col - 1);
+    std::string best = (row == 1 && col == 1 && !caps_.home.empty())
+                           ? caps_.home
+                           : expand(caps_.cup, row - 1, col - 1);
     auto consider = [&](std::string candidate) {
         if (!candidate.empty() && candidate.size() < best.size()) {
             best = std::move(candidate);
@@ -546,7 +556,8 @@ std::string VtRenderer::shortestMove(const State& state, int row, int col) const
         vertical.emplace_back();
     } else {
         const int n = row - state.row;
-        vertical.push_back(n > 0 ? steps(caps_.cud1, caps_.cud, n) : steps(caps_.cuu1, caps_.cuu, -n));
+        vertical.push_back(n > 0 ? steps(caps_.cud1, caps_.cud, n)
+                                 : steps(caps_.cuu1, caps_.cuu, -n));
         vertical.push_back(expand(caps_.vpa, row - 1));
     }
     std::vector<std::string> horizontal;
@@ -554,10 +565,12 @@ std::string VtRenderer::shortestMove(const State& state, int row, int col) const
         horizontal.emplace_back();
     } else {
         const int n = col - state.col;
-        horizontal.push_back(n > 0 ? steps(caps_.cuf1, caps_.cuf, n) : steps(caps_.cub1, caps_.cub, -n));
+        horizontal.push_back(n > 0 ? steps(caps_.cuf1, caps_.cuf, n)
+                                   : steps(caps_.cub1, caps_.cub, -n));
         horizontal.push_back(expand(caps_.hpa, col - 1));
         if (!caps_.cr.empty()) {
-            horizontal.push_back(col == 1 ? caps_.cr : caps_.cr + steps(caps_.cuf1, caps_.cuf, col - 1));
+            horizontal.push_back(col == 1 ? caps_.cr
+                                          : caps_.cr + steps(caps_.cuf1, caps_.cuf, col - 1));
         }
     }
     for (const auto& v : vertical) {
@@ -583,8 +596,7 @@ void VtRenderer::moveTo(State& state, int row, int col, std::string& out) const 
     state.col = col;
 }
 
-void VtRenderer::placeCursor(const Frame& frame, bool cellsWritten, std::string& out) {
-    (void)cellsWritten;
+void VtRenderer::placeCursor(const Frame& frame, std::string& out) {
     if (frame.cursor == CursorShape::Hidden) {
         if (cursorVisible_ && !caps_.civis.empty()) {
             out += caps_.civis;
@@ -593,7 +605,8 @@ void VtRenderer::placeCursor(const Frame& frame, bool cellsWritten, std::string&
         return;
     }
     // Column 81 (a row just filled) shows on the last column.
-    moveTo(state_, std::clamp(frame.cursorRow, 1, kRows), std::clamp(frame.cursorCol, 1, kCols), out);
+    moveTo(state_, std::clamp(frame.cursorRow, 1, kRows), std::clamp(frame.cursorCol, 1, kCols),
+           out);
     if (!caps_.shape.empty()) {
         if (!cursorVisible_) {
             out += caps_.cnorm;
@@ -686,7 +699,8 @@ std::string VtRenderer::renderBelowShell(const Frame& frame) {
             Look plain;
             plain.fg = plain.bg = kDefault;
             setPen(state_, plain, out);
-            out += caps_.el.empty() ? std::string(static_cast<std::size_t>(oldLength - length), ' ') : caps_.el;
+            out += caps_.el.empty() ? std::string(static_cast<std::size_t>(oldLength - length), ' ')
+                                    : caps_.el;
         }
         state_.row = state_.col = 0;
     }
@@ -746,8 +760,9 @@ std::string renderNotice(const TerminalCaps& caps, int rows, int cols) {
     if (rows <= 0 || cols <= 0) {
         return out;
     }
-    const std::string text = "bootmenu needs a window of at least 80 x 25 characters; this one is " +
-                             std::to_string(cols) + " x " + std::to_string(rows) + ".";
+    const std::string text =
+        "bootmenu needs a window of at least 80 x 25 characters; this one is " +
+        std::to_string(cols) + " x " + std::to_string(rows) + ".";
     const auto width = static_cast<std::size_t>(cols);
     std::vector<std::string> lines(1);
     std::size_t pos = 0;

@@ -129,7 +129,7 @@ private:
     void setPen(State& state, const Look& look, std::string& out) const;
     void moveTo(State& state, int row, int col, std::string& out) const;
     std::string shortestMove(const State& state, int row, int col) const;
-    void placeCursor(const Frame& frame, bool cellsWritten, std::string& out);
+    void placeCursor(const Frame& frame, std::string& out);
     std::string renderBelowShell(const Frame& frame);
     bool eraseToEdge() const { return cols_ == kCols; }
     bool clearInColour() const { return rows_ == kRows && cols_ == kCols && caps_.bce; }

@@ -45,6 +45,18 @@ TerminalCaps vt100Caps() {  // no colour, no ech, no bce, no hpa/vpa, no cursor 
     return caps;
 }
 
+TerminalCaps bareCaps() {  // cursor addressing and little else: no clear, no erases, no moves
+    TerminalCaps caps = vt100Caps();
+    caps.clear.clear();
+    caps.el.clear();
+    for (std::string* move : {&caps.cuf1, &caps.cub1, &caps.cuu1, &caps.cud1, &caps.cuf, &caps.cub,
+                              &caps.cuu, &caps.cud, &caps.cr}) {
+        move->clear();
+    }
+    caps.bold = caps.blink = caps.reverse = caps.sgr = false;
+    return caps;
+}
+
 TerminalCaps linuxCaps() {
     TerminalCaps caps = eightColourCaps();
     caps.shape.clear();
@@ -223,9 +235,10 @@ void expectShows(Screen& screen, const Frame& frame, const TerminalCaps& caps,
             const bool blink = (cell.colour.fg & 16) != 0;
             bool ok = blank ? shown.glyph == " " : shown.glyph == glyph;
             if (caps.colours == 0) {
-                const bool reverse = cell.colour.bg == 7 || blink;
+                const bool reverse = caps.reverse && (cell.colour.bg == 7 || blink);
                 ok = ok && shown.pen.fg == -1 && shown.pen.bg == -1 && shown.pen.reverse == reverse;
-                ok = ok && (blank || (shown.pen.bold == (fg >= 8) && shown.pen.blink == blink));
+                ok = ok && (blank || (shown.pen.bold == (caps.bold && fg >= 8) &&
+                                      shown.pen.blink == (caps.blink && blink)));
             } else {
                 ok = ok && shown.pen.bg == cell.colour.bg && !shown.pen.reverse;
                 if (!blank) {
@@ -343,7 +356,8 @@ INSTANTIATE_TEST_SUITE_P(Caps, EveryTerminal,
                          testing::Values(CapsCase{"full", fullCaps()},
                                          CapsCase{"eight", eightColourCaps()},
                                          CapsCase{"vt100", vt100Caps()},
-                                         CapsCase{"linux", linuxCaps()}),
+                                         CapsCase{"linux", linuxCaps()},
+                                         CapsCase{"bare", bareCaps()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Renderer, UnchangedFramesAndBlanksThatOnlyChangeForegroundCostNothing) {

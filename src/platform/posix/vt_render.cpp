@@ -255,12 +255,18 @@ std::string VtRenderer::drawCleared(State& state, const Looks& want) const {
             out += "\x1b[0m";
             state.pen = Pen{kDefault, kDefault, false, false, false};
         } else {
-            setPen(state, blank, out);
+            setPen(state.pen, blank, out);
         }
     }
     if (state.acs && !caps_.rmacs.empty()) {
         out += caps_.rmacs;
         state.acs = false;
+    }
+    if (caps_.clear.empty()) {
+        state.shown.fill(std::nullopt);  // no clear: every cell is drawn
+        state.row = state.col = 0;
+        out += drawChanges(state, want);
+        return out;
     }
     out += caps_.clear;
     state.shown.fill(blank);
@@ -382,7 +388,7 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
                 if (length > static_cast<int>(erase.size()) + 5) {
                     Look plain = look;
                     plain.fg = kDefault;
-                    setPen(state, plain, out);
+                    setPen(state.pen, plain, out);
                     out += erase;
                     for (int c = col; c <= runEnd; ++c) {
                         state.shown[index(row, c)] = plain;
@@ -417,7 +423,7 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
         moveTo(state, row, tailFirst, out);
         Look plain = last;
         plain.fg = kDefault;
-        setPen(state, plain, out);
+        setPen(state.pen, plain, out);
         out += caps_.el;
         for (int c = tailFirst; c <= kCols; ++c) {
             state.shown[index(row, c)] = plain;
@@ -435,7 +441,7 @@ std::size_t VtRenderer::rewriteCost(const State& state, const Looks& want, int r
         cost += glyphBytes(look.ch, caps_.utf8);
         if (!look.blank) {
             std::string pen;
-            State probe = state;
+            std::optional<Pen> probe = state.pen;
             setPen(probe, look, pen);
             cost += pen.size() * 2;  // set here and back again
         }
@@ -450,7 +456,7 @@ void VtRenderer::writeCell(State& state, int row, int col, const Look& look,
         state.shown[index(row, col)] = look;
         return;
     }
-    setPen(state, look, out);
+    setPen(state.pen, look, out);
     const char letter = caps_.utf8 ? 0 : acsLetter(look.ch);
     const char line = letter ? acsMap_[static_cast<unsigned char>(letter)] : 0;
     if (line && !caps_.smacs.empty()) {
@@ -479,27 +485,26 @@ void VtRenderer::writeCell(State& state, int row, int col, const Look& look,
     }  // without autowrap the cursor stays in the last column
 }
 
-void VtRenderer::setPen(State& state, const Look& look, std::string& out) const {
+void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const {
     Pen want{look.fg, look.bg, look.bold, look.blink, look.reverse};
     if (look.blank && look.fg == kDefault) {
         // Any foreground: keep the one set.
-        const Pen now = state.pen.value_or(Pen{kDefault, kDefault, false, false, false});
+        const Pen now = pen.value_or(Pen{kDefault, kDefault, false, false, false});
         want.fg = now.fg;
         want.bold = now.bold;
         want.blink = now.blink;
     }
     if (!caps_.sgr) {
-        state.pen = want;
+        pen = want;
         return;
     }
-    if (state.pen == want) {
+    if (pen == want) {
         return;
     }
-    const bool dropsAttribute = state.pen && ((state.pen->bold && !want.bold) ||
-                                              (state.pen->blink && !want.blink) ||
-                                              (state.pen->reverse && !want.reverse));
-    const bool reset = !state.pen || (dropsAttribute && !caps_.attributesOff);
-    Pen from = reset ? Pen{kDefault, kDefault, false, false, false} : *state.pen;
+    const bool dropsAttribute = pen && ((pen->bold && !want.bold) || (pen->blink && !want.blink) ||
+                                        (pen->reverse && !want.reverse));
+    const bool reset = !pen || (dropsAttribute && !caps_.attributesOff);
+    Pen from = reset ? Pen{kDefault, kDefault, false, false, false} : *pen;
     std::string params = reset ? "0" : "";
     auto add = [&](const std::string& param) {
         if (!params.empty()) {
@@ -535,7 +540,7 @@ void VtRenderer::setPen(State& state, const Look& look, std::string& out) const 
     out += "\x1b[";
     out += params;
     out += 'm';
-    state.pen = want;
+    pen = want;
 }
 
 std::string VtRenderer::shortestMove(const State& state, int row, int col) const {
@@ -698,7 +703,7 @@ std::string VtRenderer::renderBelowShell(const Frame& frame) {
         if (oldLength > length) {
             Look plain;
             plain.fg = plain.bg = kDefault;
-            setPen(state_, plain, out);
+            setPen(state_.pen, plain, out);
             out += caps_.el.empty() ? std::string(static_cast<std::size_t>(oldLength - length), ' ')
                                     : caps_.el;
         }

@@ -126,7 +126,7 @@ private:
     // Bytes that rewriting the cells from..to-1 of a row as they should be would take.
     std::size_t rewriteCost(const State& state, const Looks& want, int row, int from, int to) const;
     void writeCell(State& state, int row, int col, const Look& look, std::string& out) const;
-    void setPen(State& state, const Look& look, std::string& out) const;
+    void setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const;
     void moveTo(State& state, int row, int col, std::string& out) const;
     std::string shortestMove(const State& state, int row, int col) const;
     void placeCursor(const Frame& frame, std::string& out);

@@ -113,8 +113,7 @@ struct Screen {
     void erase(int r, int c) { at(r, c) = Shown{" ", Pen{-1, pen.bg, false, false, false}}; }
 
     void sgr(const std::vector<int>& params) {
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            const int p = params[i];
+        for (const int p : params) {
             if (p == 0) pen = Pen{};
             else if (p == 1) pen.bold = true;
             else if (p == 22) pen.bold = false;
@@ -161,7 +160,7 @@ struct Screen {
                 width = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
                 std::string glyph(out.substr(i, width));
                 if (acs) {
-                    glyph = "acs:" + glyph;
+                    glyph.insert(0, "acs:");
                 }
                 at(row, col) = Shown{glyph, pen};
                 col = std::min(col + 1, 80);
@@ -576,7 +575,7 @@ TEST(Notice, FitsTheWindowItIsShownIn) {
             EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
             std::size_t longest = 0;
             std::size_t start = 0;
-            for (std::size_t pos = out.find("H", 0); pos != std::string::npos;
+            for (std::size_t pos = out.find('H', 0); pos != std::string::npos;
                  pos = out.find('H', pos + 1)) {
                 (void)start;
                 const auto next = out.find('\x1b', pos);

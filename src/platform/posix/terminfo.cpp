@@ -13,7 +13,8 @@ namespace {
 // A string capability without its padding ("$<5>"): output goes out at the line's own pace.
 std::string stringCap(const char* name) {
     const char* value = tigetstr(const_cast<char*>(name));
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+    // (char*)-1 is tigetstr's answer for a name that is no string capability.
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
         return {};
     }
     std::string out;

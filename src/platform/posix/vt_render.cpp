@@ -207,10 +207,10 @@ std::string VtRenderer::render(const Frame& frame) {
             std::string fresh = drawCleared(cleared, want);
             if (fresh.size() < cells.size()) {
                 cells = std::move(fresh);
-                changed = std::move(cleared);
+                changed = cleared;
             }
         }
-        state_ = std::move(changed);
+        state_ = changed;
     }
     known_ = true;
     std::string out;
@@ -457,8 +457,8 @@ void VtRenderer::writeCell(State& state, int row, int col, const Look& look,
         return;
     }
     setPen(state.pen, look, out);
-    const char letter = caps_.utf8 ? 0 : acsLetter(look.ch);
-    const char line = letter ? acsMap_[static_cast<unsigned char>(letter)] : 0;
+    const char letter = caps_.utf8 ? '\0' : acsLetter(look.ch);
+    const char line = letter != '\0' ? acsMap_[static_cast<unsigned char>(letter)] : '\0';
     if (line && !caps_.smacs.empty()) {
         if (!state.acs) {
             out += caps_.smacs;

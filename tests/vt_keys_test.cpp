@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keys.hpp"
 #include "platform/posix/vt_keys.hpp"
@@ -193,6 +194,55 @@ TEST(Decoder, ResetDropsPendingAndDecodedInput) {
     EXPECT_FALSE(decoder.ready());
     decoder.add('A');  // no longer the end of a sequence
     EXPECT_EQ(takeAll(decoder), "A");
+}
+
+}  // namespace
+
+namespace {
+
+using platform::extended;
+namespace scan = platform::scan;
+
+// scoansi's function keys and a few others, as its terminfo entry gives them.
+std::vector<platform::posix::TerminalKey> scoKeys() {
+    return {{"\x1b[M", extended(scan::kF1)}, {"\x1b[N", extended(scan::kF2)},
+            {"\x1b[O", extended(scan::kF3)}, {"\x1b[P", extended(scan::kF4)},
+            {"\x1b[V", extended(scan::kF10)}, {"\x1b[I", extended(scan::kPgUp)},
+            {"\x1b[G", extended(scan::kPgDn)}};
+}
+
+std::string decodeWith(const std::vector<platform::posix::TerminalKey>& keys,
+                       std::string_view bytes, bool eightBit = false) {
+    KeyDecoder decoder;
+    decoder.setTerminalKeys(keys);
+    decoder.setEightBitControls(eightBit);
+    for (char c : bytes) {
+        decoder.add(static_cast<std::uint8_t>(c));
+    }
+    if (decoder.pending()) {
+        decoder.timeout();
+    }
+    return takeAll(decoder);
+}
+
+TEST(TerminalKeys, TheTerminalsOwnSequencesComeFirst) {
+    EXPECT_EQ(decodeWith(scoKeys(), "\x1b[M\x1b[N\x1b[O\x1b[P\x1b[V"), "f1 f2 f3 f4 f10");
+    EXPECT_EQ(decodeWith(scoKeys(), "\x1b[I\x1b[G"), "pgup pgdn");
+    // Without the entry, CSI P is xterm's modified F1.
+    EXPECT_EQ(decode("\x1b[P"), "f1");
+}
+
+TEST(TerminalKeys, WhatTheEntryDoesNotNameGoesToTheBuiltInTable) {
+    EXPECT_EQ(decodeWith(scoKeys(), "\x1b[A\x1b[1;5D\x1bOP\x1b[21~"), "up ctrl+left f1 f10");
+    EXPECT_EQ(decodeWith(scoKeys(), "a\x1b" "b\r"), "a esc b enter");
+    EXPECT_EQ(decodeWith(scoKeys(), "\x1b"), "esc");
+    EXPECT_EQ(decodeWith(scoKeys(), "\x1b["), "");  // half a sequence is dropped at the timeout
+}
+
+TEST(TerminalKeys, EightBitControlsOutsideUtf8) {
+    EXPECT_EQ(decodeWith({}, "\x9b" "A\x8fP\x9b" "21~", true), "up f1 f10");
+    EXPECT_EQ(decodeWith(scoKeys(), "\x9bM", true), "f1");  // looked up in its 7-bit form
+    EXPECT_EQ(decodeWith({}, "\x9b" "A", false), "unmappable A");  // in UTF-8 no key
 }
 
 }  // namespace

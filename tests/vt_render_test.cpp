@@ -1,254 +1,591 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/cp437.hpp"
 #include "platform/posix/vt_render.hpp"
 
 namespace {
 
+using platform::Cell;
 using platform::Colour;
 using platform::CursorShape;
 using platform::Frame;
-using platform::posix::RenderOptions;
+using platform::posix::TerminalCaps;
 using platform::posix::VtRenderer;
 
-Frame blueFrame() {
+// Capability sets as terminfo gives them (padding taken off).
+TerminalCaps fullCaps() { return TerminalCaps{}; }
+
+TerminalCaps eightColourCaps() {  // xterm, linux
+    TerminalCaps caps;
+    caps.colours = 8;
+    caps.attributesOff = false;
+    return caps;
+}
+
+TerminalCaps vt100Caps() {  // no colour, no ech, no bce, no hpa/vpa, no cursor visibility
+    TerminalCaps caps;
+    caps.colours = 0;
+    caps.attributesOff = false;
+    caps.bce = false;
+    caps.ech.clear();
+    caps.hpa.clear();
+    caps.vpa.clear();
+    caps.civis.clear();
+    caps.cnorm.clear();
+    caps.shape.clear();
+    caps.home.clear();
+    caps.clear = "\x1b[H\x1b[J";
+    return caps;
+}
+
+TerminalCaps bareCaps() {  // cursor addressing and little else: no clear, no erases, no moves
+    TerminalCaps caps = vt100Caps();
+    caps.clear.clear();
+    caps.el.clear();
+    for (std::string* move : {&caps.cuf1, &caps.cub1, &caps.cuu1, &caps.cud1, &caps.cuf, &caps.cub,
+                              &caps.cuu, &caps.cud, &caps.cr}) {
+        move->clear();
+    }
+    caps.bold = caps.blink = caps.reverse = caps.sgr = false;
+    return caps;
+}
+
+TerminalCaps linuxCaps() {
+    TerminalCaps caps = eightColourCaps();
+    caps.shape.clear();
+    caps.civis = "\x1b[?25l\x1b[?1c";
+    caps.cnorm = "\x1b[?25h\x1b[?0c";
+    caps.cvvis = "\x1b[?25h\x1b[?8c";
+    return caps;
+}
+
+Frame filled(Colour colour) {
     Frame frame;
     for (auto& cell : frame.cells) {
-        cell = platform::Cell{' ', Colour{15, 1}};
+        cell = Cell{' ', colour};
     }
     return frame;
 }
 
 void put(Frame& frame, int row, int col, std::string_view text, Colour colour) {
     for (char c : text) {
-        frame.at(row, col++) = platform::Cell{static_cast<std::uint8_t>(c), colour};
+        frame.at(row, col++) = Cell{static_cast<std::uint8_t>(c), colour};
     }
 }
 
 std::size_t count(std::string_view text, std::string_view what) {
     std::size_t n = 0;
-    for (auto pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + 1)) {
+    for (auto pos = text.find(what); pos != std::string_view::npos;
+         pos = text.find(what, pos + 1)) {
         ++n;
     }
     return n;
 }
 
-// The control sequences of the output taken out: what the terminal shows as characters.
-std::string shownText(std::string_view out) {
-    std::string text;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i] != '\x1b') {
-            text += out[i];
-            continue;
-        }
-        EXPECT_EQ(out[i + 1], '[') << "only CSI sequences are sent";
-        i += 2;
-        while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E)) {
-            ++i;
+constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A small terminal: plays the renderer's output back the way a terminal with autowrap off
+// takes it, so that a test can compare what it would show with the frame.
+struct Screen {
+    struct Pen {
+        int fg = -1;  // -1: the terminal's own colour
+        int bg = -1;
+        bool bold = false, blink = false, reverse = false;
+    };
+    struct Shown {
+        std::string glyph = " ";
+        Pen pen;
+    };
+    std::array<Shown, 2000> cells;
+    Pen pen;
+    int row = 1, col = 1;
+    bool acs = false;
+    std::vector<std::string> sequences;  // every control sequence seen
+
+    Shown& at(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * 80 + c - 1)]; }
+    void erase(int r, int c) { at(r, c) = Shown{" ", Pen{-1, pen.bg, false, false, false}}; }
+
+    void sgr(const std::vector<int>& params) {
+        for (const int p : params) {
+            if (p == 0) pen = Pen{};
+            else if (p == 1) pen.bold = true;
+            else if (p == 22) pen.bold = false;
+            else if (p == 5) pen.blink = true;
+            else if (p == 25) pen.blink = false;
+            else if (p == 7) pen.reverse = true;
+            else if (p == 27) pen.reverse = false;
+            else if (p >= 30 && p <= 37) pen.fg = kAnsiToPc[p - 30];
+            else if (p >= 90 && p <= 97) pen.fg = kAnsiToPc[p - 90] + 8;
+            else if (p == 39) pen.fg = -1;
+            else if (p >= 40 && p <= 47) pen.bg = kAnsiToPc[p - 40];
+            else if (p == 49) pen.bg = -1;
+            else ADD_FAILURE() << "SGR " << p;
         }
     }
-    return text;
-}
 
-std::size_t sgrCount(std::string_view out) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-        if (out[i] == '\x1b' && out[i + 1] == '[') {
-            std::size_t end = i + 2;
-            while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7E)) {
-                ++end;
+    void feed(std::string_view out) {
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const char c = out[i];
+            if (c == '\x1b') {
+                std::size_t end = i + 1;
+                if (end < out.size() && out[end] == '[') {
+                    ++end;
+                    while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7E)) {
+                        ++end;
+                    }
+                }
+                const std::string seq(out.substr(i, end - i + 1));
+                sequences.push_back(seq);
+                control(seq);
+                i = end;
+            } else if (c == '\n') {
+                row = std::min(row + 1, 25);
+            } else if (c == '\r') {
+                col = 1;
+            } else if (c == '\b') {
+                col = std::max(col - 1, 1);
+            } else if (c == '\x0e' || c == '\x0f') {
+                acs = c == '\x0e';
+                sequences.emplace_back(1, c);
+            } else {
+                std::size_t width = 1;
+                const auto byte = static_cast<unsigned char>(c);
+                width = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+                std::string glyph(out.substr(i, width));
+                if (acs) {
+                    glyph.insert(0, "acs:");
+                }
+                at(row, col) = Shown{glyph, pen};
+                col = std::min(col + 1, 80);
+                i += width - 1;
             }
-            n += end < out.size() && out[end] == 'm';
         }
     }
-    return n;
+
+    void control(const std::string& seq) {
+        if (seq.size() < 3 || seq[1] != '[') {
+            return;
+        }
+        const char final = seq.back();
+        std::string body = seq.substr(2, seq.size() - 3);
+        if (!body.empty() && (body[0] == '?' || body.back() == ' ')) {
+            return;  // modes and cursor shapes
+        }
+        std::vector<int> params;
+        int value = -1;
+        for (char ch : body) {
+            if (ch == ';') {
+                params.push_back(value < 0 ? 0 : value);
+                value = -1;
+            } else {
+                value = (value < 0 ? 0 : value * 10) + (ch - '0');
+            }
+        }
+        if (value >= 0 || !params.empty()) {
+            params.push_back(value < 0 ? 0 : value);
+        }
+        const int n = params.empty() ? 1 : std::max(params[0], 1);
+        switch (final) {
+            case 'H':
+                row = params.empty() ? 1 : n;
+                col = params.size() < 2 ? 1 : std::max(params[1], 1);
+                break;
+            case 'G': col = n; break;
+            case 'd': row = n; break;
+            case 'A': row = std::max(row - n, 1); break;
+            case 'B': row = std::min(row + n, 25); break;
+            case 'C': col = std::min(col + n, 80); break;
+            case 'D': col = std::max(col - n, 1); break;
+            case 'X':
+                for (int c = col; c < col + n && c <= 80; ++c) erase(row, c);
+                break;
+            case 'K':
+                for (int c = col; c <= 80; ++c) erase(row, c);
+                break;
+            case 'J':
+                for (int r = 1; r <= 25; ++r)
+                    for (int c = 1; c <= 80; ++c) erase(r, c);
+                break;
+            case 'm': sgr(params.empty() ? std::vector<int>{0} : params); break;
+            default: ADD_FAILURE() << "unexpected sequence " << seq.substr(1);
+        }
+    }
+};
+
+// Checks that the screen shows the frame as a terminal with these capabilities should.
+void expectShows(Screen& screen, const Frame& frame, const TerminalCaps& caps,
+                 const std::string& what) {
+    int faults = 0;
+    for (int r = 1; r <= 25 && faults < 5; ++r) {
+        for (int c = 1; c <= 80 && faults < 5; ++c) {
+            const Cell& cell = frame.at(r, c);
+            const Screen::Shown& shown = screen.at(r, c);
+            const bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF;
+            std::string glyph;
+            platform::cp437::appendUtf8(glyph, cell.ch);
+            const int fg = cell.colour.fg & 15;
+            const bool blink = (cell.colour.fg & 16) != 0;
+            bool ok = blank ? shown.glyph == " " : shown.glyph == glyph;
+            if (caps.colours == 0) {
+                const bool reverse = caps.reverse && (cell.colour.bg == 7 || blink);
+                ok = ok && shown.pen.fg == -1 && shown.pen.bg == -1 && shown.pen.reverse == reverse;
+                ok = ok && (blank || (shown.pen.bold == (caps.bold && fg >= 8) &&
+                                      shown.pen.blink == (caps.blink && blink)));
+            } else {
+                ok = ok && shown.pen.bg == cell.colour.bg && !shown.pen.reverse;
+                if (!blank) {
+                    ok = ok && shown.pen.blink == blink;
+                    ok = ok && (caps.colours >= 16
+                                    ? shown.pen.fg == fg
+                                    : shown.pen.fg == (fg & 7) && shown.pen.bold == (fg >= 8));
+                }
+            }
+            if (!ok) {
+                ++faults;
+                ADD_FAILURE() << what << ": cell " << r << "," << c << " shows '" << shown.glyph
+                              << "' fg " << shown.pen.fg << " bg " << shown.pen.bg << " for code "
+                              << int(cell.ch) << " in " << int(cell.colour.fg) << " on "
+                              << int(cell.colour.bg);
+            }
+        }
+    }
 }
 
-TEST(Renderer, FirstFrameClearsAndDrawsEveryRow) {
-    VtRenderer renderer(RenderOptions{});
-    Frame frame = blueFrame();
-    put(frame, 1, 1, "top", Colour{14, 1});
-    put(frame, 25, 70, "bottom", Colour{14, 1});
+// A run of screens as the program shows them: the menu, a highlight move, a cleared black
+// screen with a report, and random changes.
+std::vector<Frame> session() {
+    std::vector<Frame> frames;
+    Frame menu = filled(Colour{1, 1});
+    put(menu, 1, 1, "\xc9\xcd\xcd\xcd\xbb", Colour{11, 1});
+    put(menu, 2, 35, "Quellhaven", Colour{14, 1});
+    put(menu, 8, 20, " m a k e  y o u r ", Colour{10, 1});
+    put(menu, 10, 5, "  1)    Standard DOS 6 set-up", Colour{31, 1});
+    put(menu, 11, 5, "  2)   Games", Colour{11, 1});
+    put(menu, 25, 2, "[F1] to quit", Colour{10, 1});
+    frames.push_back(menu);
+    put(menu, 10, 5, "  1)    Standard DOS 6 set-up", Colour{11, 1});
+    put(menu, 11, 5, "  2)   Games", Colour{31, 1});
+    frames.push_back(menu);
+    Frame report = filled(Colour{7, 0});
+    put(report, 10, 20, "The current configuration level is for:", Colour{7, 0});
+    put(report, 14, 30, "REM Standard", Colour{7, 0});
+    put(report, 25, 1, " F1 ", Colour{0, 7});
+    frames.push_back(report);
+    std::mt19937 random(7);
+    Frame noisy = frames[0];
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            Cell& cell = noisy.cells[random() % 2000];
+            const auto pick = random() % 4;
+            cell.ch = pick == 0 ? ' ' : static_cast<std::uint8_t>(32 + random() % 200);
+            cell.colour = Colour{static_cast<std::uint8_t>(random() % 32),
+                                 static_cast<std::uint8_t>(random() % 8)};
+        }
+        if (round == 3) {
+            // A long run of like blanks in a row, and a row ending in them.
+            put(noisy, 5, 1, std::string(80, ' '), Colour{3, 2});
+            put(noisy, 6, 10, std::string(71, ' '), Colour{5, 4});
+        }
+        frames.push_back(noisy);
+    }
+    return frames;
+}
+
+struct CapsCase {
+    const char* name;
+    TerminalCaps caps;
+};
+
+void PrintTo(const CapsCase& c, std::ostream* os) { *os << c.name; }
+
+class EveryTerminal : public testing::TestWithParam<CapsCase> {};
+
+TEST_P(EveryTerminal, ShowsEachFrameWithItsOwnSequencesOnly) {
+    const TerminalCaps& caps = GetParam().caps;
+    for (const std::pair<int, int>& size : {std::pair{25, 80}, std::pair{40, 132}}) {
+        VtRenderer renderer(caps);
+        renderer.setSize(size.first, size.second);
+        Screen screen;
+        int step = 0;
+        for (const Frame& frame : session()) {
+            screen.feed(renderer.render(frame));
+            expectShows(screen, frame, caps,
+                        std::string(GetParam().name) + " frame " + std::to_string(step++) + " in " +
+                            std::to_string(size.second) + " columns");
+        }
+        for (const std::string& seq : screen.sequences) {
+            const std::string_view s(seq);
+            if (caps.colours < 16 && s.ends_with("m")) {
+                EXPECT_EQ(s.find("[9"), std::string_view::npos) << seq;  // no bright 90-97
+                EXPECT_EQ(s.find(";9"), std::string_view::npos) << seq;
+                EXPECT_FALSE(s.ends_with("m") && (s.find("22") != s.npos || s.find("25") != s.npos))
+                    << seq;
+            }
+            if (caps.colours == 0) {
+                EXPECT_FALSE(s.ends_with("m") &&
+                             (s.find(";3") != s.npos || s.find(";4") != s.npos ||
+                              s.find("[3") != s.npos || s.find("[4") != s.npos))
+                    << seq;
+            }
+            if (caps.ech.empty()) {
+                EXPECT_FALSE(s.ends_with("X")) << seq;
+            }
+            if (caps.civis.empty()) {
+                EXPECT_EQ(s.find("?25"), std::string_view::npos) << seq;
+            }
+            if (caps.hpa.empty()) {
+                EXPECT_FALSE(s.ends_with("G") || s.ends_with("d")) << seq;
+            }
+            if (size.second != 80) {
+                EXPECT_FALSE(s.ends_with("K"))
+                    << "an erase to the edge of a wider terminal: " << seq;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, EveryTerminal,
+                         testing::Values(CapsCase{"full", fullCaps()},
+                                         CapsCase{"eight", eightColourCaps()},
+                                         CapsCase{"vt100", vt100Caps()},
+                                         CapsCase{"linux", linuxCaps()},
+                                         CapsCase{"bare", bareCaps()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Renderer, UnchangedFramesAndBlanksThatOnlyChangeForegroundCostNothing) {
+    VtRenderer renderer(fullCaps());
+    renderer.setSize(25, 80);
+    Frame frame = filled(Colour{1, 1});
+    put(frame, 3, 3, "text", Colour{14, 1});
+    EXPECT_NE(renderer.render(frame), "");
+    EXPECT_EQ(renderer.render(frame), "");
+    for (auto& cell : frame.cells) {
+        if (cell.ch == ' ') {
+            cell.colour.fg = 31;  // blinking white blanks on the same blue
+        }
+    }
+    EXPECT_EQ(renderer.render(frame), "");
+}
+
+TEST(Renderer, FirstScreenClearsInItsBackgroundAndSkipsTheBlanks) {
+    VtRenderer renderer(fullCaps());
+    renderer.setSize(25, 80);
+    Frame frame = filled(Colour{1, 1});
+    put(frame, 12, 30, "middle", Colour{14, 1});
     const std::string out = renderer.render(frame);
-    EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
-    EXPECT_EQ(count(out, "H"), 26u);  // home before the clear, then each row placed
-    EXPECT_EQ(shownText(out).size(), 2000u);
-    EXPECT_NE(out.find("\x1b[25;1H"), std::string::npos);
-    EXPECT_NE(out.find("bottom"), std::string::npos);
-
-    EXPECT_EQ(renderer.render(frame), "") << "an unchanged frame costs nothing";
-    renderer.invalidate();
-    EXPECT_NE(renderer.render(frame).find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[?25l\x1b[0;44m\x1b[H\x1b[2J"), 0u) << out;
+    EXPECT_LT(out.size(), 160u) << "blanks are left to the clear, but for each row's last cell";
+    // A wider terminal: cleared in its own colours, the blue erased cell by cell, never to
+    // the edge.
+    VtRenderer wide(fullCaps());
+    wide.setSize(50, 132);
+    const std::string all = wide.render(frame);
+    EXPECT_NE(all.find("\x1b[0m\x1b[H\x1b[2J"), std::string::npos);
+    EXPECT_EQ(all.find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(count(all, "X"), 25u + 1u) << all;  // each row, and the row with the text twice
 }
 
-TEST(Renderer, OnlyChangedRunsAreRewritten) {
-    VtRenderer renderer(RenderOptions{});
-    Frame frame = blueFrame();
+TEST(Renderer, ChangesGoOutWithTheShortestMoves) {
+    VtRenderer renderer(fullCaps());
+    renderer.setSize(25, 80);
+    Frame frame = filled(Colour{1, 1});
     renderer.render(frame);
-
-    frame.at(10, 40).ch = 'X';
-    EXPECT_EQ(renderer.render(frame), "\x1b[10;40HX");
-
-    // Changes a few cells apart are one run; far apart they are two.
-    frame.at(3, 10).ch = 'a';
-    frame.at(3, 13).ch = 'b';
-    frame.at(3, 60).ch = 'c';
-    EXPECT_EQ(renderer.render(frame), "\x1b[3;10Ha  b\x1b[3;60Hc");
+    frame.at(10, 40) = Cell{'X', Colour{14, 1}};
+    EXPECT_EQ(renderer.render(frame), "\x1b[10;40H\x1b[93mX");
+    frame.at(10, 42) = Cell{'Y', Colour{14, 1}};  // the cell between is rewritten
+    EXPECT_EQ(renderer.render(frame), " Y");
+    frame.at(11, 42) = Cell{'Z', Colour{14, 1}};  // the next row, just below the last cell
+    EXPECT_EQ(renderer.render(frame), "\n\bZ");
+    frame.at(11, 70) = Cell{'W', Colour{14, 1}};
+    EXPECT_EQ(renderer.render(frame), "\x1b[27CW");
+    frame.at(3, 1) = Cell{'V', Colour{14, 1}};
+    EXPECT_EQ(renderer.render(frame), "\x1b[8A\rV");  // shorter than \x1b[3;1H
 }
 
-TEST(Renderer, HighlightMoveIsCheapAndSetsEachColourOnce) {
-    constexpr std::string_view first = " 1 Standard configuration         ";
-    constexpr std::string_view second = " 2 Games with expanded memory     ";
-    VtRenderer renderer(RenderOptions{});
-    Frame frame = blueFrame();
-    put(frame, 6, 5, first, Colour{15, 1});
-    put(frame, 7, 5, second, Colour{0, 7});
-    renderer.render(frame);
-
-    // The highlight moves up a row.
-    put(frame, 6, 5, first, Colour{0, 7});
-    put(frame, 7, 5, second, Colour{15, 1});
-    const std::string out = renderer.render(frame);
-    EXPECT_LT(out.size(), 150u);
-    EXPECT_EQ(sgrCount(out), 2u);  // one per run
-    EXPECT_EQ(count(out, "H"), 2u);
-    EXPECT_EQ(shownText(out), std::string(first) + std::string(second));
+TEST(Renderer, HighlightMoveIsCheap) {
+    VtRenderer renderer(fullCaps());
+    renderer.setSize(25, 80);
+    std::vector<Frame> frames = session();
+    renderer.render(frames[0]);
+    const std::string out = renderer.render(frames[1]);
+    EXPECT_LT(out.size(), 90u) << out;
+    EXPECT_EQ(count(out, "m "), 2u) << out;  // the colour of each entry set once
 }
 
 struct ColourCase {
     Colour colour;
+    int colours;
     bool truecolor;
     std::string_view sgr;
 };
 
 void PrintTo(const ColourCase& c, std::ostream* os) {
-    *os << int(c.colour.fg) << " on " << int(c.colour.bg) << (c.truecolor ? " truecolor" : "");
+    *os << int(c.colour.fg) << " on " << int(c.colour.bg) << " with " << c.colours
+        << (c.truecolor ? " truecolor" : "");
 }
 
 class Colours : public testing::TestWithParam<ColourCase> {};
 
 TEST_P(Colours, MapPcColoursToTheTerminal) {
-    RenderOptions options;
-    options.truecolor = GetParam().truecolor;
-    VtRenderer renderer(options);
-    Frame frame;  // 7 on 0 everywhere
-    renderer.render(frame);
+    TerminalCaps caps;
+    caps.colours = GetParam().colours;
+    caps.truecolor = GetParam().truecolor;
+    caps.attributesOff = GetParam().colours >= 16;
+    VtRenderer renderer(caps);
+    Frame frame;
+    frame.at(1, 1).ch = 'x';
     frame.at(1, 1).colour = GetParam().colour;
-    EXPECT_EQ(renderer.render(frame), "\x1b[1;1H\x1b[" + std::string(GetParam().sgr) + "m ");
+    const std::string out = renderer.render(frame);
+    EXPECT_NE(out.find("\x1b[" + std::string(GetParam().sgr) + "mx"), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Colours,
-    testing::Values(ColourCase{{1, 0}, false, "34"},       // PC blue is ANSI 4
-                    ColourCase{{4, 0}, false, "31"},       // PC red is ANSI 1
-                    ColourCase{{6, 0}, false, "33"},       // brown
-                    ColourCase{{3, 0}, false, "36"},       // cyan
-                    ColourCase{{14, 1}, false, "93;44"},   // yellow on blue
-                    ColourCase{{8, 7}, false, "90;47"},    // dark grey on light grey
-                    ColourCase{{31, 1}, false, "5;97;44"},  // bright white blinking
-                    ColourCase{{7, 4}, false, "41"},
-                    ColourCase{{6, 0}, true, "38;2;170;85;0"},
-                    ColourCase{{15, 1}, true, "38;2;255;255;255;48;2;0;0;170"}));
+    testing::Values(ColourCase{{1, 0}, 256, false, "34;40"},     // PC blue is ANSI 4
+                    ColourCase{{4, 0}, 256, false, "31;40"},     // PC red is ANSI 1
+                    ColourCase{{6, 0}, 256, false, "33;40"},     // brown
+                    ColourCase{{14, 1}, 256, false, "93;44"},    // yellow on blue
+                    ColourCase{{31, 1}, 256, false, "5;97;44"},  // bright white blinking
+                    ColourCase{{14, 1}, 8, false, "1;33;44"},  // bright as bold on the base colour
+                    ColourCase{{31, 1}, 8, false, "1;5;37;44"},
+                    ColourCase{{8, 7}, 8, false, "1;30;47"},
+                    ColourCase{{14, 1}, 0, false, "1"},      // intensity as bold
+                    ColourCase{{31, 1}, 0, false, "1;5;7"},  // the highlight: reverse too
+                    ColourCase{{0, 7}, 0, false, "7"},       // a light background in reverse
+                    ColourCase{{6, 0}, 256, true, "38;2;170;85;0;48;2;0;0;0"}));
 
-TEST(Renderer, BlinkIsSwitchedOffAgain) {
-    VtRenderer renderer(RenderOptions{});
+TEST(Renderer, AttributesGoOffTheWayTheTerminalCan) {
     Frame frame;
-    frame.at(1, 1).colour = Colour{31, 1};
+    put(frame, 1, 1, "ab", Colour{31, 1});
     frame.at(1, 2).colour = Colour{15, 1};
-    const std::string out = renderer.render(frame);
-    EXPECT_NE(out.find("\x1b[0;5;97;44m \x1b[25m "), std::string::npos);
+    VtRenderer full(fullCaps());
+    EXPECT_NE(full.render(frame).find("\x1b[5;97;44ma\x1b[25mb"), std::string::npos);
+    VtRenderer eight(eightColourCaps());
+    EXPECT_NE(eight.render(frame).find("\x1b[1;5;37;44ma\x1b[0;1;37;44mb"), std::string::npos);
 }
 
 TEST(Renderer, NoCellByteReachesTheTerminalRaw) {
     for (bool utf8 : {true, false}) {
-        VtRenderer renderer(RenderOptions{utf8, false, true});
+        TerminalCaps caps;
+        caps.utf8 = utf8;
+        VtRenderer renderer(caps);
         Frame frame;
         for (int code = 0; code < 256; ++code) {
             frame.cells[static_cast<std::size_t>(code)].ch = static_cast<std::uint8_t>(code);
         }
-        const std::string text = shownText(renderer.render(frame));
-        std::size_t characters = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "byte " << int(byte) << " at " << i;
+        Screen screen;
+        screen.feed(renderer.render(frame));
+        for (int code = 0; code < 256; ++code) {
+            const std::string& glyph = screen.at(code / 80 + 1, code % 80 + 1).glyph;
+            const auto byte = static_cast<unsigned char>(glyph[0]);
+            EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "code " << code;
             if (!utf8) {
+                EXPECT_EQ(glyph.size(), 1u) << "code " << code;
                 EXPECT_LT(byte, 0x80);
+            } else if (byte == 0xC2) {
+                EXPECT_GE(static_cast<unsigned char>(glyph[1]), 0xA0) << "no C1 control";
             }
-            // UTF-8: C1 controls would be U+0080..U+009F, written C2 80..C2 9F.
-            if (byte == 0xC2) {
-                EXPECT_GE(static_cast<unsigned char>(text[i + 1]), 0xA0);
-            }
-            characters += (byte & 0xC0) != 0x80;
         }
-        EXPECT_EQ(characters, 2000u) << "utf8 " << utf8;
     }
 }
 
-TEST(Renderer, AsciiStandInsWithoutUtf8) {
-    VtRenderer renderer(RenderOptions{false, false, true});
+TEST(Renderer, WithoutUtf8LinesAreDrawnInTheLineDrawingSet) {
+    TerminalCaps caps = vt100Caps();
+    caps.utf8 = false;
+    caps.acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+    caps.smacs = "\x0e";
+    caps.rmacs = "\x0f";
+    VtRenderer renderer(caps);
     Frame frame;
-    const std::uint8_t codes[] = {201, 205, 187, 186, 196, 24, 25, 26, 27, 251, 130, 219};
-    for (int i = 0; i < 12; ++i) {
-        frame.at(1, i + 1).ch = codes[i];
-    }
-    EXPECT_EQ(shownText(renderer.render(frame)).substr(0, 12), "+=+|-^v><ve#");
+    put(frame, 1, 1, "\xc9\xcd\xbb|A\x18\xfb", Colour{7, 0});
+    Screen screen;
+    screen.feed(renderer.render(frame));
+    EXPECT_EQ(screen.at(1, 1).glyph, "acs:l");
+    EXPECT_EQ(screen.at(1, 2).glyph, "acs:q");
+    EXPECT_EQ(screen.at(1, 3).glyph, "acs:k");
+    EXPECT_EQ(screen.at(1, 4).glyph, "|");
+    EXPECT_EQ(screen.at(1, 5).glyph, "A");
+    EXPECT_EQ(screen.at(1, 6).glyph, "^");  // ASCII stand-ins for what the set lacks
+    EXPECT_EQ(screen.at(1, 7).glyph, "v");
+    // Without acsc, stand-ins only.
+    caps.acsc.clear();
+    VtRenderer plain(caps);
+    Screen other;
+    other.feed(plain.render(frame));
+    EXPECT_EQ(other.at(1, 1).glyph, "+");
 }
 
-TEST(Renderer, CursorShownWhereTheFrameHasIt) {
-    VtRenderer renderer(RenderOptions{});
+TEST(Renderer, CursorShapes) {
+    VtRenderer renderer(fullCaps());
     Frame frame;
-    renderer.render(frame);  // hidden
+    renderer.render(frame);
     frame.cursor = CursorShape::Underline;
-    frame.cursorRow = 24;
-    frame.cursorCol = 81;  // a filled row shows the cursor on its last column
-    EXPECT_EQ(renderer.render(frame), "\x1b[24;80H\x1b[3 q\x1b[?25h");
+    frame.cursorRow = 20;
+    frame.cursorCol = 81;  // a row just filled: shown on the last column
+    EXPECT_EQ(renderer.render(frame), "\x1b[5A\x1b[?25h\x1b[3 q");  // from the last cell drawn
     frame.cursor = CursorShape::Block;
     frame.cursorCol = 5;
-    EXPECT_EQ(renderer.render(frame), "\x1b[24;5H\x1b[1 q");
-    // A change while the cursor is shown hides it during the drawing and puts it back.
-    frame.at(1, 1).ch = 'Z';
-    EXPECT_EQ(renderer.render(frame), "\x1b[?25l\x1b[1;1HZ\x1b[24;5H\x1b[?25h");
+    EXPECT_EQ(renderer.render(frame), "\x1b[5G\x1b[1 q");
     frame.cursor = CursorShape::Hidden;
     EXPECT_EQ(renderer.render(frame), "\x1b[?25l");
+
+    // The Linux console: its own CSI ? N c forms from cnorm and cvvis, no DECSCUSR.
+    VtRenderer console(linuxCaps());
+    Frame shown;
+    console.render(shown);
+    shown.cursor = CursorShape::Block;
+    std::string out = console.render(shown);
+    EXPECT_NE(out.find("\x1b[?25h\x1b[?8c"), std::string::npos) << out;
+    shown.cursor = CursorShape::Underline;
+    out = console.render(shown);
+    EXPECT_EQ(out, "\x1b[?25h\x1b[?0c");
+    EXPECT_EQ(out.find(" q"), std::string::npos);
 }
 
-TEST(Renderer, NoCursorShapesForTheLinuxConsole) {
-    VtRenderer renderer(platform::posix::renderOptionsFor("C.UTF-8", "", "linux"));
+TEST(Renderer, BeforeTheFirstClearFramesArePrintedBelowTheShellsOutput) {
+    VtRenderer renderer(fullCaps());
+    renderer.setSize(25, 80);
     Frame frame;
-    frame.cursor = CursorShape::Underline;
-    EXPECT_EQ(renderer.render(frame).find(" q"), std::string::npos);
-}
-
-TEST(RenderOptions, FollowTheLocaleAndColorterm) {
-    using platform::posix::renderOptionsFor;
-    EXPECT_TRUE(renderOptionsFor("C.UTF-8", "", "xterm").utf8);
-    EXPECT_TRUE(renderOptionsFor("en_US.utf8", "", "xterm").utf8);
-    EXPECT_FALSE(renderOptionsFor("C", "", "xterm").utf8);
-    EXPECT_FALSE(renderOptionsFor("", "", "xterm").utf8);
-    EXPECT_TRUE(renderOptionsFor("C", "truecolor", "xterm").truecolor);
-    EXPECT_TRUE(renderOptionsFor("C", "24bit", "xterm").truecolor);
-    EXPECT_FALSE(renderOptionsFor("C", "", "xterm-256color").truecolor);
-    EXPECT_TRUE(renderOptionsFor("C", "", "xterm").cursorShapes);
+    frame.belowShell = true;
+    put(frame, 2, 1, "File not found", Colour{7, 0});
+    frame.cursorRow = 3;
+    std::string out = renderer.render(frame);
+    EXPECT_EQ(out, "\x1b[?25l\r\n\x1b[0mFile not found\r\n");
+    put(frame, 4, 1, "Hit any key", Colour{7, 0});
+    frame.cursorRow = 5;
+    out = renderer.render(frame);
+    EXPECT_EQ(out, "\r\nHit any key\r\n");
+    // Nothing above is touched: no clear, no absolute position.
+    EXPECT_EQ(renderer.leave(frame), "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h");
 }
 
 TEST(Notice, FitsTheWindowItIsShownIn) {
-    for (auto [rows, cols] : {std::pair{24, 80}, std::pair{10, 20}, std::pair{3, 12}, std::pair{1, 4}}) {
-        const std::string out = platform::posix::renderNotice(rows, cols);
-        // Each line of the notice is placed in column 1 and runs to the next sequence.
-        int lines = 0;
-        for (auto pos = out.find(";1H"); pos != std::string::npos; pos = out.find(";1H", pos + 1)) {
-            const auto end = out.find('\x1b', pos);
-            const auto width = (end == std::string::npos ? out.size() : end) - pos - 3;
-            EXPECT_LE(width, static_cast<std::size_t>(cols)) << rows << "x" << cols;
-            ++lines;
+    for (int rows : {1, 3, 24}) {
+        for (int cols : {10, 40, 79}) {
+            const std::string out = platform::posix::renderNotice(fullCaps(), rows, cols);
+            Screen screen;
+            screen.feed(out);
+            EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+            std::size_t longest = 0;
+            std::size_t start = 0;
+            for (std::size_t pos = out.find('H', 0); pos != std::string::npos;
+                 pos = out.find('H', pos + 1)) {
+                (void)start;
+                const auto next = out.find('\x1b', pos);
+                longest =
+                    std::max(longest, (next == std::string::npos ? out.size() : next) - pos - 1);
+            }
+            EXPECT_LE(longest, static_cast<std::size_t>(cols)) << rows << "x" << cols;
         }
-        EXPECT_GE(lines, 1);
-        EXPECT_LE(lines, rows) << rows << "x" << cols;
     }
-    EXPECT_NE(shownText(platform::posix::renderNotice(24, 80)).find("80 x 25"), std::string::npos);
+    EXPECT_NE(platform::posix::renderNotice(fullCaps(), 24, 80).find("80 x 25"), std::string::npos);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct Screen {
     Colour colour{7, 0};
     bool labelLine = false;  // the function-key label line on row 25
     platform::CursorShape cursor = platform::CursorShape::Hidden;
+    bool cleared = false;  // false until the first clear: what the terminal showed stays above
 
     Cell& at(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * kCols + c - 1)]; }
     const Cell& at(int r, int c) const {

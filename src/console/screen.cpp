@@ -266,6 +266,7 @@ void setColours(Console& con, int fg, int bg) {
 
 void clearScreen(Console& con) {
     con.screen.cells.fill(Cell{' ', con.screen.colour});
+    con.screen.cleared = true;
     con.screen.row = 1;
     con.screen.col = 1;
 }
@@ -349,6 +350,7 @@ platform::Frame composeFrame(const Console& con) {
     frame.cursorRow = con.screen.row;
     frame.cursorCol = con.screen.col;
     frame.cursor = con.screen.cursor;
+    frame.belowShell = !con.screen.cleared;
     if (con.screen.labelLine) {
         drawLabels(frame);
     }

@@ -40,6 +40,7 @@ struct Frame {
     int cursorRow = 1;  // 1..25
     int cursorCol = 1;  // 1..81
     CursorShape cursor = CursorShape::Hidden;
+    bool belowShell = false;  // nothing has cleared the screen yet: shown below the shell's output
 
     Cell& at(int row, int col) { return cells[static_cast<std::size_t>((row - 1) * kCols + col - 1)]; }
     const Cell& at(int row, int col) const {

@@ -1,5 +1,7 @@
 // Arbitrary terminal input through the key decoder: every key it gives is a real keystroke,
-// it gives no more inputs than bytes, and after a timeout nothing is left pending.
+// it gives no more inputs than bytes, and after a timeout nothing is left pending. The first
+// byte chooses whether a terminal's own sequences (one a prefix of another) and the 8-bit
+// controls are in use.
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::posix::KeyDecoder decoder;
+    if (size > 0) {
+        if (data[0] & 1) {
+            decoder.setEightBitControls(true);
+        }
+        if (data[0] & 2) {
+            using platform::extended;
+            decoder.setTerminalKeys({{"\x1b[M", extended(platform::scan::kF1)},
+                                     {"\x1b[P", extended(platform::scan::kF4)},
+                                     {"\x1b[1", extended(platform::scan::kHome)},
+                                     {"\x1b[11~", extended(platform::scan::kF1)},
+                                     {"\x9b" "A", extended(platform::scan::kUp)}});
+        }
+        ++data;
+        --size;
+    }
     std::size_t inputs = 0;
     auto drain = [&] {
         while (auto input = decoder.take()) {
@@ -16,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 input->key.scan == 0) {
                 std::abort();  // an empty keystroke
             }
-            if (input->kind == platform::InputKind::None || input->kind == platform::InputKind::Hangup) {
+            if (input->kind == platform::InputKind::None ||
+                input->kind == platform::InputKind::Hangup) {
                 std::abort();  // the decoder only ever gives keys and unmappable characters
             }
         }

@@ -1,6 +1,7 @@
 // Reads a terminal capture with colour sequences (tmux capture-pane -p -e) and prints one line
 // per row with a letter per cell: "fg" gives the foreground as a PC colour number in hex
 // (upper case when blinking), "bg" the background; '.' stands for the terminal's default.
+// "attr" gives the attributes as a digit: bold 1, blink 2, reverse 4, added.
 
 #include <cstdio>
 #include <iostream>
@@ -16,6 +17,8 @@ struct State {
     int fg = -1;
     int bg = -1;
     bool blink = false;
+    bool bold = false;
+    bool reverse = false;
 };
 
 void applySgr(State& s, const std::vector<int>& params) {
@@ -27,6 +30,14 @@ void applySgr(State& s, const std::vector<int>& params) {
         const int p = params[i];
         if (p == 0) {
             s = State{};
+        } else if (p == 1) {
+            s.bold = true;
+        } else if (p == 22) {
+            s.bold = false;
+        } else if (p == 7) {
+            s.reverse = true;
+        } else if (p == 27) {
+            s.reverse = false;
         } else if (p == 5 || p == 6) {
             s.blink = true;
         } else if (p == 25) {
@@ -69,7 +80,7 @@ char letter(int colour, bool upper) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool wantFg = argc < 2 || std::string(argv[1]) != "bg";
+    const std::string mode = argc < 2 ? "fg" : argv[1];
     State s;
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -100,7 +111,11 @@ int main(int argc, char** argv) {
             }
             // One cell per character: skip UTF-8 continuation bytes.
             std::size_t width = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            out += wantFg ? letter(s.fg, s.blink) : letter(s.bg, false);
+            if (mode == "attr") {
+                out += static_cast<char>('0' + (s.bold ? 1 : 0) + (s.blink ? 2 : 0) + (s.reverse ? 4 : 0));
+            } else {
+                out += mode == "bg" ? letter(s.bg, false) : letter(s.fg, s.blink);
+            }
             i += width;
         }
         std::cout << out << '\n';

@@ -392,14 +392,11 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     struct stat st {};
     if ((options.scratch ? ::lstat(real.c_str(), &st) : ::stat(real.c_str(), &st)) == 0) {
         existing = st;
-        if (S_ISDIR(st.st_mode)) {
-            error = FileError::AccessError;
-        } else if (!options.scratch && S_ISREG(st.st_mode) &&
-                   ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0)) {
+        if (S_ISDIR(st.st_mode) || (!options.scratch && !S_ISREG(st.st_mode))) {
+            error = FileError::AccessError;  // nor is a device or a pipe replaced by a file
+        } else if (!options.scratch && ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0)) {
             // A read-only file is not replaced, not even by the superuser.
             error = (st.st_mode & 0222) == 0 ? FileError::AccessError : fileErrorFromErrno(errno);
-        } else if (!options.scratch && !S_ISREG(st.st_mode)) {
-            error = FileError::AccessError;  // a device or a pipe is not replaced by a file
         }
         mode = st.st_mode & 0777;
     } else if (errno != ENOENT) {

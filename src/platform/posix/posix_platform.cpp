@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,17 +14,6 @@ extern char** environ;
 
 namespace platform {
 namespace {
-
-// Whether the terminal shows colour, for the equipment summary's video line: not when TERM
-// is unset or "dumb", nor when the user asks for no colour with a non-empty NO_COLOR.
-bool terminalHasColour() {
-    const char* term = std::getenv("TERM");
-    const char* noColour = std::getenv("NO_COLOR");
-    if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") {
-        return false;
-    }
-    return noColour == nullptr || *noColour == '\0';
-}
 
 // For tests only: BOOTMENU_TEST_PAUSE_PERCENT=N (1..100) makes every timed pause (the crawling
 // word's steps, a report's moment before it takes keys) last N per cent of its length, so that
@@ -116,7 +104,7 @@ std::filesystem::path PosixPlatform::driveC() {
 PrinterStatus PosixPlatform::printerOpen() { return printer_.open(posix::printerPath()); }
 
 EquipmentInfo PosixPlatform::readEquipment() {
-    return posix::readEquipment(posix::EquipmentSources{"/", terminalHasColour()});
+    return posix::readEquipment(posix::EquipmentSources{"/", terminal_ && terminal_->colour()});
 }
 
 void PosixPlatform::warmRestart(std::span<const std::uint8_t, 16> routine, int slot) {

@@ -14,21 +14,10 @@
 #include <unistd.h>
 
 #include "platform/stop_request.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace platform::posix {
 namespace {
-
-// Sent once the terminal is in raw mode.
-constexpr std::string_view kSetup =
-    "\x1b[?7l";  // no autowrap: a character in the last column never scrolls the screen
-
-// Sent on the way out, before the cursor is put where the last frame had it.
-constexpr std::string_view kRestore =
-    "\x1b[0m"     // default colours
-    "\x1b[?25h"   // cursor shown
-    "\x1b[?7h";   // autowrap on again
-constexpr std::string_view kRestoreShape =
-    "\x1b[0 q";   // the terminal's default cursor shape
 
 // The restore sequences must not hang the exit on a terminal that takes no more output.
 constexpr int kRestoreStallMs = 1000;
@@ -130,6 +119,20 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
         ::close(fd);
         return nullptr;
     }
+    // The menu needs a terminal that can place the cursor; one that cannot is refused before
+    // anything is written to it.
+    const char* term = std::getenv("TERM");
+    OutputWishes wishes;
+    wishes.utf8 = localeIsUtf8(effectiveLocale());
+    wishes.truecolor = colortermIsTruecolor(environmentValue("COLORTERM"));
+    wishes.noColour = !environmentValue("NO_COLOR").empty();
+    auto description = readTerminfo(term, fd, wishes);
+    if (!description) {
+        error = term && *term ? std::string("the terminal '") + term + "' cannot show the menu"
+                              : std::string("the terminal cannot show the menu: TERM is not set");
+        ::close(fd);
+        return nullptr;
+    }
     int pipeFds[2];
     if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
         error = std::string("cannot create a pipe: ") + std::strerror(errno);
@@ -143,15 +146,20 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
     gContinued = 0;
     gStopRequested = 0;
     clearStop();
-    const auto options = renderOptionsFor(effectiveLocale(), environmentValue("COLORTERM"),
-                                          environmentValue("TERM"));
-    std::unique_ptr<Terminal> terminal(new Terminal(fd, original, options));
+    std::unique_ptr<Terminal> terminal(
+        new Terminal(fd, original, std::move(description->caps), std::move(description->keys)));
     gTerminalOpen = true;
     return terminal;
 }
 
-Terminal::Terminal(int fd, const termios& original, RenderOptions options)
-    : fd_(fd), original_(std::make_unique<termios>(original)), options_(options), renderer_(options) {
+Terminal::Terminal(int fd, const termios& original, TerminalCaps caps,
+                   std::vector<TerminalKey> keys)
+    : fd_(fd),
+      original_(std::make_unique<termios>(original)),
+      caps_(caps),
+      renderer_(std::move(caps)) {
+    decoder_.setTerminalKeys(std::move(keys));
+    decoder_.setEightBitControls(!caps_.utf8);
     installHandlers();
     enterRawMode();
     updateSize(false);
@@ -190,23 +198,18 @@ void Terminal::enterRawMode() {
             return;
         }
     }
-    writeOut(kSetup);
+    writeOut(caps_.rmam);  // no autowrap: a character in the last column never scrolls the screen
 }
 
 void Terminal::restore() {
-    std::string out(kRestore);
-    if (options_.cursorShapes) {
-        out += kRestoreShape;
-    }
+    // Default colours and cursor, autowrap on, the cursor where the shell's prompt goes on.
+    std::string out;
     if (tooSmall_) {
-        out += "\x1b[H\x1b[2J";  // the notice goes; the shell starts at the top
-    } else if (lastFrame_) {
-        // The shell's prompt continues where the program's cursor stood.
-        const int row = std::clamp(lastFrame_->cursorRow, 1, kRows);
-        appendCursorPosition(out, row, std::clamp(lastFrame_->cursorCol, 1, kCols));
-        if (lastFrame_->cursorCol > kCols) {
-            out += "\r\n";  // column 81: the row is full and the next character goes below
-        }
+        Frame none;
+        none.belowShell = true;  // nothing of the program's to step past
+        out = renderer_.leave(none) + caps_.clear;  // the notice goes; the shell starts at the top
+    } else {
+        out = renderer_.leave(lastFrame_.value_or(Frame{}));
     }
     writeOut(out, kRestoreStallMs);
     // Made again when a signal breaks it off, as the continue signal does after a stop.
@@ -326,10 +329,11 @@ void Terminal::updateSize(bool repaint) {
     rows_ = size.ws_row;
     cols_ = size.ws_col;
     const bool wasSmall = tooSmall_;
+    renderer_.setSize(rows_, cols_);
     tooSmall_ = rows_ > 0 && cols_ > 0 && (rows_ < kRows || cols_ < kCols);
     if (tooSmall_) {
         if (changed || !wasSmall || repaint) {
-            writeOut(renderNotice(rows_, cols_));
+            writeOut(renderNotice(caps_, rows_, cols_));
         }
         renderer_.invalidate();
         return;

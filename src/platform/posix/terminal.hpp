@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.hpp"
 #include "platform/posix/vt_keys.hpp"
@@ -34,11 +35,13 @@ public:
     void pause(int ms);
     void discardInput();
     void bell();
+    // Whether the screen is shown in colour (not with NO_COLOR, nor on a terminal without).
+    bool colour() const { return renderer_.colour(); }
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    Terminal(int fd, const termios& original, RenderOptions options);
+    Terminal(int fd, const termios& original, TerminalCaps caps, std::vector<TerminalKey> keys);
 
     // Acts on what the signal handlers noted: size changes, a continue after a stop, hangups.
     void handleSignals();
@@ -56,7 +59,7 @@ private:
 
     int fd_;
     std::unique_ptr<termios> original_;  // the settings to put back
-    RenderOptions options_;
+    TerminalCaps caps_;
     VtRenderer renderer_;
     KeyDecoder decoder_;
     std::optional<Frame> lastFrame_;

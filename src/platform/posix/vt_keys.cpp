@@ -148,6 +148,52 @@ bool isFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
 Progress KeyDecoder::add(std::uint8_t byte) {
     const std::size_t before = ready_.size();
+    if (!matchTerminal(byte)) {
+        builtIn(byte);
+    }
+    if (ready_.size() > before) {
+        return Progress::Complete;
+    }
+    return pending() ? Progress::Partial : Progress::None;
+}
+
+bool KeyDecoder::matchTerminal(std::uint8_t byte) {
+    if (state_ != State::Ground || terminalKeys_.empty()) {
+        return false;
+    }
+    std::string bytes = matching_;
+    if (eightBit_ && byte == 0x9B) {
+        bytes += "\x1b[";  // the 8-bit CSI and SS3 are looked up in their 7-bit forms
+    } else if (eightBit_ && byte == 0x8F) {
+        bytes += "\x1bO";
+    } else {
+        bytes += static_cast<char>(byte);
+    }
+    bool prefix = false;
+    for (const auto& entry : terminalKeys_) {
+        if (entry.bytes == bytes) {
+            matching_.clear();
+            emitKey(entry.key);
+            return true;
+        }
+        prefix = prefix || entry.bytes.starts_with(bytes);
+    }
+    if (prefix) {
+        matching_ = std::move(bytes);
+        return true;
+    }
+    if (matching_.empty()) {
+        return false;
+    }
+    // None of the terminal's sequences: the bytes go to the built-in decoder as they came.
+    matching_.clear();
+    for (char c : bytes) {
+        builtIn(static_cast<std::uint8_t>(c));
+    }
+    return true;
+}
+
+void KeyDecoder::builtIn(std::uint8_t byte) {
     switch (state_) {
         case State::Ground: ground(byte); break;
         case State::Escape: escape(byte); break;
@@ -156,14 +202,18 @@ Progress KeyDecoder::add(std::uint8_t byte) {
         case State::Ss3: sequence(byte); break;
         case State::Utf8: utf8(byte); break;
     }
-    if (ready_.size() > before) {
-        return Progress::Complete;
-    }
-    return pending() ? Progress::Partial : Progress::None;
 }
 
 Progress KeyDecoder::timeout() {
     const std::size_t before = ready_.size();
+    if (!matching_.empty()) {
+        // Half of one of the terminal's sequences: what the built-in decoder makes of it.
+        const std::string bytes = std::move(matching_);
+        matching_.clear();
+        for (char c : bytes) {
+            builtIn(static_cast<std::uint8_t>(c));
+        }
+    }
     if (state_ == State::Escape) {
         emitKey(ordinary(kEsc));
     } else if (state_ == State::Utf8) {
@@ -184,6 +234,7 @@ std::optional<Input> KeyDecoder::take() {
 
 void KeyDecoder::reset() {
     state_ = State::Ground;
+    matching_.clear();
     ready_.clear();
 }
 
@@ -196,6 +247,10 @@ void KeyDecoder::ground(std::uint8_t byte) {
         emitKey(ordinary(8));  // Backspace, whichever of the two the terminal sends
     } else if (byte < 0x80) {
         emitKey(ordinary(byte));  // CR is Enter (13); LF stays Ctrl+J (10)
+    } else if (eightBit_ && (byte == 0x9B || byte == 0x8F)) {
+        params_.clear();
+        overlong_ = false;
+        state_ = byte == 0x9B ? State::Csi : State::Ss3;
     } else {
         startUtf8(byte);
     }
@@ -209,7 +264,8 @@ void KeyDecoder::escape(std::uint8_t byte) {
     } else if (byte == 'O') {
         state_ = State::Ss3;
     } else if (byte == kEsc) {
-        emitKey(ordinary(kEsc));  // Esc pressed twice: the first is a key, the second may begin a sequence
+        emitKey(ordinary(
+            kEsc));  // Esc pressed twice: the first is a key, the second may begin a sequence
     } else {
         // No sequence begins so: the Esc key, then a key typed right after it (over a slow
         // link both arrive in one read). Alt with a key, which the terminal sends the same

@@ -1,12 +1,14 @@
 #pragma once
-// Decodes the bytes a terminal sends for keystrokes (xterm, VT220, rxvt and Linux-console
-// forms, UTF-8 characters) into PC keystrokes. Bytes are pushed one at a time, so a sequence
+// Decodes the bytes a terminal sends for keystrokes into PC keystrokes: first the sequences
+// the terminal's terminfo entry names, then the built-in table (xterm, VT220, rxvt and
+// Linux-console forms), and UTF-8 characters. Bytes are pushed one at a time, so a sequence
 // split over several reads decodes the same as one read whole.
 
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -21,14 +23,25 @@ enum class Progress : std::uint8_t {
     Complete,  // one input or more are ready to take
 };
 
+// A key sequence the terminal's own description names.
+struct TerminalKey {
+    std::string bytes;
+    Key key;
+};
+
 class KeyDecoder {
 public:
+    // The terminal's sequences, looked up before the built-in table.
+    void setTerminalKeys(std::vector<TerminalKey> keys) { terminalKeys_ = std::move(keys); }
+    // The 8-bit controls CSI (0x9B) and SS3 (0x8F) begin sequences (not in a UTF-8 locale,
+    // where such bytes belong to characters).
+    void setEightBitControls(bool on) { eightBit_ = on; }
     Progress add(std::uint8_t byte);
     // No more bytes came in time: a lone Esc becomes the Esc key, a half sequence is dropped,
     // half a character is unmappable.
     Progress timeout();
     // A sequence or character has begun and waits for more bytes.
-    bool pending() const { return state_ != State::Ground; }
+    bool pending() const { return state_ != State::Ground || !matching_.empty(); }
     // The next decoded input, in arrival order.
     std::optional<Input> take();
     bool ready() const { return !ready_.empty(); }
@@ -38,6 +51,9 @@ public:
 private:
     enum class State : std::uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8 };
 
+    // Feeds the byte to the terminal's sequences; false when it goes to the built-in decoder.
+    bool matchTerminal(std::uint8_t byte);
+    void builtIn(std::uint8_t byte);
     void ground(std::uint8_t byte);
     void escape(std::uint8_t byte);
     // Both the CSI and the SS3 sequences: parameters, then one final byte.
@@ -54,6 +70,9 @@ private:
     std::string utf8_;          // the bytes of the character so far
     std::size_t utf8Length_ = 0;  // how many it has, from its first byte
     std::deque<Input> ready_;
+    std::vector<TerminalKey> terminalKeys_;
+    std::string matching_;  // bytes that begin one of the terminal's sequences
+    bool eightBit_ = false;
 };
 
 }  // namespace platform::posix

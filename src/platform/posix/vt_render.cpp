@@ -11,10 +11,6 @@
 namespace platform::posix {
 namespace {
 
-// Unchanged cells between two changed ones are rewritten rather than skipped with a cursor
-// position when there are at most this many: a position sequence costs about as much.
-constexpr int kMergeGap = 4;
-
 // ANSI colour number (30 + n, 40 + n) of each of the first eight PC colours.
 constexpr std::array<int, 8> kAnsiOfPc{
     0,  // black
@@ -40,25 +36,45 @@ constexpr std::array<Rgb, 16> kVgaRgb{{
     {0xFF, 0xFF, 0xFF},
 }};
 
-void appendNumber(std::string& out, int value) { out += std::to_string(value); }
+// How many blanks on each side of a drawn run are drawn along when only their foreground
+// differs from what the terminal has (see drawRow).
+constexpr int kStaleReach = 2;
 
-void appendColour(std::string& out, int pc, bool background, bool truecolor) {
-    if (truecolor) {
-        const Rgb& rgb = kVgaRgb[static_cast<std::size_t>(pc)];
-        out += background ? "48;2;" : "38;2;";
-        appendNumber(out, rgb.r);
-        out += ';';
-        appendNumber(out, rgb.g);
-        out += ';';
-        appendNumber(out, rgb.b);
-        return;
+// Output longer than this hides the cursor while it is drawn; a typed character does not.
+constexpr std::size_t kHideCursorAbove = 32;
+
+// The terminal's own colour, after SGR 0; also "any" for a blank cell's foreground.
+constexpr std::uint8_t kDefault = 0xFF;
+
+// Line-drawing characters of code page 437 and the VT100 line-drawing letter that shows each;
+// double lines are drawn single.
+struct AcsGlyph {
+    std::uint8_t code;
+    char letter;
+};
+constexpr std::array kAcsGlyphs{
+    AcsGlyph{0xB3, 'x'}, AcsGlyph{0xBA, 'x'}, AcsGlyph{0xC4, 'q'}, AcsGlyph{0xCD, 'q'},
+    AcsGlyph{0xDA, 'l'}, AcsGlyph{0xC9, 'l'}, AcsGlyph{0xD5, 'l'}, AcsGlyph{0xD6, 'l'},
+    AcsGlyph{0xBF, 'k'}, AcsGlyph{0xBB, 'k'}, AcsGlyph{0xB8, 'k'}, AcsGlyph{0xB7, 'k'},
+    AcsGlyph{0xC0, 'm'}, AcsGlyph{0xC8, 'm'}, AcsGlyph{0xD4, 'm'}, AcsGlyph{0xD3, 'm'},
+    AcsGlyph{0xD9, 'j'}, AcsGlyph{0xBC, 'j'}, AcsGlyph{0xBE, 'j'}, AcsGlyph{0xBD, 'j'},
+    AcsGlyph{0xC3, 't'}, AcsGlyph{0xCC, 't'}, AcsGlyph{0xC6, 't'}, AcsGlyph{0xC7, 't'},
+    AcsGlyph{0xB4, 'u'}, AcsGlyph{0xB9, 'u'}, AcsGlyph{0xB5, 'u'}, AcsGlyph{0xB6, 'u'},
+    AcsGlyph{0xC2, 'w'}, AcsGlyph{0xCB, 'w'}, AcsGlyph{0xD1, 'w'}, AcsGlyph{0xD2, 'w'},
+    AcsGlyph{0xC1, 'v'}, AcsGlyph{0xCA, 'v'}, AcsGlyph{0xCF, 'v'}, AcsGlyph{0xD0, 'v'},
+    AcsGlyph{0xC5, 'n'}, AcsGlyph{0xCE, 'n'}, AcsGlyph{0xD7, 'n'}, AcsGlyph{0xD8, 'n'},
+    AcsGlyph{0xB0, 'a'}, AcsGlyph{0xB1, 'a'}, AcsGlyph{0xB2, 'a'}, AcsGlyph{0xDB, '0'},
+    AcsGlyph{0x04, '`'}, AcsGlyph{0xF8, 'f'}, AcsGlyph{0xF1, 'g'}, AcsGlyph{0xF3, 'y'},
+    AcsGlyph{0xF2, 'z'}, AcsGlyph{0xE3, '{'}, AcsGlyph{0x9C, '}'}, AcsGlyph{0xFA, '~'},
+};
+
+char acsLetter(std::uint8_t code) {
+    for (const auto& glyph : kAcsGlyphs) {
+        if (glyph.code == code) {
+            return glyph.letter;
+        }
     }
-    const int ansi = kAnsiOfPc[static_cast<std::size_t>(pc & 7)];
-    if (background) {
-        appendNumber(out, 40 + ansi);
-    } else {
-        appendNumber(out, (pc < 8 ? 30 : 90) + ansi);
-    }
+    return 0;
 }
 
 bool containsNoCase(std::string_view text, std::string_view word) {
@@ -66,159 +82,692 @@ bool containsNoCase(std::string_view text, std::string_view word) {
     return std::search(text.begin(), text.end(), word.begin(), word.end(), same) != text.end();
 }
 
-}  // namespace
-
-RenderOptions renderOptionsFor(std::string_view locale, std::string_view colorterm,
-                               std::string_view term) {
-    RenderOptions options;
-    options.utf8 = containsNoCase(locale, "utf-8") || containsNoCase(locale, "utf8");
-    options.truecolor = colorterm == "truecolor" || colorterm == "24bit";
-    options.cursorShapes = term.substr(0, 5) != "linux";
-    return options;
+std::size_t index(int row, int col) {
+    return static_cast<std::size_t>((row - 1) * kCols + col - 1);
 }
 
-void appendCursorPosition(std::string& out, int row, int col) {
-    out += "\x1b[";
-    appendNumber(out, row);
-    out += ';';
-    appendNumber(out, col);
-    out += 'H';
+void appendColour(std::string& out, int pc, bool background, const TerminalCaps& caps) {
+    if (caps.truecolor) {
+        const Rgb& rgb = kVgaRgb[static_cast<std::size_t>(pc)];
+        out += background ? "48;2;" : "38;2;";
+        out += std::to_string(rgb.r) + ';' + std::to_string(rgb.g) + ';' + std::to_string(rgb.b);
+        return;
+    }
+    const int ansi = kAnsiOfPc[static_cast<std::size_t>(pc & 7)];
+    out += std::to_string((background ? 40 : pc < 8 ? 30 : 90) + ansi);
+}
+
+// Bytes a glyph takes on the terminal, for weighing a rewrite against a cursor move.
+std::size_t glyphBytes(std::uint8_t code, bool utf8) {
+    if (!utf8) {
+        return 1;
+    }
+    std::string out;
+    cp437::appendUtf8(out, code);
+    return out.size();
+}
+
+// The cheaper of n steps of one and one step of n; empty when the terminal has neither.
+std::string steps(const std::string& one, const std::string& many, int n) {
+    std::string best;
+    if (!many.empty()) {
+        best = expand(many, n);
+    }
+    if (!one.empty() && n <= 4) {
+        std::string repeated;
+        for (int i = 0; i < n; ++i) {
+            repeated += one;
+        }
+        if (best.empty() || repeated.size() < best.size()) {
+            best = repeated;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+bool localeIsUtf8(std::string_view locale) {
+    return containsNoCase(locale, "utf-8") || containsNoCase(locale, "utf8");
+}
+
+bool colortermIsTruecolor(std::string_view colorterm) {
+    return colorterm == "truecolor" || colorterm == "24bit";
+}
+
+VtRenderer::VtRenderer(TerminalCaps caps) : caps_(std::move(caps)) {
+    for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
+        const auto letter = static_cast<unsigned char>(caps_.acsc[i]);
+        if (letter < acsMap_.size()) {
+            acsMap_[letter] = caps_.acsc[i + 1];
+        }
+    }
+}
+
+void VtRenderer::setSize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+}
+
+VtRenderer::Look VtRenderer::lookOf(const Cell& cell) const {
+    Look look;
+    look.ch = cell.ch;
+    look.blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF;
+    const int fg = cell.colour.fg & 15;
+    const bool blinking = (cell.colour.fg & 16) != 0;
+    look.bg = static_cast<std::uint8_t>(cell.colour.bg & 7);
+    look.blink = caps_.blink && blinking;
+    if (caps_.colours >= 16) {
+        look.fg = static_cast<std::uint8_t>(fg);
+    } else if (caps_.colours >= 8) {
+        look.fg = static_cast<std::uint8_t>(fg & 7);
+        look.bold = caps_.bold && fg >= 8;
+    } else {
+        // As a monochrome adapter shows them: intensity as bold, blinking as blink, and a
+        // light background in reverse. The blinking highlight is in reverse too, so that it
+        // stands out where blinking is not drawn.
+        look.fg = kDefault;
+        look.bg = kDefault;
+        look.bold = caps_.bold && fg >= 8;
+        look.reverse = caps_.reverse && ((cell.colour.bg & 7) == 7 || blinking);
+    }
+    if (look.blank) {
+        look.ch = ' ';
+        if (caps_.colours == 0) {
+            look.bold = false;
+            look.blink = false;
+        }
+    }
+    return look;
+}
+
+VtRenderer::Looks VtRenderer::looksOf(const Frame& frame) const {
+    Looks looks;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        looks[i] = lookOf(frame.cells[i]);
+    }
+    return looks;
 }
 
 std::string VtRenderer::render(const Frame& frame) {
-    std::string cells;
-    if (shown_) {
-        drawChanges(frame, cells);
-    } else {
-        drawAll(frame, cells);
+    if (frame.belowShell) {
+        return renderBelowShell(frame);
     }
+    belowRows_ = 0;
+    const Looks want = looksOf(frame);
+    std::string cells;
+    if (!known_) {
+        cells = drawCleared(state_, want);
+    } else {
+        State changed = state_;
+        cells = drawChanges(changed, want);
+        // Many changes: clearing first and drawing what is not blank may cost less.
+        if (cells.size() > 200) {
+            State cleared = state_;
+            std::string fresh = drawCleared(cleared, want);
+            if (fresh.size() < cells.size()) {
+                cells = std::move(fresh);
+                changed = cleared;
+            }
+        }
+        state_ = changed;
+    }
+    known_ = true;
     std::string out;
-    if (!cells.empty() && cursorVisible_) {
-        out += "\x1b[?25l";  // no cursor flickering across the screen while cells are drawn
+    if (cells.size() > kHideCursorAbove && cursorVisible_ && !caps_.civis.empty()) {
+        out += caps_.civis;  // no cursor flickering across the screen while cells are drawn
         cursorVisible_ = false;
     }
     out += cells;
-    placeCursor(frame, !cells.empty(), out);
-    shown_ = frame;
+    placeCursor(frame, out);
+    lastShown_ = frame;
     return out;
 }
 
 void VtRenderer::invalidate() {
-    shown_.reset();
-    pen_.reset();
+    state_ = State{};
+    known_ = false;
     shape_.reset();
     cursorVisible_ = true;
+    belowRows_ = 0;
+    lastShown_.reset();
 }
 
-void VtRenderer::drawAll(const Frame& frame, std::string& out) {
-    out += "\x1b[0m\x1b[H\x1b[2J";  // default colours for the cleared terminal beyond 80x25
-    pen_.reset();
-    for (int row = 1; row <= kRows; ++row) {
-        drawRun(frame, row, 1, kCols, out);
-    }
-}
-
-void VtRenderer::drawChanges(const Frame& frame, std::string& out) {
-    for (int row = 1; row <= kRows; ++row) {
-        int col = 1;
-        while (col <= kCols) {
-            if (frame.at(row, col) == shown_->at(row, col)) {
-                ++col;
-                continue;
+std::string VtRenderer::drawCleared(State& state, const Looks& want) const {
+    // The clear takes the background most blanks have where it fills exactly the 80x25
+    // cells; otherwise the terminal's own colours, so that nothing beyond them is coloured.
+    Look blank;
+    blank.fg = kDefault;
+    blank.bg = kDefault;
+    if (clearInColour() && caps_.colours > 0) {
+        std::array<int, 8> counts{};
+        for (const Look& look : want) {
+            if (look.blank && !look.reverse && look.bg < 8) {
+                ++counts[look.bg];
             }
-            const int first = col;
-            int last = col;
-            for (int next = col + 1; next <= kCols && next - last <= kMergeGap + 1; ++next) {
-                if (frame.at(row, next) != shown_->at(row, next)) {
-                    last = next;
+        }
+        blank.bg = static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) -
+                                             counts.begin());
+    }
+    std::string out;
+    if (caps_.sgr) {
+        if (blank.bg == kDefault) {
+            out += "\x1b[0m";
+            state.pen = Pen{kDefault, kDefault, false, false, false};
+        } else {
+            setPen(state.pen, blank, out);
+        }
+    }
+    if (state.acs && !caps_.rmacs.empty()) {
+        out += caps_.rmacs;
+        state.acs = false;
+    }
+    if (caps_.clear.empty()) {
+        state.shown.fill(std::nullopt);  // no clear: every cell is drawn
+        state.row = state.col = 0;
+        out += drawChanges(state, want);
+        return out;
+    }
+    out += caps_.clear;
+    state.shown.fill(blank);
+    for (int row = 1; row <= kRows; ++row) {
+        state.shown[index(row, kCols)].reset();  // written, not erased: see drawRow
+    }
+    state.row = 1;
+    state.col = 1;
+    out += drawChanges(state, want);
+    return out;
+}
+
+std::string VtRenderer::drawChanges(State& state, const Looks& want) const {
+    std::string out;
+    for (int row = 1; row <= kRows; ++row) {
+        drawRow(state, want, row, out);
+    }
+    return out;
+}
+
+bool VtRenderer::sameLook(const Look& a, const Look& b) {
+    if (a.blank && b.blank) {
+        return a.bg == b.bg && a.reverse == b.reverse;
+    }
+    return a == b;
+}
+
+void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& out) const {
+    auto at = [&](int col) -> const Look& { return want[index(row, col)]; };
+    auto changed = [&](int col) {
+        const auto& shown = state.shown[index(row, col)];
+        return !shown || !sameLook(*shown, at(col));
+    };
+    // A blank that looks the same but was written in another foreground: drawn along with
+    // its neighbours, so that a recording of the terminal, which keeps a foreground for
+    // every cell, agrees with the screen. Never drawn for itself.
+    auto stale = [&](int col) {
+        const auto& shown = state.shown[index(row, col)];
+        const Look& look = at(col);
+        return look.blank && look.fg != look.bg && shown && *shown != look;
+    };
+    auto likeBlanks = [](const Look& a, const Look& b) {
+        return a.blank && b.blank && sameLook(a, b);
+    };
+    // A blank that an erase makes: the current background, or the terminal's own colours.
+    auto erasable = [&](const Look& look) {
+        return look.blank && !look.reverse && caps_.sgr && (caps_.bce || look.bg == kDefault);
+    };
+    // Blanks take the pen of the cell they lead to, so that the pen is set once.
+    auto draw = [&](int col) {
+        Look look = at(col);
+        if (look.blank) {
+            int next = col;
+            while (next < kCols && at(next).blank) {
+                ++next;
+            }
+            const Look& lead = at(next);
+            if (lead.blank || lead.fg != look.fg || lead.blink != look.blink) {
+                look.fg = kDefault;  // any foreground: the one set stays
+            }
+        }
+        writeCell(state, row, col, look, out);
+        if (look.blank) {
+            state.shown[index(row, col)] = at(col);
+        }
+    };
+
+    // The end of the row: one erase when it is a run of like blanks that changed. The last
+    // cell is written, not erased: a recording of a pane leaves out erased cells at the end
+    // of a row.
+    int end = kCols;
+    int tailFirst = 0;
+    const Look& last = at(kCols);
+    if (!caps_.el.empty() && eraseToEdge() && erasable(last)) {
+        int tail = kCols;
+        while (tail > 1 && likeBlanks(at(tail - 1), last)) {
+            --tail;
+        }
+        int first = tail;
+        while (first < kCols && !changed(first)) {
+            ++first;
+        }
+        if (first < kCols && kCols - first > 8) {
+            tailFirst = first;
+            end = first - 1;
+        }
+    }
+
+    int col = 1;
+    while (col <= end) {
+        if (!changed(col)) {
+            ++col;
+            continue;
+        }
+        int start = col;
+        while (start > 1 && start > col - kStaleReach && stale(start - 1)) {
+            --start;
+        }
+        // Just left of the run on this row: rewriting the cells between may beat a move.
+        if (state.row == row && state.col >= 1 && state.col < start &&
+            rewriteCost(state, want, row, state.col, start) <
+                shortestMove(state, row, start).size()) {
+            start = state.col;
+        }
+        moveTo(state, row, start, out);
+        for (int c = start; c < col; ++c) {
+            draw(c);
+        }
+        while (col <= end) {
+            const Look& look = at(col);
+            // A run of like blanks: erased in place when that is shorter than writing it.
+            if (!caps_.ech.empty() && erasable(look)) {
+                int runEnd = col;
+                while (runEnd < std::min(end, kCols - 1) && likeBlanks(at(runEnd + 1), look)) {
+                    ++runEnd;
+                }
+                const int length = runEnd - col + 1;
+                const std::string erase = expand(caps_.ech, length);
+                if (length > static_cast<int>(erase.size()) + 5) {
+                    Look plain = look;
+                    plain.fg = kDefault;
+                    setPen(state.pen, plain, out);
+                    out += erase;
+                    for (int c = col; c <= runEnd; ++c) {
+                        state.shown[index(row, c)] = plain;
+                    }
+                    col = runEnd + 1;
+                    break;  // the cursor stays at the start of the run: placed afresh
                 }
             }
-            drawRun(frame, row, first, last, out);
-            col = last + 1;
+            draw(col);
+            ++col;
+            // An unchanged gap before the next change is rewritten when that costs less
+            // than moving over it.
+            int next = col;
+            while (next <= end && !changed(next)) {
+                ++next;
+            }
+            if (next == col) {
+                continue;
+            }
+            if (next > end || state.row == 0 ||
+                rewriteCost(state, want, row, col, next) > shortestMove(state, row, next).size()) {
+                // Blanks written in another foreground just after the run go with it.
+                for (int c = col; c < std::min(next, col + kStaleReach) && stale(c); ++c) {
+                    draw(c);
+                }
+                col = next;
+                break;
+            }
         }
+    }
+    if (tailFirst > 0) {
+        moveTo(state, row, tailFirst, out);
+        Look plain = last;
+        plain.fg = kDefault;
+        setPen(state.pen, plain, out);
+        out += caps_.el;
+        for (int c = tailFirst; c <= kCols; ++c) {
+            state.shown[index(row, c)] = plain;
+        }
+        moveTo(state, row, kCols, out);
+        draw(kCols);
     }
 }
 
-void VtRenderer::drawRun(const Frame& frame, int row, int first, int last, std::string& out) {
-    appendCursorPosition(out, row, first);
-    for (int col = first; col <= last; ++col) {
-        const Cell& cell = frame.at(row, col);
-        setPen(cell.colour, out);
+std::size_t VtRenderer::rewriteCost(const State& state, const Looks& want, int row, int from,
+                                    int to) const {
+    std::size_t cost = 0;
+    for (int c = from; c < to && cost < 64; ++c) {
+        const Look& look = want[index(row, c)];
+        cost += glyphBytes(look.ch, caps_.utf8);
+        if (!look.blank) {
+            std::string pen;
+            std::optional<Pen> probe = state.pen;
+            setPen(probe, look, pen);
+            cost += pen.size() * 2;  // set here and back again
+        }
+    }
+    return cost;
+}
+
+void VtRenderer::writeCell(State& state, int row, int col, const Look& look,
+                           std::string& out) const {
+    if (row == kRows && col == kCols && caps_.rmam.empty() && caps_.autowrap) {
+        // The last cell would scroll a terminal that wraps and cannot be told not to.
+        state.shown[index(row, col)] = look;
+        return;
+    }
+    setPen(state.pen, look, out);
+    const char letter = caps_.utf8 ? '\0' : acsLetter(look.ch);
+    const char line = letter != '\0' ? acsMap_[static_cast<unsigned char>(letter)] : '\0';
+    if (line && !caps_.smacs.empty()) {
+        if (!state.acs) {
+            out += caps_.smacs;
+            state.acs = true;
+        }
+        out += line;
+    } else {
+        if (state.acs && !look.blank) {
+            out += caps_.rmacs;
+            state.acs = false;
+        }
         // Every code is drawn as its glyph, control codes included: no cell byte goes out raw.
-        if (options_.utf8) {
-            cp437::appendUtf8(out, cell.ch);
+        if (caps_.utf8) {
+            cp437::appendUtf8(out, look.ch);
         } else {
-            out += cp437::kToAscii[cell.ch];
+            out += cp437::kToAscii[look.ch];
         }
     }
+    state.shown[index(row, col)] = look;
+    if (col < kCols) {
+        state.col = col + 1;
+    } else if (caps_.rmam.empty()) {
+        state.row = state.col = 0;  // a terminal that wraps: where the cursor is depends on it
+    }  // without autowrap the cursor stays in the last column
 }
 
-void VtRenderer::setPen(Colour colour, std::string& out) {
-    const Pen want{static_cast<std::uint8_t>(colour.fg & 15), static_cast<std::uint8_t>(colour.bg & 7),
-                   (colour.fg & 16) != 0};
-    std::string params;
-    auto add = [&](auto&& write) {
+void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const {
+    Pen want{look.fg, look.bg, look.bold, look.blink, look.reverse};
+    if (look.blank && look.fg == kDefault) {
+        // Any foreground: keep the one set.
+        const Pen now = pen.value_or(Pen{kDefault, kDefault, false, false, false});
+        want.fg = now.fg;
+        want.bold = now.bold;
+        want.blink = now.blink;
+    }
+    if (!caps_.sgr) {
+        pen = want;
+        return;
+    }
+    if (pen == want) {
+        return;
+    }
+    const bool dropsAttribute = pen && ((pen->bold && !want.bold) || (pen->blink && !want.blink) ||
+                                        (pen->reverse && !want.reverse));
+    const bool reset = !pen || (dropsAttribute && !caps_.attributesOff);
+    Pen from = reset ? Pen{kDefault, kDefault, false, false, false} : *pen;
+    std::string params = reset ? "0" : "";
+    auto add = [&](const std::string& param) {
         if (!params.empty()) {
             params += ';';
         }
-        write();
+        params += param;
     };
-    if (!pen_) {
-        params = "0";
+    if (want.bold != from.bold) {
+        add(want.bold ? "1" : "22");
     }
-    if (!pen_ ? want.blink : want.blink != pen_->blink) {
-        add([&] { params += want.blink ? "5" : "25"; });
+    if (want.blink != from.blink) {
+        add(want.blink ? "5" : "25");
     }
-    if (!pen_ || want.fg != pen_->fg) {
-        add([&] { appendColour(params, want.fg, false, options_.truecolor); });
+    if (want.reverse != from.reverse) {
+        add(want.reverse ? "7" : "27");
     }
-    if (!pen_ || want.bg != pen_->bg) {
-        add([&] { appendColour(params, want.bg, true, options_.truecolor); });
+    if (want.fg != from.fg && want.fg != kDefault) {
+        std::string colour;
+        appendColour(colour, want.fg, false, caps_);
+        add(colour);
     }
-    if (pen_ && params.empty()) {
-        return;
+    if (want.bg != from.bg && want.bg != kDefault) {
+        std::string colour;
+        appendColour(colour, want.bg, true, caps_);
+        add(colour);
+    }
+    if (want.fg == kDefault && from.fg != kDefault) {
+        add("39");
+    }
+    if (want.bg == kDefault && from.bg != kDefault) {
+        add("49");
     }
     out += "\x1b[";
     out += params;
     out += 'm';
-    pen_ = want;
+    pen = want;
 }
 
-void VtRenderer::placeCursor(const Frame& frame, bool cellsWritten, std::string& out) {
+std::string VtRenderer::shortestMove(const State& state, int row, int col) const {
+    std::string best = (row == 1 && col == 1 && !caps_.home.empty())
+                           ? caps_.home
+                           : expand(caps_.cup, row - 1, col - 1);
+    auto consider = [&](std::string candidate) {
+        if (!candidate.empty() && candidate.size() < best.size()) {
+            best = std::move(candidate);
+        }
+    };
+    if (state.row == 0 || state.col == 0) {
+        return best;
+    }
+    // Up or down in the same column, then along the row.
+    std::vector<std::string> vertical;
+    if (row == state.row) {
+        vertical.emplace_back();
+    } else {
+        const int n = row - state.row;
+        vertical.push_back(n > 0 ? steps(caps_.cud1, caps_.cud, n)
+                                 : steps(caps_.cuu1, caps_.cuu, -n));
+        vertical.push_back(expand(caps_.vpa, row - 1));
+    }
+    std::vector<std::string> horizontal;
+    if (col == state.col) {
+        horizontal.emplace_back();
+    } else {
+        const int n = col - state.col;
+        horizontal.push_back(n > 0 ? steps(caps_.cuf1, caps_.cuf, n)
+                                   : steps(caps_.cub1, caps_.cub, -n));
+        horizontal.push_back(expand(caps_.hpa, col - 1));
+        if (!caps_.cr.empty()) {
+            horizontal.push_back(col == 1 ? caps_.cr
+                                          : caps_.cr + steps(caps_.cuf1, caps_.cuf, col - 1));
+        }
+    }
+    for (const auto& v : vertical) {
+        if (v.empty() && row != state.row) {
+            continue;
+        }
+        for (const auto& h : horizontal) {
+            if (h.empty() && col != state.col) {
+                continue;
+            }
+            consider(v + h);
+        }
+    }
+    return best;
+}
+
+void VtRenderer::moveTo(State& state, int row, int col, std::string& out) const {
+    if (state.row == row && state.col == col) {
+        return;
+    }
+    out += shortestMove(state, row, col);
+    state.row = row;
+    state.col = col;
+}
+
+void VtRenderer::placeCursor(const Frame& frame, std::string& out) {
     if (frame.cursor == CursorShape::Hidden) {
-        if (cursorVisible_) {
-            out += "\x1b[?25l";
+        if (cursorVisible_ && !caps_.civis.empty()) {
+            out += caps_.civis;
             cursorVisible_ = false;
         }
         return;
     }
     // Column 81 (a row just filled) shows on the last column.
-    const int row = std::clamp(frame.cursorRow, 1, kRows);
-    const int col = std::clamp(frame.cursorCol, 1, kCols);
-    const bool moved = !shown_ || shown_->cursor == CursorShape::Hidden ||
-                       std::clamp(shown_->cursorRow, 1, kRows) != row ||
-                       std::clamp(shown_->cursorCol, 1, kCols) != col;
-    if (cellsWritten || moved || !cursorVisible_) {
-        appendCursorPosition(out, row, col);
+    moveTo(state_, std::clamp(frame.cursorRow, 1, kRows), std::clamp(frame.cursorCol, 1, kCols),
+           out);
+    if (!caps_.shape.empty()) {
+        if (!cursorVisible_) {
+            out += caps_.cnorm;
+            cursorVisible_ = true;
+            shape_.reset();  // showing it may have set the terminal's own blinking
+        }
+        if (shape_ != frame.cursor) {
+            // Blinking, as the PC's text cursor is: DECSCUSR 3 underline, 1 block.
+            out += expand(caps_.shape, frame.cursor == CursorShape::Block ? 1 : 3);
+            shape_ = frame.cursor;
+        }
+        return;
     }
-    if (options_.cursorShapes && shape_ != frame.cursor) {
-        // Blinking, as the PC's text cursor is: DECSCUSR 3 underline, 1 block.
-        out += frame.cursor == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
-        shape_ = frame.cursor;
-    }
-    if (!cursorVisible_) {
-        out += "\x1b[?25h";
+    // Without DECSCUSR the normal cursor is the underline, the very visible one the block.
+    const bool block = frame.cursor == CursorShape::Block && !caps_.cvvis.empty();
+    if (!cursorVisible_ || shape_ != frame.cursor) {
+        out += block ? caps_.cvvis : caps_.cnorm;
         cursorVisible_ = true;
+        shape_ = frame.cursor;
     }
 }
 
-std::string renderNotice(int rows, int cols) {
-    std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+std::string VtRenderer::renderBelowShell(const Frame& frame) {
+    // Each row printed is the cells up to its last one that is not a blank in the
+    // terminal's own colours (light grey on black stands for them here).
+    auto isPlain = [](const Cell& cell) {
+        return (cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF) && (cell.colour.bg & 7) == 0;
+    };
+    auto rowLength = [&](const Frame& f, int row) {
+        int length = kCols;
+        while (length > 0 && isPlain(f.at(row, length))) {
+            --length;
+        }
+        return length;
+    };
+    int rows = std::clamp(frame.cursorRow, 1, kRows);
+    for (int row = kRows; row > rows; --row) {
+        if (rowLength(frame, row) > 0) {
+            rows = row;
+            break;
+        }
+    }
+    std::string out;
+    if (belowRows_ == 0) {
+        belowRows_ = 1;
+        belowCursor_ = 1;
+        known_ = false;
+        lastShown_.reset();
+    }
+    auto goToRow = [&](int row) {
+        out += caps_.cr;
+        if (row < belowCursor_) {
+            out += steps(caps_.cuu1, caps_.cuu, belowCursor_ - row);
+        }
+        while (belowCursor_ < row) {
+            out += "\n";  // a line feed scrolls at the bottom, as the shell's output does
+            ++belowCursor_;
+        }
+        belowCursor_ = row;
+        belowRows_ = std::max(belowRows_, row);
+        state_.row = state_.col = 0;
+    };
+    for (int row = 1; row <= rows; ++row) {
+        const bool printed = lastShown_ && row <= belowRows_;
+        const int length = rowLength(frame, row);
+        const int oldLength = printed ? rowLength(*lastShown_, row) : 0;
+        if (printed) {
+            bool same = true;
+            for (int col = 1; col <= kCols && same; ++col) {
+                same = frame.at(row, col) == lastShown_->at(row, col);
+            }
+            if (same) {
+                continue;
+            }
+        }
+        if (length == 0 && oldLength == 0) {
+            continue;
+        }
+        goToRow(row);
+        for (int col = 1; col <= length; ++col) {
+            const Cell& cell = frame.at(row, col);
+            Look look = lookOf(cell);
+            if ((cell.colour.bg & 7) == 0 && (look.blank || (cell.colour.fg & 15) == 7)) {
+                look.fg = kDefault;  // light grey on black: the terminal's own colours
+                look.bg = kDefault;
+            }
+            writeCell(state_, row, col, look, out);
+        }
+        if (oldLength > length) {
+            Look plain;
+            plain.fg = plain.bg = kDefault;
+            setPen(state_.pen, plain, out);
+            out += caps_.el.empty() ? std::string(static_cast<std::size_t>(oldLength - length), ' ')
+                                    : caps_.el;
+        }
+        state_.row = state_.col = 0;
+    }
+    // The cursor: on its row, in its column.
+    const int row = std::clamp(frame.cursorRow, 1, kRows);
+    const int col = std::clamp(frame.cursorCol, 1, kCols);
+    goToRow(row);
+    if (col > 1) {
+        out += steps(caps_.cuf1, caps_.cuf, col - 1);
+    }
+    if (frame.cursor == CursorShape::Hidden) {
+        if (cursorVisible_ && !caps_.civis.empty()) {
+            out = caps_.civis + out;
+            cursorVisible_ = false;
+        }
+    } else if (!cursorVisible_) {
+        out += caps_.cnorm;
+        cursorVisible_ = true;
+    }
+    lastShown_ = frame;
+    return out;
+}
+
+std::string VtRenderer::leave(const Frame& frame) {
+    std::string out;
+    if (caps_.sgr) {
+        out += "\x1b[0m";  // the terminal's own colours
+    }
+    if (state_.acs) {
+        out += caps_.rmacs;
+    }
+    if (!caps_.civis.empty()) {
+        out += caps_.cnorm;  // shown, in the normal shape
+    }
+    out += expand(caps_.shape, 0);  // the terminal's own cursor shape
+    out += caps_.smam;
+    if (frame.belowShell) {
+        if (belowRows_ > 0 && frame.cursorCol > 1) {
+            out += "\r\n";
+        }
+        return out;
+    }
+    if (!lastShown_) {
+        return out;
+    }
+    // The shell's prompt continues where the program's cursor stood.
+    const int row = std::clamp(frame.cursorRow, 1, kRows);
+    out += expand(caps_.cup, row - 1, std::clamp(frame.cursorCol, 1, kCols) - 1);
+    if (frame.cursorCol > kCols) {
+        out += "\r\n";  // column 81: the row is full and the next character goes below
+    }
+    return out;
+}
+
+std::string renderNotice(const TerminalCaps& caps, int rows, int cols) {
+    std::string out = (caps.sgr ? "\x1b[0m" : "") + caps.civis + caps.clear;
     if (rows <= 0 || cols <= 0) {
         return out;
     }
-    const std::string text = "bootmenu needs a window of at least 80 x 25 characters; this one is " +
-                             std::to_string(cols) + " x " + std::to_string(rows) + ".";
+    const std::string text =
+        "bootmenu needs a window of at least 80 x 25 characters; this one is " +
+        std::to_string(cols) + " x " + std::to_string(rows) + ".";
     const auto width = static_cast<std::size_t>(cols);
     std::vector<std::string> lines(1);
     std::size_t pos = 0;
@@ -250,7 +799,7 @@ std::string renderNotice(int rows, int cols) {
     }
     const int shown = std::min(rows, static_cast<int>(lines.size()));
     for (int i = 0; i < shown; ++i) {
-        appendCursorPosition(out, i + 1, 1);
+        out += expand(caps.cup, i, 0);
         out += lines[static_cast<std::size_t>(i)];
     }
     return out;

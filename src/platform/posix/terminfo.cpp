@@ -1,0 +1,156 @@
+#include "platform/posix/terminfo.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+// <term.h> defines a macro for every long capability name: it comes last.
+#include <term.h>
+
+namespace platform::posix {
+namespace {
+
+// A string capability without its padding ("$<5>"): output goes out at the line's own pace.
+std::string stringCap(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    // (char*)-1 is tigetstr's answer for a name that is no string capability.
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+        return {};
+    }
+    std::string out;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* close = p + 2;
+            while (*close != '\0' && *close != '>') {
+                ++close;
+            }
+            if (*close == '>') {
+                p = close;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+bool flagCap(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+int numberCap(const char* name) { return tigetnum(const_cast<char*>(name)); }
+
+struct KeyCap {
+    const char* name;
+    Key key;
+};
+
+// The keys read from the entry; the Shift (kLFT ...) and Ctrl (kLFT5 ...) forms are the
+// extended names ncurses gives xterm-like entries.
+constexpr std::array kKeyCaps{
+    KeyCap{"kf1", extended(scan::kF1)},     KeyCap{"kf2", extended(scan::kF2)},
+    KeyCap{"kf3", extended(scan::kF3)},     KeyCap{"kf4", extended(scan::kF4)},
+    KeyCap{"kf5", extended(scan::kF5)},     KeyCap{"kf6", extended(scan::kF6)},
+    KeyCap{"kf7", extended(scan::kF7)},     KeyCap{"kf8", extended(scan::kF8)},
+    KeyCap{"kf9", extended(scan::kF9)},     KeyCap{"kf10", extended(scan::kF10)},
+    KeyCap{"kf11", extended(scan::kF11)},   KeyCap{"kf12", extended(scan::kF12)},
+    KeyCap{"kcuu1", extended(scan::kUp)},   KeyCap{"kcud1", extended(scan::kDown)},
+    KeyCap{"kcuf1", extended(scan::kRight)}, KeyCap{"kcub1", extended(scan::kLeft)},
+    KeyCap{"khome", extended(scan::kHome)}, KeyCap{"kend", extended(scan::kEnd)},
+    KeyCap{"kich1", extended(scan::kIns)},  KeyCap{"kdch1", extended(scan::kDel)},
+    KeyCap{"knp", extended(scan::kPgDn)},   KeyCap{"kpp", extended(scan::kPgUp)},
+    KeyCap{"kcbt", extended(scan::kShiftTab)},
+    KeyCap{"kLFT", extended(scan::kLeft)},  KeyCap{"kRIT", extended(scan::kRight)},
+    KeyCap{"kHOM", extended(scan::kHome)},  KeyCap{"kEND", extended(scan::kEnd)},
+    KeyCap{"kIC", extended(scan::kIns)},    KeyCap{"kDC", extended(scan::kDel)},
+    KeyCap{"kNXT", extended(scan::kPgDn)},  KeyCap{"kPRV", extended(scan::kPgUp)},
+    KeyCap{"kUP", extended(scan::kUp)},     KeyCap{"kDN", extended(scan::kDown)},
+    KeyCap{"kLFT5", extended(scan::kCtrlLeft)}, KeyCap{"kRIT5", extended(scan::kCtrlRight)},
+    KeyCap{"kHOM5", extended(scan::kCtrlHome)}, KeyCap{"kEND5", extended(scan::kCtrlEnd)},
+    KeyCap{"kNXT5", extended(scan::kCtrlPgDn)}, KeyCap{"kPRV5", extended(scan::kCtrlPgUp)},
+    KeyCap{"kUP5", extended(scan::kUp)},    KeyCap{"kDN5", extended(scan::kDown)},
+};
+
+}  // namespace
+
+std::string expand(const std::string& cap, int p1, int p2) {
+    if (cap.empty()) {
+        return {};
+    }
+    const char* out = tiparm(cap.c_str(), p1, p2);
+    return out ? out : "";
+}
+
+std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
+                                                const OutputWishes& wishes) {
+    if (term == nullptr || *term == '\0') {
+        return std::nullopt;
+    }
+    int status = 0;
+    if (setupterm(term, fd, &status) != 0) {
+        return std::nullopt;
+    }
+    TerminalDescription found;
+    TerminalCaps& caps = found.caps;
+    caps.cup = stringCap("cup");
+    const bool usable = !caps.cup.empty() && !flagCap("hc") && !flagCap("gn");
+    if (usable) {
+        caps.utf8 = wishes.utf8;
+        caps.truecolor = wishes.truecolor && !wishes.noColour;
+        caps.colours = wishes.noColour ? 0 : std::max(numberCap("colors"), 0);
+        if (caps.colours < 8) {
+            caps.colours = 0;
+        } else if (caps.truecolor) {
+            caps.colours = std::max(caps.colours, 16);  // COLORTERM says it takes exact colours
+        }
+        caps.bold = !stringCap("bold").empty();
+        caps.blink = !stringCap("blink").empty();
+        caps.reverse = !stringCap("rev").empty();
+        caps.sgr = !stringCap("sgr0").empty();
+        // The single-attribute switches (SGR 22, 25, 27) are no terminfo capabilities; a
+        // terminal of 16 colours or more takes them.
+        caps.attributesOff = numberCap("colors") >= 16;
+        caps.bce = flagCap("bce");
+        caps.home = stringCap("home");
+        caps.clear = stringCap("clear");
+        caps.el = stringCap("el");
+        if (caps.el.find('m') != std::string::npos) {
+            caps.el.clear();  // an erase that also resets the colours (scoansi) erases wrong
+        }
+        caps.ech = stringCap("ech");
+        caps.cr = stringCap("cr");
+        caps.hpa = stringCap("hpa");
+        caps.vpa = stringCap("vpa");
+        caps.cuf1 = stringCap("cuf1");
+        caps.cub1 = stringCap("cub1");
+        caps.cuu1 = stringCap("cuu1");
+        caps.cud1 = stringCap("cud1");
+        caps.cuf = stringCap("cuf");
+        caps.cub = stringCap("cub");
+        caps.cuu = stringCap("cuu");
+        caps.cud = stringCap("cud");
+        caps.civis = stringCap("civis");
+        caps.cnorm = stringCap("cnorm");
+        caps.cvvis = stringCap("cvvis");
+        caps.shape = stringCap("Ss");
+        caps.rmam = stringCap("rmam");
+        caps.smam = stringCap("smam");
+        caps.autowrap = flagCap("am");
+        caps.acsc = stringCap("acsc");
+        caps.smacs = stringCap("smacs");
+        caps.rmacs = stringCap("rmacs");
+        for (const auto& entry : kKeyCaps) {
+            std::string bytes = stringCap(entry.name);
+            // A single byte is a typed character or control key (scoansi's Del is DEL, which
+            // is Backspace elsewhere): only sequences are taken from the entry.
+            if (bytes.size() >= 2) {
+                found.keys.push_back(TerminalKey{std::move(bytes), entry.key});
+            }
+        }
+    }
+    del_curterm(cur_term);
+    if (!usable) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,31 @@
+#pragma once
+// The terminal's capabilities and key sequences from its terminfo entry (ncurses' libtinfo).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix/vt_keys.hpp"
+#include "platform/posix/vt_render.hpp"
+
+namespace platform::posix {
+
+struct TerminalDescription {
+    TerminalCaps caps;
+    std::vector<TerminalKey> keys;
+};
+
+// What the environment asks of the output, besides the terminal's entry.
+struct OutputWishes {
+    bool utf8 = true;
+    bool truecolor = false;
+    bool noColour = false;  // NO_COLOR set to a non-empty value
+};
+
+// The entry for term (the terminal on fd); none when it has no entry or cannot address the
+// cursor, which the menu needs.
+std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
+                                                const OutputWishes& wishes);
+
+}  // namespace platform::posix

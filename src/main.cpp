@@ -166,6 +166,13 @@ int main(int argc, char** argv) {
     if (options.directory && !changeDirectory(*options.directory)) {
         return 1;
     }
+#ifdef _WIN32
+    // The system's interpreter copies to the system's drive C: no other can stand for it.
+    if (options.driveC) {
+        say("--drive-c: drive C is the system's drive C on Windows");
+        return kUsageError;
+    }
+#endif
     setVariables(options);
     if (options.action == cli::Action::Menu) {
         return runMenu();

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The command-line forms of bootmenu.exe without a console: --apply copies a slot's pair
+# through cmd.exe onto the system's drive C, --list then marks it active, and --drive-c is refused.
+source "$(dirname "$0")/lib.sh"
+use_demo
+cd "$RUN" || exit 1
+wine "$BIN" --apply 13 </dev/null >"$WORK/out" 2>&1 || fail "--apply 13 failed: $(cat "$WORK/out")"
+cmp sysexec.013 "$DRIVE_C/autoexec.bat" || fail "autoexec.bat is not sysexec.013"
+cmp syscfg.013 "$DRIVE_C/config.sys" || fail "config.sys is not syscfg.013"
+wine "$BIN" --list </dev/null | tr -d '\r' >"$WORK/list" || fail "--list failed"
+grep -q '^13\*  Low memory test$' "$WORK/list" || fail "slot 13 is not marked active: $(cat "$WORK/list")"
+wine "$BIN" --drive-c /elsewhere --list </dev/null >"$WORK/out" 2>&1
+status=$?
+[ "$status" = 2 ] || fail "--drive-c: status $status"
+grep -q "drive C is the system's drive C" "$WORK/out" || fail "--drive-c: $(cat "$WORK/out")"
+pass

@@ -1,12 +1,26 @@
-# Unit test files built on POSIX calls (descriptors, modes, owners, fifos, signals, file-size
-# limits, mtools images) or on POSIX code are left out; the Windows platform's own tests in
-# tests/windows/ are added, with Windows forms of the file checks.
-set(posix_only_regex [[#include <(grp|pwd|unistd|fcntl|poll|dirent|termios|signal)\.h>|#include <sys/|"platform/posix/|support/(file_size_limit|disk_images)\.hpp]])
+# Unit test files of POSIX code (they include platform/posix/) and those built on POSIX calls
+# are left out (the reason beside each);
+# the Windows platform's own tests in tests/windows/ are added, with Windows forms of the file
+# checks. The other test files skip their few POSIX-only cases on Windows.
+set(posix_only_tests
+  copy_fault_test.cpp          # a forked child killed in the middle of a copy
+  drive_c_image_test.cpp       # disk images through mtools; owners and groups
+  environment_test.cpp         # file-size limits (setrlimit); mode bits of the scratch files
+  file_safety_test.cpp         # symbolic links, fifos, owners and mode bits
+  files_test.cpp               # mode bits, symbolic links, case-sensitive names, file-size limits
+  interpreter_test.cpp         # owners and groups, mode bits, symbolic links of the built-in interpreter
+  maintain_test.cpp            # file-size limits (setrlimit) during F3's rewrite
+  support/disk_images.cpp      # mtools
+  support/file_size_limit.cpp  # setrlimit
+)
 get_target_property(unit_sources bootmenu_tests SOURCES)
+foreach(source ${posix_only_tests})
+  list(REMOVE_ITEM unit_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+endforeach()
 foreach(source ${unit_sources})
-  if(source MATCHES "\\.cpp$")
-    file(STRINGS ${source} posix_include REGEX "${posix_only_regex}")
-    if(posix_include)
+  if(source MATCHES "_test\\.cpp$")
+    file(STRINGS ${source} posix_code REGEX "#include \"platform/posix/")
+    if(posix_code)
       list(REMOVE_ITEM unit_sources ${source})
     endif()
   endif()

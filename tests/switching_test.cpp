@@ -208,6 +208,7 @@ TEST(ApplyConfiguration, ADirectoryTargetFailsAndAPipeSlotFileIsRefused) {
         EXPECT_EQ(after.exitStatus, 1);
         EXPECT_TRUE(std::filesystem::is_empty(run.machine.driveCDir / "AUTOEXEC.BAT"));
     }
+#ifndef _WIN32  // Windows has no named pipes among the files of a directory
     {
         ApplyRun run;
         ::mkfifo("syscfg.003", 0600);
@@ -222,6 +223,7 @@ TEST(ApplyConfiguration, ADirectoryTargetFailsAndAPipeSlotFileIsRefused) {
         EXPECT_TRUE(run.machine.commands.empty());
         EXPECT_EQ(readFile(run.machine.driveCDir / "autoexec.bat"), "old autoexec\r\n");
     }
+#endif
 }
 
 }  // namespace

@@ -170,6 +170,23 @@ fs::path fullPath(const fs::path& path) {
     return ec ? path : full;
 }
 
+// The path with its last part as the directory holds it ("CONFIG.SYS" for "config.sys"), when
+// there is such an entry; as written otherwise.
+fs::path asStored(const fs::path& path) {
+    const std::wstring last = path.filename().wstring();
+    if (last.empty() || last == L"." || last == L".." ||
+        last.find_first_of(L"*?") != std::wstring::npos) {
+        return path;
+    }
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return path;
+    }
+    FindClose(search);
+    return path.parent_path() / found.cFileName;
+}
+
 }  // namespace
 
 namespace windows {
@@ -242,11 +259,13 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
             return {path, FileError::PathNotFound};  // drive C is a directory here, never an image
         }
     }
-    // The file system finds names without regard to case itself; only a directory on the way
-    // that is missing, or is a file, needs saying.
+    // The file system finds names without regard to case itself; the name an entry has is
+    // kept (a file replaced keeps its own), and only a directory on the way that is missing,
+    // or is a file, needs saying.
     const auto parts = splitParts(rest);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         path /= std::string(parts[i]);
+        path = asStored(path);
         if (i + 1 < parts.size() && !isDirectory(path)) {
             return {path, FileError::PathNotFound};
         }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include "platform/files.hpp"
 #include "support/temp_dir.hpp"
@@ -48,6 +51,39 @@ TEST(WindowsFiles, AnAbandonedWriterLeavesTheTargetAsItWas) {
     }
     EXPECT_EQ(readFile("autoexec.bat"), "old");
     EXPECT_EQ(testing_support::entryNames("."), std::vector<std::string>{"autoexec.bat"});
+}
+
+// An owner-only file's access list lets nobody else in: not everyone, users or administrators.
+TEST(WindowsFiles, AnOwnerOnlyFileLetsItsOwnerAloneIn) {
+    TempDir dir;
+    FileError error = FileError::None;
+    SafeWriter writer =
+        SafeWriter::create("config.000", error, platform::WriteOptions{.scratch = true});
+    ASSERT_EQ(error, FileError::None);
+    ASSERT_EQ(writer.write("PATH=C:\\DOS\r\n"), FileError::None);
+    ASSERT_EQ(writer.commit(), FileError::None);
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(L"config.000", SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, &acl, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(acl, nullptr);
+    // Windows keeps the one entry given; Wine reads the list back from the file's mode bits, and
+    // adds the system account, which stands for the superuser: nobody else may be there.
+    const std::wstring others[] = {L"S-1-1-0", L"S-1-5-11", L"S-1-5-32-545", L"S-1-5-32-544"};
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        void* ace = nullptr;
+        ASSERT_TRUE(GetAce(acl, i, &ace));
+        wchar_t* sid = nullptr;
+        ASSERT_TRUE(ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &sid));
+        for (const std::wstring& other : others) {
+            EXPECT_NE(std::wstring(sid), other) << "entry " << i;
+        }
+        LocalFree(sid);
+    }
+    EXPECT_GE(acl->AceCount, 1);
+    LocalFree(descriptor);
+    EXPECT_EQ(readFile("config.000"), "PATH=C:\\DOS\r\n");
 }
 
 TEST(WindowsFiles, AReadOnlyFileIsNeitherReplacedNorRemoved) {

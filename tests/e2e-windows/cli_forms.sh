@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command-line forms of bootmenu.exe without a console: --apply copies a slot's pair
-# through cmd.exe onto the system's drive C, --list then marks it active, and --drive-c is refused.
+# through cmd.exe onto the system's drive C, --list then marks it active, the restart program
+# takes over after an --apply, and --drive-c is refused.
 source "$(dirname "$0")/lib.sh"
 use_demo
 cd "$RUN" || exit 1
@@ -9,6 +10,13 @@ cmp sysexec.013 "$DRIVE_C/autoexec.bat" || fail "autoexec.bat is not sysexec.013
 cmp syscfg.013 "$DRIVE_C/config.sys" || fail "config.sys is not syscfg.013"
 wine "$BIN" --list </dev/null | tr -d '\r' >"$WORK/list" || fail "--list failed"
 grep -q '^13\*  Low memory test$' "$WORK/list" || fail "slot 13 is not marked active: $(cat "$WORK/list")"
+# The restart program is started with the slot number, and its exit status is the program's.
+printf '@echo off\r\n>restarted.txt echo slot %%1\r\nexit /b 3\r\n' >restart.bat
+BOOTMENU_RESTART=restart.bat wine "$BIN" --apply 2 </dev/null >"$WORK/out" 2>&1
+status=$?
+[ "$status" = 3 ] || fail "restart program: status $status: $(cat "$WORK/out")"
+[ "$(tr -d '\r' <restarted.txt)" = "slot 2" ] || fail "restart program: [$(cat restarted.txt)]"
+cmp sysexec.002 "$DRIVE_C/autoexec.bat" || fail "autoexec.bat is not sysexec.002"
 wine "$BIN" --drive-c /elsewhere --list </dev/null >"$WORK/out" 2>&1
 status=$?
 [ "$status" = 2 ] || fail "--drive-c: status $status"

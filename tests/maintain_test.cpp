@@ -136,8 +136,7 @@ TEST_F(MaintainFlow, EditingSlotThreeRewritesItsConfigAndTheMenu) {
     fake.typeText("DEVICE=\"a,b\"\r");
     fake.typeText("\r");
     fake.typeText("n\r");
-    const console::AfterAction after = maintain::confirmMenuEdit(con, 3);
-    EXPECT_FALSE(after.ends);
+    EXPECT_EQ(maintain::confirmMenuEdit(con, 3), maintain::EditOutcome::BackToMenu);
 
     const auto menu = fieldsOf(readFile("bootmenu.da$"));
     ASSERT_EQ(menu.size(), 20u);
@@ -203,14 +202,14 @@ TEST_F(MaintainFlow, AnswersOtherThanYesOrNoChangeNothing) {
     const std::string menu = readFile("bootmenu.da$");
     for (const char* answer : {"yes", " y", "Y ", "x", ""}) {
         fake.typeText(std::string(answer) + "\r");
-        EXPECT_FALSE(maintain::confirmMenuEdit(con, 3).ends) << answer;
+        EXPECT_EQ(maintain::confirmMenuEdit(con, 3), maintain::EditOutcome::BackToMenu) << answer;
     }
     // At the second question only "Y" or "y" goes on; the rest, "N" and empty included,
     // return without a word written.
     for (const char* answer : {"n", "N", "", "x", "yes"}) {
         fake.typeText("y\r");
         fake.typeText(std::string(answer) + "\r");
-        EXPECT_FALSE(maintain::confirmMenuEdit(con, 3).ends) << answer;
+        EXPECT_EQ(maintain::confirmMenuEdit(con, 3), maintain::EditOutcome::BackToMenu) << answer;
     }
     EXPECT_EQ(fake.pendingKeys(), 0u);
     EXPECT_EQ(readFile("bootmenu.da$"), menu);
@@ -219,14 +218,14 @@ TEST_F(MaintainFlow, AnswersOtherThanYesOrNoChangeNothing) {
     EXPECT_TRUE(fake.commands.empty());
 }
 
-TEST_F(MaintainFlow, NoAtTheConfirmationEndsWithTheQuitReport) {
+// The quit report itself is the menu's to show (menu_test: F3AndNoEndWithTheQuitReport).
+TEST_F(MaintainFlow, NoAtTheConfirmationQuits) {
     for (const char* answer : {"N", "n"}) {
         fake.typeText(std::string(answer) + "\r");
-        const console::AfterAction after = maintain::confirmMenuEdit(con, 3);
-        EXPECT_TRUE(after.ends) << answer;
-        EXPECT_EQ(after.exitStatus, 0);
-        EXPECT_EQ(row(10, 20), "The current configuration level is for:");
-        EXPECT_EQ(row(14, 30), "REM Level two");
+        const std::string before = readFile("bootmenu.da$");
+        EXPECT_EQ(maintain::confirmMenuEdit(con, 3), maintain::EditOutcome::Quit) << answer;
+        EXPECT_EQ(readFile("bootmenu.da$"), before);
+        EXPECT_EQ(readFile("syscfg.003"), kOldConfig);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "console/failure.hpp"
-#include "menu/slots.hpp"
+#include "slots/slots.hpp"
 #include "platform/files.hpp"
 
 namespace switching {
@@ -44,11 +44,11 @@ bool isActiveSlot(console::Console& con, int slot, const StartupFiles& now) {
     if (!now.autoexec || !now.config) {
         return false;
     }
-    const auto batch = readWhole(con, menu::batchFileName(slot));
+    const auto batch = readWhole(con, slots::batchFileName(slot));
     if (batch != now.autoexec) {
         return false;
     }
-    return readWhole(con, menu::configFileName(slot)) == now.config;
+    return readWhole(con, slots::configFileName(slot)) == now.config;
 }
 
 }  // namespace switching

@@ -9,7 +9,7 @@
 #include "console/failure.hpp"
 #include "console/screen.hpp"
 #include "console/shell_command.hpp"
-#include "menu/slots.hpp"
+#include "slots/slots.hpp"
 #include "platform/files.hpp"
 #include "platform/stop_request.hpp"
 #include "switching/restart.hpp"
@@ -64,15 +64,15 @@ bool SlotCopies::writeFailed() const {
 SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view description) {
     console::clearScreen(con);
 
-    const std::string autoexecCommand = "copy " + menu::batchFileName(slot) + " c:\\autoexec.bat >nul:";
-    const std::string configCommand = "copy " + menu::configFileName(slot) + " c:\\config.sys >nul:";
+    const std::string autoexecCommand = "copy " + slots::batchFileName(slot) + " c:\\autoexec.bat >nul:";
+    const std::string configCommand = "copy " + slots::configFileName(slot) + " c:\\config.sys >nul:";
 
     const std::string heading = " Configuring system for " + std::string(description);
     const std::string autoexecLine = "Reconfiguring " + std::string(description) + " Autoexec.bat";
     const std::string configLine = "Reconfiguring " + std::string(description) + " Config.sys";
 
-    requireRegular(con, menu::batchFileName(slot));
-    requireRegular(con, menu::configFileName(slot));
+    requireRegular(con, slots::batchFileName(slot));
+    requireRegular(con, slots::configFileName(slot));
 
     placeCentred(con, 12, heading.size());
     console::setColours(con, colour::kLightGreen, colour::kBlue);

@@ -20,7 +20,7 @@
 #include "console/screen.hpp"
 #include "console/text_file.hpp"
 #include "platform/disk_image.hpp"
-#include "platform/drive_c.hpp"
+#include "platform/posix/drive_c.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "platform/interpreter.hpp"
 #include "support/disk_images.hpp"

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/failure.hpp"
+#include "console/machine.hpp"
 #include "slots/slots.hpp"
 #include "platform/files.hpp"
 
@@ -13,7 +14,7 @@ using platform::FileError;
 
 // The whole content of a file named by its DOS name; empty when there is no such file.
 std::optional<std::string> readWhole(console::Console& con, const std::string& name) {
-    const platform::DosPath path = platform::resolveDosName(name, con.platform.driveC());
+    const platform::DosPath path = console::resolveName(con, name);
     FileError error = path.error;
     platform::FileReader reader;
     if (error == FileError::None) {

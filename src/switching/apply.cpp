@@ -1,12 +1,11 @@
 #include "switching/apply.hpp"
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "console/colours.hpp"
 #include "console/console.hpp"
 #include "console/failure.hpp"
+#include "console/machine.hpp"
 #include "console/screen.hpp"
 #include "console/shell_command.hpp"
 #include "slots/slots.hpp"
@@ -28,17 +27,19 @@ void placeCentred(console::Console& con, int row, std::size_t length) {
 
 // A start-up file that is a directory cannot be written: the copy would go into it.
 bool isDirectory(console::Console& con, std::string_view dosName) {
-    const platform::DosPath target = platform::resolveDosName(dosName, con.platform.driveC());
+    const platform::DosPath target = console::resolveName(con, dosName);
     return target.error == platform::FileError::None && platform::isDirectory(target);
 }
 
 // A slot file that is there must be a regular file: a pipe or a device may never end, and
 // the pair is copied as one step that nothing breaks off.
 void requireRegular(console::Console& con, std::string_view dosName) {
-    const platform::DosPath source = platform::resolveDosName(dosName, con.platform.driveC());
-    struct stat st {};
-    if (source.error == platform::FileError::None && ::stat(source.path.c_str(), &st) == 0 &&
-        !S_ISREG(st.st_mode)) {
+    const platform::DosPath source = console::resolveName(con, dosName);
+    if (source.error != platform::FileError::None || source.image) {
+        return;
+    }
+    const platform::FileKind kind = platform::fileStatus(source.path, platform::Links::Follow).kind;
+    if (kind != platform::FileKind::Missing && kind != platform::FileKind::Regular) {
         throw console::Failure(console::messageFor(platform::FileError::AccessError));
     }
 }

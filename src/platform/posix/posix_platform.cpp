@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/interpreter.hpp"
+#include "platform/process.hpp"
 #include "platform/posix/environment.hpp"
 #include "platform/posix/equipment.hpp"
 
@@ -134,5 +135,9 @@ void PosixPlatform::warmRestart(std::span<const std::uint8_t, 16> routine, int s
     }
     restartSlot_ = slot;
 }
+
+std::unique_ptr<Platform> openPlatform(std::string& error) { return PosixPlatform::open(error); }
+
+std::unique_ptr<Platform> openPlatformWithoutTerminal() { return PosixPlatform::openWithoutTerminal(); }
 
 }  // namespace platform

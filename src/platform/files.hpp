@@ -25,12 +25,12 @@ enum class FileError : std::uint8_t {
     AccessError,       // refused: a read-only file, a directory, no permission
     PermissionDenied,  // a read-only file system, a locked file
     TooManyFiles,
-    DiskFull,          // no space, or a file-size limit
+    DiskFull,  // no space, or a file-size limit
     DiskNotReady,
     MediaError,
-    Locked,            // a disk image another program holds locked
-    DeviceIo,          // anything else
-    Interrupted,       // the program was asked to end while it read or wrote
+    Locked,       // a disk image another program holds locked
+    DeviceIo,     // anything else
+    Interrupted,  // the program was asked to end while it read or wrote
 };
 
 // The kind of a system error reported through the standard library (std::filesystem).
@@ -92,7 +92,7 @@ struct FileHandleCloser {
 using FileHandlePtr = std::unique_ptr<FileHandle, FileHandleCloser>;
 
 class FileReader {
-public:
+  public:
     FileReader() = default;
     FileReader(FileReader&& other) noexcept;
     FileReader& operator=(FileReader&& other) noexcept;
@@ -116,7 +116,7 @@ public:
     long read(std::span<char> buffer, FileError& error);
     void close();
 
-private:
+  private:
     FileHandlePtr handle_;
 };
 
@@ -138,7 +138,7 @@ struct WriteOptions {
 struct ImageTarget;
 
 class SafeWriter {
-public:
+  public:
     SafeWriter() = default;
     SafeWriter(SafeWriter&& other) noexcept;
     SafeWriter& operator=(SafeWriter&& other) noexcept;
@@ -157,7 +157,7 @@ public:
     void abandon();
     const std::filesystem::path& target() const { return target_; }
 
-private:
+  private:
     FileError flushBuffer();
     FileError commitToImage();
 

@@ -64,7 +64,8 @@ CommandResult runDel(std::string_view args, const InterpreterContext& context) {
     }
     const FileStatus status = fileStatus(file);
     if (status.kind == FileKind::Missing) {
-        return failed(status.error == FileError::FileNotFound ? kFileNotFound : messageFor(status.error));
+        return failed(status.error == FileError::FileNotFound ? kFileNotFound
+                                                              : messageFor(status.error));
     }
     // A directory is not deleted, nor a read-only file, as the DOS read-only mark protects it.
     if (status.kind == FileKind::Directory || (status.kind != FileKind::Link && isReadOnly(file))) {
@@ -99,7 +100,8 @@ CommandResult runRen(std::string_view args, const InterpreterContext& context) {
             std::string(directoryPart(oldName)) + std::string(newName), context.driveC);
         return to.image ? renameInImage(from, to) : failed(kDuplicateOrNotFound);
     }
-    if (from.error != FileError::None || fileStatus(from.path, Links::Own).kind == FileKind::Missing) {
+    if (from.error != FileError::None ||
+        fileStatus(from.path, Links::Own).kind == FileKind::Missing) {
         return failed(kDuplicateOrNotFound);
     }
 
@@ -109,7 +111,8 @@ CommandResult runRen(std::string_view args, const InterpreterContext& context) {
     if (existing.error == FileError::None &&
         fileStatus(existing.path, Links::Own).kind != FileKind::Missing) {
         // Only the file itself may already answer to the new name: a change of case.
-        if (!sameFile(existing.path, from.path, Links::Own) || !equalsIgnoreCase(newName, from.path.filename().string())) {
+        if (!sameFile(existing.path, from.path, Links::Own) ||
+            !equalsIgnoreCase(newName, from.path.filename().string())) {
             return failed(kDuplicateOrNotFound);
         }
     }

@@ -13,7 +13,9 @@ struct FileHandle {
 };
 
 // A handle that owns fd; none when fd is negative.
-inline FileHandlePtr adoptDescriptor(int fd) { return FileHandlePtr(fd >= 0 ? new FileHandle{fd} : nullptr); }
+inline FileHandlePtr adoptDescriptor(int fd) {
+    return FileHandlePtr(fd >= 0 ? new FileHandle{fd} : nullptr);
+}
 
 // Closes the descriptor and drops the handle: the result of close() (0, or -1 with errno).
 // close() is not retried: on EINTR the descriptor is already gone.

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/ascii.hpp"
-#include "platform/stop_request.hpp"
 #include "platform/posix/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
+#include "platform/stop_request.hpp"
 
 namespace platform {
 
@@ -58,7 +58,6 @@ constexpr ErrnoKind kErrnoKinds[] = {
 };
 
 constexpr std::size_t kWriteBuffer = 64 * 1024;
-constexpr std::size_t kCopyChunk = 64 * 1024;
 constexpr int kMaxLinks = 40;
 
 bool isSeparator(char c) {
@@ -196,7 +195,9 @@ FileStatus fileStatus(const fs::path& path, Links links) {
     return {S_ISLNK(st.st_mode) ? FileKind::Link : FileKind::Other, FileError::None};
 }
 
-bool writable(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; }
+bool writable(const fs::path& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
 
 FileError fileErrorFrom(const std::error_code& code) {
     return code.category() == std::generic_category() || code.category() == std::system_category()
@@ -381,7 +382,9 @@ long FileReader::read(std::span<char> buffer, FileError& error) {
     return static_cast<long>(n);
 }
 
-void FileReader::close() { closeHandle(handle_); }
+void FileReader::close() {
+    closeHandle(handle_);
+}
 
 SafeWriter::SafeWriter(SafeWriter&& other) noexcept
     : handle_(std::move(other.handle_)),
@@ -567,27 +570,6 @@ FileError removeFile(const fs::path& path, bool flush) {
 bool writeProtected(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
-}
-
-FileError replaceWithCopy(const fs::path& from, const fs::path& to) {
-    FileError error = FileError::None;
-    FileReader reader = FileReader::openRegular(from, error);
-    if (error != FileError::None) {
-        return error;
-    }
-    SafeWriter writer = SafeWriter::create(to, error);
-    if (error != FileError::None) {
-        return error;
-    }
-    std::vector<char> chunk(kCopyChunk);
-    long n = 0;
-    while ((n = reader.read(chunk, error)) > 0) {
-        error = writer.write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
-        if (error != FileError::None) {
-            return error;
-        }
-    }
-    return n < 0 ? error : writer.commit();
 }
 
 FileError replaceFile(const fs::path& from, const fs::path& to) {

@@ -5,6 +5,7 @@
 # folder (src/platform/<name>/) includes the operating system's headers, and only its own
 # folder and the seam (src/platform/*.hpp). Outside the platform folders, a header in <...>
 # must be one of the C++ standard library's (no ".h"), or the compiler's vector intrinsics.
+# Screens (slots and above) do not touch Console::platform: console's functions stand for it.
 # Usage: layers.sh SOURCE_DIR [FILE...]: the FILEs (tests that use only the fake platform)
 # are held to the rule of main.cpp.
 set -euo pipefail
@@ -85,12 +86,18 @@ done < <(cd "$root" && find src/platform src/console src/slots src/switching src
     -name '*.[ch]pp' | sort)
 check src/main.cpp main ""
 
+# Screens reach the machine through the console's functions, never through Console::platform.
+while IFS= read -r hit; do
+    fail "${hit%%:*}" "uses the machine directly (${hit#*:})"
+done < <(cd "$root" && grep -rnE '\.platform\b *(\.|->)' src/slots src/switching src/maintain src/info src/menu src/cli |
+    cut -d: -f1,2 || true)
+
 for file in "$@"; do
     TEST_FILE=1 check "$file" main ""
 done
 
 if ((failures > 0)); then
-    echo "$failures include(s) against the direction of the layers" >&2
+    echo "$failures use(s) against the direction of the layers" >&2
     exit 1
 fi
-echo "layers: every include follows the direction of the layers"
+echo "layers: every include and use follows the direction of the layers"

@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 using maintain::StartupFileForm;
 using platform::Colour;
 using testing_support::entryNames;
-using testing_support::readFile;
-using testing_support::writeFile;
-using testing_support::MaintainFlow;
 using testing_support::fieldsOf;
+using testing_support::MaintainFlow;
+using testing_support::readFile;
 using testing_support::typeDescription;
+using testing_support::writeFile;
 
 TEST(MenuLine, EveryDescriptionReadsBackAsOneFieldAndLaterOnesStay) {
     struct Case {

@@ -9,8 +9,8 @@
 #include "menu/dispatch.hpp"
 #include "menu/main_menu.hpp"
 #include "menu/program.hpp"
-#include "slots/slots.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "slots/slots.hpp"
 #include "support/screen_dump.hpp"
 #include "support/temp_dir.hpp"
 

@@ -4,8 +4,8 @@
 
 #include "console/failure.hpp"
 #include "console/machine.hpp"
-#include "slots/slots.hpp"
 #include "platform/files.hpp"
+#include "slots/slots.hpp"
 
 namespace switching {
 namespace {

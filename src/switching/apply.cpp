@@ -8,9 +8,9 @@
 #include "console/machine.hpp"
 #include "console/screen.hpp"
 #include "console/shell_command.hpp"
-#include "slots/slots.hpp"
 #include "platform/files.hpp"
 #include "platform/stop_request.hpp"
+#include "slots/slots.hpp"
 #include "switching/restart.hpp"
 
 namespace switching {
@@ -65,8 +65,10 @@ bool SlotCopies::writeFailed() const {
 SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view description) {
     console::clearScreen(con);
 
-    const std::string autoexecCommand = "copy " + slots::batchFileName(slot) + " c:\\autoexec.bat >nul:";
-    const std::string configCommand = "copy " + slots::configFileName(slot) + " c:\\config.sys >nul:";
+    const std::string autoexecCommand =
+        "copy " + slots::batchFileName(slot) + " c:\\autoexec.bat >nul:";
+    const std::string configCommand =
+        "copy " + slots::configFileName(slot) + " c:\\config.sys >nul:";
 
     const std::string heading = " Configuring system for " + std::string(description);
     const std::string autoexecLine = "Reconfiguring " + std::string(description) + " Autoexec.bat";

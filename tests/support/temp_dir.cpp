@@ -14,7 +14,8 @@ TempDir::TempDir() : previous_(std::filesystem::current_path()) {
     std::random_device random;
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-        const std::filesystem::path candidate = base / ("bootmenu-test." + std::to_string(random()));
+        const std::filesystem::path candidate =
+            base / ("bootmenu-test." + std::to_string(random()));
         if (std::filesystem::create_directory(candidate)) {
             path_ = candidate;
         }

@@ -385,12 +385,11 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
         options.scratch ? fs::symlink_status(real, ec) : fs::status(real, ec);
     std::optional<fs::perms> keep;
     if (fs::exists(existing)) {
-        if (fs::is_directory(existing)) {
+        // Refused: a directory; a device or a pipe (not replaced by a file); a read-only file.
+        const bool readOnly = (existing.permissions() & kAnyWrite) == fs::perms::none;
+        if (fs::is_directory(existing) ||
+            (!options.scratch && (!fs::is_regular_file(existing) || readOnly))) {
             error = FileError::AccessError;
-        } else if (!options.scratch && !fs::is_regular_file(existing)) {
-            error = FileError::AccessError;  // a device or a pipe is not replaced by a file
-        } else if (!options.scratch && (existing.permissions() & kAnyWrite) == fs::perms::none) {
-            error = FileError::AccessError;  // a read-only file is not replaced
         }
         keep = existing.permissions() & fs::perms::all;
     } else if (ec && ec != std::errc::no_such_file_or_directory) {

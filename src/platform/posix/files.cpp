@@ -431,14 +431,13 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     struct stat st {};
     if ((options.scratch ? ::lstat(real.c_str(), &st) : ::stat(real.c_str(), &st)) == 0) {
         existing = st;
-        if (S_ISDIR(st.st_mode)) {
+        // A directory is refused, and so is a device or a pipe, which a file does not replace.
+        if (S_ISDIR(st.st_mode) || (!options.scratch && !S_ISREG(st.st_mode))) {
             error = FileError::AccessError;
-        } else if (!options.scratch && S_ISREG(st.st_mode) &&
+        } else if (!options.scratch &&
                    ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0)) {
             // A read-only file is not replaced, not even by the superuser.
             error = (st.st_mode & 0222) == 0 ? FileError::AccessError : fileErrorFromErrno(errno);
-        } else if (!options.scratch && !S_ISREG(st.st_mode)) {
-            error = FileError::AccessError;  // a device or a pipe is not replaced by a file
         }
         mode = st.st_mode & 0777;
     } else if (errno != ENOENT) {

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "platform/interpreter.hpp"
-#include "platform/process.hpp"
 #include "platform/posix/environment.hpp"
 #include "platform/posix/equipment.hpp"
+#include "platform/process.hpp"
 
 extern char** environ;
 
@@ -136,8 +136,12 @@ void PosixPlatform::warmRestart(std::span<const std::uint8_t, 16> routine, int s
     restartSlot_ = slot;
 }
 
-std::unique_ptr<Platform> openPlatform(std::string& error) { return PosixPlatform::open(error); }
+std::unique_ptr<Platform> openPlatform(std::string& error) {
+    return PosixPlatform::open(error);
+}
 
-std::unique_ptr<Platform> openPlatformWithoutTerminal() { return PosixPlatform::openWithoutTerminal(); }
+std::unique_ptr<Platform> openPlatformWithoutTerminal() {
+    return PosixPlatform::openWithoutTerminal();
+}
 
 }  // namespace platform

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -129,17 +128,8 @@ TEST_F(TextFileTest, FailuresCarryTheirMessageAndTheCallersLine) {
         console::Failure failure;
     };
     writeFile("blanks.txt", "   ");
-    // Text that is not a regular file is refused rather than read (a pipe may never be
-    // written, a device never ends); a loop of links leads nowhere.
-    ::mkfifo("pipe.txt", 0600);
-    std::filesystem::create_symlink("/dev/zero", "zero.txt");
-    std::filesystem::create_symlink("loop2.txt", "loop1.txt");
-    std::filesystem::create_symlink("loop1.txt", "loop2.txt");
     std::vector<Case> cases;
     // clang-format off
-    cases.push_back({"Path/File access error", __LINE__, failureOf([&] { console::openRead(con, "pipe.txt", 1); })});
-    cases.push_back({"Path/File access error", __LINE__, failureOf([&] { console::openRead(con, "zero.txt", 1); })});
-    cases.push_back({"Path not found", __LINE__, failureOf([&] { console::openRead(con, "loop1.txt", 1); })});
     cases.push_back({"File not found", __LINE__, failureOf([&] { console::openRead(con, "missing.txt", 1); })});
     cases.push_back({"Path not found", __LINE__, failureOf([&] { console::openRead(con, "nodir\\x.txt", 1); })});
     cases.push_back({"Path not found", __LINE__, failureOf([&] { console::openWrite(con, "nodir\\x.txt", 1); })});

@@ -1,20 +1,29 @@
 #include "support/temp_dir.hpp"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace testing_support {
 
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bootmenu-test.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+    // A new directory under a random name: create_directory is false when the name is taken.
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const std::filesystem::path candidate =
+            base / ("bootmenu-test." + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+        }
     }
-    path_ = pattern;
+    if (path_.empty()) {
+        throw std::runtime_error("no temporary directory could be made");
+    }
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
     std::filesystem::current_path(path_);
 }
 

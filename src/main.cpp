@@ -20,28 +20,14 @@
 #include "console/failure.hpp"
 #include "menu/program.hpp"
 #include "platform/files.hpp"
-#ifdef _WIN32
-#include "platform/windows/process.hpp"
-#include "platform/windows/windows_platform.hpp"
-#else
-#include "platform/posix/posix_platform.hpp"
-#include "platform/posix/process.hpp"
-#endif
+#include "platform/process.hpp"
 
 namespace {
-
-#ifdef _WIN32
-namespace host = platform::windows;
-using HostPlatform = platform::WindowsPlatform;
-#else
-namespace host = platform::posix;
-using HostPlatform = platform::PosixPlatform;
-#endif
 
 constexpr int kUsageError = 2;
 
 void say(const std::string& line) {
-    std::fprintf(stderr, "bootmenu: %s\n", host::localeText(line).c_str());
+    std::fprintf(stderr, "bootmenu: %s\n", platform::localeText(line).c_str());
 }
 
 // Standard output must have taken everything: a full disk is a failure. A reader that has
@@ -61,13 +47,13 @@ int finishOutput(int status) {
 // restart program both see them.
 void setVariables(const cli::Options& options) {
     if (options.driveC) {
-        host::setVariable("BOOTMENU_DRIVE_C", *options.driveC);
+        platform::setVariable("BOOTMENU_DRIVE_C", *options.driveC);
     }
     if (options.printer) {
-        host::setVariable("BOOTMENU_LPT1", *options.printer);
+        platform::setVariable("BOOTMENU_LPT1", *options.printer);
     }
     if (options.restart) {
-        host::setVariable("BOOTMENU_RESTART", *options.restart);
+        platform::setVariable("BOOTMENU_RESTART", *options.restart);
     }
 }
 
@@ -77,10 +63,10 @@ bool changeDirectory(const std::string& dir) {
     if (!ec) {
         return true;
     }
-    const int err = ec.value();
-    const platform::FileError error = err == ENOENT || err == ENOTDIR
-                                          ? platform::FileError::PathNotFound
-                                          : platform::fileErrorFromErrno(err);
+    const platform::FileError error =
+        ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory
+            ? platform::FileError::PathNotFound
+            : platform::fileErrorFrom(ec);
     say(dir + ": " + std::string(console::messageFor(error)));
     return false;
 }
@@ -93,13 +79,13 @@ int restart(int slot) {
     }
     const std::string program = named;
     std::fflush(stdout);
-    const std::string reason = host::startRestartProgram(program, slot);
+    const std::string reason = platform::startRestartProgram(program, slot);
     say("cannot start " + program + ": " + reason);
     return 1;
 }
 
 int runWithoutTerminal(const cli::Options& options) {
-    const std::unique_ptr<HostPlatform> machine = HostPlatform::openWithoutTerminal();
+    const std::unique_ptr<platform::Platform> machine = platform::openPlatformWithoutTerminal();
     cli::Report report;
     {
         console::Console con(*machine);
@@ -110,21 +96,21 @@ int runWithoutTerminal(const cli::Options& options) {
         }
     }
     for (const std::string& line : report.out) {
-        std::printf("%s\n", host::localeText(line).c_str());
+        std::printf("%s\n", platform::localeText(line).c_str());
     }
     for (const std::string& line : report.errors) {
         say(line);
     }
     int status = finishOutput(report.status);
     if (status == 0 && options.action == cli::Action::Apply) {
-        status = restart(machine->restartSlot());
+        status = restart(machine->slotToRestart());
     }
     return status;
 }
 
 int runMenu() {
     std::string error;
-    std::unique_ptr<HostPlatform> machine = HostPlatform::open(error);
+    std::unique_ptr<platform::Platform> machine = platform::openPlatform(error);
     if (!machine) {
         say(error);
         return kUsageError;
@@ -136,7 +122,7 @@ int runMenu() {
         std::error_code ec;
         word = cli::failureWord(*failure, std::filesystem::current_path(ec), machine->driveC());
     }
-    const int slot = machine->restartSlot();
+    const int slot = machine->slotToRestart();
     machine.reset();  // the terminal is as it was before the program started
     if (!word.empty()) {
         say(word);

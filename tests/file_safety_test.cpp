@@ -102,19 +102,20 @@ TEST_F(FileSafety, AReadThatNeverEndsStopsOnRequest) {
     ASSERT_TRUE(reader.isOpen());
     const int writer = ::open("pipe", O_WRONLY);  // held open, never written
     ASSERT_GE(writer, 0);
-    std::thread asker([] {
+    std::chrono::steady_clock::time_point requested;  // from the request, not the start
+    std::thread asker([&requested] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        requested = std::chrono::steady_clock::now();
         platform::requestStop();
     });
     std::vector<char> chunk(64);
-    const auto start = std::chrono::steady_clock::now();
     const long n = reader.read(chunk, error);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto ended = std::chrono::steady_clock::now();
     asker.join();
     ::close(writer);
     EXPECT_EQ(n, -1);
     EXPECT_EQ(error, FileError::Interrupted);
-    EXPECT_LT(took, std::chrono::milliseconds(100 + 100));
+    EXPECT_LT(ended - requested, std::chrono::milliseconds(100));
 
     fs::create_symlink("loop-b", "loop-a");
     fs::create_symlink("loop-a", "loop-b");

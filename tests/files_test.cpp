@@ -1,4 +1,5 @@
 #include "platform/files.hpp"
+#include "platform/posix/file_handle.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -272,17 +272,20 @@ TEST_F(InterpreterTest, ACopyFromADeviceStopsOnRequest) {
     const testing_support::StopRequestReset reset;
     fs::create_symlink("/dev/zero", "zero.sys");
     for (const char* target : {"nul", "c:\\zero.out"}) {
-        std::thread asker([] {
+        // The time is taken from the request itself, so a loaded machine's late start of the
+        // asking thread does not count against the copy.
+        std::chrono::steady_clock::time_point requested;
+        std::thread asker([&requested] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            requested = std::chrono::steady_clock::now();
             platform::requestStop();
         });
-        const auto start = std::chrono::steady_clock::now();
         const auto copy = run(std::string("copy zero.sys ") + target);
-        const auto took = std::chrono::steady_clock::now() - start;
+        const auto ended = std::chrono::steady_clock::now();
         asker.join();
         platform::clearStop();
         EXPECT_NE(copy.outcome, CommandOutcome::Done) << target;
-        EXPECT_LT(took, std::chrono::milliseconds(100 + 100)) << target;
+        EXPECT_LT(ended - requested, std::chrono::milliseconds(100)) << target;
     }
     EXPECT_FALSE(fs::exists("drive_c/zero.out"));
     EXPECT_TRUE(hiddenNames("drive_c").empty());

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <unistd.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -17,7 +15,7 @@
 #include "maintain/startup_file.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "platform/stop_request.hpp"
-#include "support/file_size_limit.hpp"
+#include "support/maintain_flow.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -26,17 +24,11 @@ namespace fs = std::filesystem;
 using maintain::StartupFileForm;
 using platform::Colour;
 using testing_support::entryNames;
+using testing_support::fieldsOf;
+using testing_support::MaintainFlow;
 using testing_support::readFile;
+using testing_support::typeDescription;
 using testing_support::writeFile;
-
-std::vector<std::string> fieldsOf(std::string bytes) {
-    auto reader = console::TextReader::fromString(std::move(bytes));
-    std::vector<std::string> fields;
-    while (auto field = console::readField(reader)) {
-        fields.push_back(std::move(*field));
-    }
-    return fields;
-}
 
 TEST(MenuLine, EveryDescriptionReadsBackAsOneFieldAndLaterOnesStay) {
     struct Case {
@@ -71,60 +63,6 @@ TEST(MenuLine, EveryDescriptionReadsBackAsOneFieldAndLaterOnesStay) {
     }
 }
 
-// The F3 flow in a fresh working directory, driven through the fake terminal.
-class MaintainFlow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directory("drive_c");
-        writeFile("drive_c/config.sys", "REM Level two\r\nFILES=20\r\n");
-        std::string menu;
-        for (int n = 1; n <= 20; ++n) {
-            menu += "Old " + std::to_string(n) + "\r\n";
-        }
-        writeFile("bootmenu.da$", menu);
-        writeFile("syscfg.003", kOldConfig);
-        writeFile("sysexec.003", kOldBatch);
-    }
-
-    std::string row(int r, int from = 1, int to = console::kCols) const {
-        std::string out;
-        for (int c = from; c <= to; ++c) {
-            out += static_cast<char>(con.screen.at(r, c).ch);
-        }
-        while (!out.empty() && out.back() == ' ') {
-            out.pop_back();
-        }
-        return out;
-    }
-    Colour colourAt(int r, int c) const { return con.screen.at(r, c).colour; }
-
-    // Runs the flow for the slot until the typed answers run out; returns the failure that
-    // stopped it (the hang-up of a used-up script, a break or a failure report).
-    console::Failure stopped(int slot) {
-        try {
-            maintain::confirmMenuEdit(con, slot);
-        } catch (const console::Failure& failure) {
-            console::abandonFiles(con);
-            platform::clearStop();  // the hang-up of a used-up script is not the next case's
-            return failure;
-        }
-        ADD_FAILURE() << "the flow ended without a failure";
-        return console::Failure("none");
-    }
-
-    static constexpr const char* kOldConfig =
-        "DEVICE=C:\\DOS\\HIMEM.SYS\r\n"
-        "COUNTRY=049,850,C:\\DOS\\COUNTRY.SYS\r\n"
-        "    BUFFERS=20\r\n"
-        "\"SHELL=C:\\COMMAND.COM\"\r\n"
-        "\r\n";
-    static constexpr const char* kOldBatch = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
-
-    testing_support::TempDir dir;
-    platform::FakePlatform fake;
-    console::Console con{fake};
-};
-
 TEST_F(MaintainFlow, EditingSlotThreeRewritesItsConfigAndTheMenu) {
     fake.typeText("y\r");
     fake.typeText("y\r");
@@ -136,8 +74,7 @@ TEST_F(MaintainFlow, EditingSlotThreeRewritesItsConfigAndTheMenu) {
     fake.typeText("DEVICE=\"a,b\"\r");
     fake.typeText("\r");
     fake.typeText("n\r");
-    const console::AfterAction after = maintain::confirmMenuEdit(con, 3);
-    EXPECT_FALSE(after.ends);
+    EXPECT_EQ(maintain::confirmMenuEdit(con, 3), maintain::EditOutcome::BackToMenu);
 
     const auto menu = fieldsOf(readFile("bootmenu.da$"));
     ASSERT_EQ(menu.size(), 20u);
@@ -203,14 +140,14 @@ TEST_F(MaintainFlow, AnswersOtherThanYesOrNoChangeNothing) {
     const std::string menu = readFile("bootmenu.da$");
     for (const char* answer : {"yes", " y", "Y ", "x", ""}) {
         fake.typeText(std::string(answer) + "\r");
-        EXPECT_FALSE(maintain::confirmMenuEdit(con, 3).ends) << answer;
+        EXPECT_EQ(maintain::confirmMenuEdit(con, 3), maintain::EditOutcome::BackToMenu) << answer;
     }
     // At the second question only "Y" or "y" goes on; the rest, "N" and empty included,
     // return without a word written.
     for (const char* answer : {"n", "N", "", "x", "yes"}) {
         fake.typeText("y\r");
         fake.typeText(std::string(answer) + "\r");
-        EXPECT_FALSE(maintain::confirmMenuEdit(con, 3).ends) << answer;
+        EXPECT_EQ(maintain::confirmMenuEdit(con, 3), maintain::EditOutcome::BackToMenu) << answer;
     }
     EXPECT_EQ(fake.pendingKeys(), 0u);
     EXPECT_EQ(readFile("bootmenu.da$"), menu);
@@ -219,14 +156,14 @@ TEST_F(MaintainFlow, AnswersOtherThanYesOrNoChangeNothing) {
     EXPECT_TRUE(fake.commands.empty());
 }
 
-TEST_F(MaintainFlow, NoAtTheConfirmationEndsWithTheQuitReport) {
+// The quit report itself is the menu's to show (menu_test: F3AndNoEndWithTheQuitReport).
+TEST_F(MaintainFlow, NoAtTheConfirmationQuits) {
     for (const char* answer : {"N", "n"}) {
         fake.typeText(std::string(answer) + "\r");
-        const console::AfterAction after = maintain::confirmMenuEdit(con, 3);
-        EXPECT_TRUE(after.ends) << answer;
-        EXPECT_EQ(after.exitStatus, 0);
-        EXPECT_EQ(row(10, 20), "The current configuration level is for:");
-        EXPECT_EQ(row(14, 30), "REM Level two");
+        const std::string before = readFile("bootmenu.da$");
+        EXPECT_EQ(maintain::confirmMenuEdit(con, 3), maintain::EditOutcome::Quit) << answer;
+        EXPECT_EQ(readFile("bootmenu.da$"), before);
+        EXPECT_EQ(readFile("syscfg.003"), kOldConfig);
     }
 }
 
@@ -427,12 +364,6 @@ TEST_F(MaintainFlow, ALeftoverDraftIsReplaced) {
     EXPECT_FALSE(fs::exists("bootmenu.tmp"));
 }
 
-// Answers that reach the new description of slot 3 and type it.
-void typeDescription(platform::FakePlatform& fake, std::string_view text) {
-    fake.typeText("y\r");
-    fake.typeText("y\r");
-    fake.typeText(std::string(text) + "\r");
-}
 
 // No draft outlives a failed edit, a stale one from an earlier run included.
 TEST_F(MaintainFlow, AFailedEditLeavesNoDraft) {
@@ -461,28 +392,6 @@ TEST_F(MaintainFlow, AFailedEditLeavesNoDraft) {
     }
 }
 
-// The draft is written whole before the reviews: a full disk is reported at once, before the
-// user rewrites the slot files, and a read-only menu file is refused there too.
-TEST_F(MaintainFlow, TheDraftFailsBeforeTheReviews) {
-    std::string menu;
-    for (int n = 1; n <= 20; ++n) {
-        menu += "Slot " + std::to_string(n) + " " + std::string(400, 'd') + "\r\n";
-    }
-    writeFile("bootmenu.da$", menu);
-    typeDescription(fake, "New");
-    {
-        const testing_support::FileSizeLimit limit(4096);
-        EXPECT_EQ(stopped(3).message, "Disk full");
-    }
-    EXPECT_EQ(readFile("bootmenu.da$"), menu);
-    EXPECT_FALSE(fs::exists("bootmenu.tmp"));
-
-    ::chmod("bootmenu.da$", 0444);  // judged by the mode: refused for the superuser too
-    typeDescription(fake, "New");
-    EXPECT_EQ(stopped(3).message, "Path/File access error");
-    EXPECT_EQ(readFile("bootmenu.da$"), menu);
-    EXPECT_FALSE(fs::exists("bootmenu.tmp"));
-}
 
 // A Ctrl-Z would be dropped when written: it is refused with the bell as it is typed, so the
 // screen and the file agree. Other slots' descriptions come back exactly as they were read.
@@ -500,52 +409,5 @@ TEST_F(MaintainFlow, TheMenuFileKeepsEveryFieldAsItWasRead) {
     EXPECT_EQ(fieldsOf(readFile("bootmenu.da$")), expected);
 }
 
-// The rewritten menu file keeps its mode, its link and its owner, as the slot files do; a
-// link planted as the draft's name is replaced, never written through.
-TEST_F(MaintainFlow, TheMenuFileKeepsItsModeLinkAndOwner) {
-    const bool root = ::geteuid() == 0;
-    struct Case {
-        const char* what;
-        mode_t umask;
-        bool linked;
-    };
-    const Case cases[] = {{"0600 under umask 022", 022, false},
-                          {"0600 under umask 000", 000, false},
-                          {"a link to the menu", 022, true}};
-    for (const auto& c : cases) {
-        fs::remove("bootmenu.da$");
-        fs::remove_all("real");
-        fs::create_directory("real");
-        const fs::path file = c.linked ? fs::path("real/menu.dat") : fs::path("bootmenu.da$");
-        writeFile(file, "a\r\nb\r\nc\r\n");
-        ::chmod(file.c_str(), 0600);
-        if (root) {
-            ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
-        }
-        if (c.linked) {
-            fs::create_symlink("real/menu.dat", "bootmenu.da$");
-        }
-        writeFile("victim", "precious");
-        fs::create_symlink("victim", "bootmenu.tmp");
-        const mode_t old = ::umask(c.umask);
-        typeDescription(fake, "New");
-        fake.typeText("n\r");
-        fake.typeText("n\r");
-        maintain::confirmMenuEdit(con, 3);
-        ::umask(old);
-        struct stat st {};
-        ASSERT_EQ(::stat(file.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u) << c.what;
-        if (root) {
-            EXPECT_EQ(st.st_uid, 65534u) << c.what;
-            EXPECT_EQ(st.st_gid, 65534u) << c.what;
-        }
-        EXPECT_EQ(fs::is_symlink("bootmenu.da$"), c.linked) << c.what;
-        EXPECT_EQ(fieldsOf(readFile(file))[2], "New") << c.what;
-        EXPECT_EQ(readFile("victim"), "precious") << c.what;
-        EXPECT_FALSE(fs::exists("bootmenu.tmp")) << c.what;
-        EXPECT_FALSE(fs::is_symlink("bootmenu.tmp")) << c.what;
-    }
-}
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "menu/dispatch.hpp"
 #include "menu/main_menu.hpp"
 #include "menu/program.hpp"
-#include "menu/slots.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "slots/slots.hpp"
 #include "support/screen_dump.hpp"
 #include "support/temp_dir.hpp"
 
@@ -306,6 +306,18 @@ TEST(QuitReport, ShowsTheFirstFieldOfConfigSys) {
     }
 }
 
+TEST(QuitReport, F3AndNoEndWithTheQuitReport) {
+    ProgramRun run;
+    writeFile("bootmenu.da$", lines({"x"}));
+    writeFile(run.machine.driveCDir / "config.sys", "REM Level two\r\n");
+    run.machine.type("f3");
+    run.machine.typeText("n\r");
+    EXPECT_EQ(run.go(), 0);
+    EXPECT_EQ(run.row(10), blanks(19) + "The current configuration level is for:");
+    EXPECT_EQ(run.row(14), blanks(29) + "REM Level two");
+    EXPECT_EQ(run.machine.pendingKeys(), 0u);
+}
+
 TEST(QuitReport, MissingOrEmptyConfigSysEndsWithItsFailure) {
     const std::pair<const char*, const char*> cases[] = {{nullptr, "File not found"},
                                                          {"   ", "Input past end of file"}};
@@ -324,13 +336,13 @@ TEST(QuitReport, MissingOrEmptyConfigSysEndsWithItsFailure) {
 }
 
 TEST(Slots, NamesAndOrdinalWords) {
-    EXPECT_EQ(menu::configFileName(7), "syscfg.007");
-    EXPECT_EQ(menu::batchFileName(7), "sysexec.007");
-    EXPECT_EQ(menu::configFileName(20), "syscfg.020");
-    EXPECT_EQ(menu::batchFileName(20), "sysexec.020");
-    EXPECT_EQ(menu::ordinalWord(9), "nineth");
-    EXPECT_EQ(menu::ordinalWord(12), "twelfth");
-    EXPECT_EQ(menu::ordinalWord(20), "twentieth");
+    EXPECT_EQ(slots::configFileName(7), "syscfg.007");
+    EXPECT_EQ(slots::batchFileName(7), "sysexec.007");
+    EXPECT_EQ(slots::configFileName(20), "syscfg.020");
+    EXPECT_EQ(slots::batchFileName(20), "sysexec.020");
+    EXPECT_EQ(slots::ordinalWord(9), "nineth");
+    EXPECT_EQ(slots::ordinalWord(12), "twelfth");
+    EXPECT_EQ(slots::ordinalWord(20), "twentieth");
 }
 
 }  // namespace

@@ -73,17 +73,19 @@ TEST(PosixPrinter, ARequestToEndBreaksOffTheBusyWait) {
     ASSERT_GE(reader, 0);
     Printer printer;
     ASSERT_EQ(printer.open("lpt1"), PrinterStatus::Ready);
-    std::thread asker([] {
+    std::chrono::steady_clock::time_point requested;  // the limit runs from the request
+    std::thread asker([&requested] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        requested = std::chrono::steady_clock::now();
         platform::requestStop();
     });
     const auto start = std::chrono::steady_clock::now();
     printer.write(std::string(1 << 20, 'p'));  // more than the pipe holds
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto ended = std::chrono::steady_clock::now();
     asker.join();
     ::close(reader);
-    EXPECT_GE(took, std::chrono::milliseconds(200));
-    EXPECT_LT(took, std::chrono::milliseconds(200 + 100));
+    EXPECT_GE(ended - start, std::chrono::milliseconds(200));
+    EXPECT_LT(ended - requested, std::chrono::milliseconds(100));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -195,35 +193,16 @@ TEST(ApplyConfiguration, ARequestToEndDuringThePairWaitsUntilBothCopiesAreDone) 
     }
 }
 
-// A start-up file that is a directory is a write that failed (status 1), not a copy into it;
-// a slot file that is a pipe is refused before anything is copied.
-TEST(ApplyConfiguration, ADirectoryTargetFailsAndAPipeSlotFileIsRefused) {
-    {
-        ApplyRun run;
-        std::filesystem::remove(run.machine.driveCDir / "autoexec.bat");
-        std::filesystem::create_directory(run.machine.driveCDir / "AUTOEXEC.BAT");
-        writeFile("sysexec.002", "new autoexec\r\n");
-        writeFile("syscfg.002", "new config\r\n");
-        const auto after = switching::applyConfiguration(run.con, 2, "Two");
-        EXPECT_EQ(after.exitStatus, 1);
-        EXPECT_TRUE(std::filesystem::is_empty(run.machine.driveCDir / "AUTOEXEC.BAT"));
-    }
-#ifndef _WIN32  // Windows has no named pipes among the files of a directory
-    {
-        ApplyRun run;
-        ::mkfifo("syscfg.003", 0600);
-        writeFile("sysexec.003", "new autoexec\r\n");
-        std::optional<std::string> failure;
-        try {
-            switching::applyConfiguration(run.con, 3, "Three");
-        } catch (const console::Failure& f) {
-            failure = f.message;
-        }
-        EXPECT_EQ(failure, std::string("Path/File access error"));
-        EXPECT_TRUE(run.machine.commands.empty());
-        EXPECT_EQ(readFile(run.machine.driveCDir / "autoexec.bat"), "old autoexec\r\n");
-    }
-#endif
+// A start-up file that is a directory is a write that failed (status 1), not a copy into it.
+TEST(ApplyConfiguration, ADirectoryTargetFails) {
+    ApplyRun run;
+    std::filesystem::remove(run.machine.driveCDir / "autoexec.bat");
+    std::filesystem::create_directory(run.machine.driveCDir / "AUTOEXEC.BAT");
+    writeFile("sysexec.002", "new autoexec\r\n");
+    writeFile("syscfg.002", "new config\r\n");
+    const auto after = switching::applyConfiguration(run.con, 2, "Two");
+    EXPECT_EQ(after.exitStatus, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(run.machine.driveCDir / "AUTOEXEC.BAT"));
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -80,7 +79,7 @@ TEST_F(TextFileTest, AbandonedWriteKeepsTheOldFile) {
 
 TEST_F(TextFileTest, OwnerOnlyFileIsHiddenFromOthers) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows keeps others out by the file's access list, not by mode bits";
+    GTEST_SKIP() << "Windows keeps others out by the file's access list (tests/windows), not by mode bits";
 #endif
     console::openWrite(con, "config.000", 1, platform::WriteOptions{.ownerOnly = true});
     console::writeLine(con, 1, "PATH=C:\\DOS");
@@ -132,22 +131,8 @@ TEST_F(TextFileTest, FailuresCarryTheirMessageAndTheCallersLine) {
         console::Failure failure;
     };
     writeFile("blanks.txt", "   ");
-    // Text that is not a regular file is refused rather than read (a pipe may never be
-    // written, a device never ends); a loop of links leads nowhere.
     std::vector<Case> cases;
     // clang-format off
-#ifdef _WIN32
-    // Windows has no fifos or symbolic links for a test to make: its NUL device stands for them.
-    cases.push_back({"Path/File access error", __LINE__, failureOf([&] { console::openRead(con, "NUL", 1); })});
-#else
-    ::mkfifo("pipe.txt", 0600);
-    std::filesystem::create_symlink("/dev/zero", "zero.txt");
-    std::filesystem::create_symlink("loop2.txt", "loop1.txt");
-    std::filesystem::create_symlink("loop1.txt", "loop2.txt");
-    cases.push_back({"Path/File access error", __LINE__, failureOf([&] { console::openRead(con, "pipe.txt", 1); })});
-    cases.push_back({"Path/File access error", __LINE__, failureOf([&] { console::openRead(con, "zero.txt", 1); })});
-    cases.push_back({"Path not found", __LINE__, failureOf([&] { console::openRead(con, "loop1.txt", 1); })});
-#endif
     cases.push_back({"File not found", __LINE__, failureOf([&] { console::openRead(con, "missing.txt", 1); })});
     cases.push_back({"Path not found", __LINE__, failureOf([&] { console::openRead(con, "nodir\\x.txt", 1); })});
     cases.push_back({"Path not found", __LINE__, failureOf([&] { console::openWrite(con, "nodir\\x.txt", 1); })});

@@ -8,7 +8,7 @@
 #include "console/text_file.hpp"
 #include "menu/menu_file.hpp"
 #include "menu/menu_state.hpp"
-#include "menu/slots.hpp"
+#include "slots/slots.hpp"
 #include "switching/active_slot.hpp"
 #include "switching/apply.hpp"
 #include "switching/quit_report.hpp"
@@ -66,7 +66,7 @@ Report listSlots(console::Console& con) {
         menu::MenuState menu;
         menu::readMenuFile(con, menu);
         const switching::StartupFiles now = switching::readStartupFiles(con);
-        for (int slot = 1; slot <= menu::kSlotCount; ++slot) {
+        for (int slot = 1; slot <= slots::kSlotCount; ++slot) {
             std::string line = std::to_string(slot);
             if (switching::isActiveSlot(con, slot, now)) {
                 line += '*';
@@ -90,8 +90,8 @@ Report applySlot(console::Console& con, int slot) {
         const std::string& description = menu.entries[static_cast<std::size_t>(slot)];
         const switching::SlotCopies copies = switching::copySlotAndRestart(con, slot, description);
         const std::pair<const platform::CommandResult*, std::string> steps[] = {
-            {&copies.autoexec, "copy " + menu::batchFileName(slot) + " c:\\autoexec.bat"},
-            {&copies.config, "copy " + menu::configFileName(slot) + " c:\\config.sys"},
+            {&copies.autoexec, "copy " + slots::batchFileName(slot) + " c:\\autoexec.bat"},
+            {&copies.config, "copy " + slots::configFileName(slot) + " c:\\config.sys"},
         };
         for (const auto& [result, command] : steps) {
             if (result->outcome != platform::CommandOutcome::Done) {

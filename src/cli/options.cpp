@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "menu/slots.hpp"
+#include "slots/slots.hpp"
 
 namespace cli {
 namespace {
@@ -20,13 +20,13 @@ struct OptionRow {
 std::string takeSlot(Options& options, std::string_view value) {
     int slot = 0;
     for (char c : value) {
-        if (c < '0' || c > '9' || slot > menu::kSlotCount) {
+        if (c < '0' || c > '9' || slot > slots::kSlotCount) {
             slot = -1;
             break;
         }
         slot = slot * 10 + (c - '0');
     }
-    if (value.empty() || slot < 1 || slot > menu::kSlotCount) {
+    if (value.empty() || slot < 1 || slot > slots::kSlotCount) {
         return "invalid slot '" + std::string(value) + "' for --apply (1 to 20)";
     }
     options.slot = slot;

@@ -1,6 +1,7 @@
 #include "info/crawling_word.hpp"
 
 #include "console/console.hpp"
+#include "console/machine.hpp"
 #include "console/screen.hpp"
 
 namespace info {
@@ -21,7 +22,7 @@ void crawlingWord(console::Console& con) {
         console::print(con, "bug");
         // One frame per step: the word drawn here and erased at its last place.
         console::present(con);
-        con.platform.pause(kCrawlStepMs);
+        console::pause(con, kCrawlStepMs);
         console::locate(con, row, col);
         console::print(con, "   ");
         ++row;

@@ -5,6 +5,7 @@
 
 #include "console/console.hpp"
 #include "console/keyboard.hpp"
+#include "console/machine.hpp"
 #include "console/screen.hpp"
 #include "info/crawling_word.hpp"
 
@@ -49,7 +50,7 @@ void showMissing(Console& con, std::string_view text) { console::print(con, text
 }  // namespace
 
 void showEquipment(Console& con) {
-    const platform::EquipmentInfo info = con.platform.readEquipment();
+    const platform::EquipmentInfo info = console::equipment(con);
     labelColours(con);
     console::clearScreen(con);
 

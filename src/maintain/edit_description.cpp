@@ -9,8 +9,7 @@
 #include "console/text_file.hpp"
 #include "maintain/menu_draft.hpp"
 #include "maintain/startup_file.hpp"
-#include "menu/slots.hpp"
-#include "switching/quit_report.hpp"
+#include "slots/slots.hpp"
 
 namespace maintain {
 
@@ -39,24 +38,24 @@ auto withoutDraftOnFailure(console::Console& con, Step step) {
     }
 }
 
-console::AfterAction confirmEdit(console::Console& con, int slot) {
+EditOutcome confirmEdit(console::Console& con, int slot) {
     console::clearScreen(con);
     console::setColours(con, colour::kYellow, colour::kBlue);
     console::centreLine(con, 12, " Are You sure you want to reconfigure the Menu? ", End::Line);
     console::locate(con, 14, 36);
     const std::string answer = console::lineEntry(con, "(y/n) ");
     if (isNo(answer)) {
-        return switching::quitWithReport(con);
+        return EditOutcome::Quit;
     }
     if (isYes(answer)) {
         editSlotEntry(con, slot);
     }
-    return console::kBackToMenu;
+    return EditOutcome::BackToMenu;
 }
 
 }  // namespace
 
-console::AfterAction confirmMenuEdit(console::Console& con, int slot) {
+EditOutcome confirmMenuEdit(console::Console& con, int slot) {
     return withoutDraftOnFailure(con, [&] { return confirmEdit(con, slot); });
 }
 
@@ -69,9 +68,9 @@ namespace {
 void editSlot(console::Console& con, int slot) {
     console::setColours(con, colour::kWhite, colour::kBlue);
     console::clearScreen(con);
-    const std::string_view word = menu::ordinalWord(slot);
-    const std::string configFile = menu::configFileName(slot);
-    const std::string batchFile = menu::batchFileName(slot);
+    const std::string_view word = slots::ordinalWord(slot);
+    const std::string configFile = slots::configFileName(slot);
+    const std::string batchFile = slots::batchFileName(slot);
 
     const std::string current = readSlotDescription(con, slot);
     console::locate(con, 10, 10);
@@ -98,14 +97,14 @@ void editSlot(console::Console& con, int slot) {
 
     // The draft is written whole now, so that a full disk or a menu file that cannot be
     // replaced shows before the reviews rather than after them.
-    console::requireReplaceable(con, menu::kMenuFileName);
+    console::requireReplaceable(con, slots::kMenuFileName);
     writeMenuDraft(con, slot, replacement);
     console::closeFiles(con, {kMenuNumber, kDraftNumber});
     reviewStartupFile(con, configFile, StartupFileForm::DeviceConfig);
     reviewStartupFile(con, batchFile, StartupFileForm::StartupBatch);
     // The finished draft takes the menu file's place in one step: there is never a moment
     // without a menu file.
-    console::replaceFile(con, kDraftFile, menu::kMenuFileName);
+    console::replaceFile(con, kDraftFile, slots::kMenuFileName);
 }
 
 }  // namespace

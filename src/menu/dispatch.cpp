@@ -31,13 +31,13 @@ void move(console::Console& con, MenuState& menu, Trap trap) {
 int moveTarget(Trap trap, int slot) {
     switch (trap) {
         case Trap::Up:
-            return slot - 1 < 1 ? kSlotCount : slot - 1;
+            return slot - 1 < 1 ? slots::kSlotCount : slot - 1;
         case Trap::Down:
-            return slot + 1 > kSlotCount ? 1 : slot + 1;
+            return slot + 1 > slots::kSlotCount ? 1 : slot + 1;
         case Trap::Left:
             return slot - 10 < 1 ? slot : slot - 10;
         case Trap::Right:
-            return slot + 10 > kSlotCount ? slot : slot + 10;
+            return slot + 10 > slots::kSlotCount ? slot : slot + 10;
         default:
             return slot;
     }
@@ -63,7 +63,10 @@ console::AfterAction menuDispatch(console::Console& con, MenuState& menu) {
                 info::showEnvironment(con);
                 return console::kBackToMenu;
             case Trap::F3:
-                return maintain::confirmMenuEdit(con, menu.selected);
+                if (maintain::confirmMenuEdit(con, menu.selected) == maintain::EditOutcome::Quit) {
+                    return switching::quitWithReport(con);
+                }
+                return console::kBackToMenu;
             case Trap::F4:
                 info::showEquipment(con);
                 return console::kBackToMenu;

@@ -66,7 +66,7 @@ void buildMainMenu(console::Console& con, MenuState& menu) {
     }
 
     menu.selected = 1;
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
+    for (int slot = 1; slot <= slots::kSlotCount; ++slot) {
         drawMenuEntry(con, menu, slot, kNormalEntry);
     }
 }

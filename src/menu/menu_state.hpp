@@ -4,12 +4,12 @@
 #include <array>
 #include <string>
 
-#include "menu/slots.hpp"
+#include "slots/slots.hpp"
 
 namespace menu {
 
 struct MenuState {
-    std::array<std::string, kSlotCount + 1> entries;  // MenuEntries, indexed 1..20
+    std::array<std::string, slots::kSlotCount + 1> entries;  // MenuEntries, indexed 1..20
     int selected = 1;     // SelectedSlot
     int highlighted = 0;  // HighlightedSlot: 0 before the first highlight
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Files on this machine: DOS names mapped onto paths, sequential reading, and writes that
-// replace a file whole or not at all.
+// replace a file whole or not at all. Each platform folder implements these; an open file is
+// a FileHandle, which only the platform's own files know.
 
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "platform/disk_image.hpp"
@@ -23,15 +25,16 @@ enum class FileError : std::uint8_t {
     AccessError,       // refused: a read-only file, a directory, no permission
     PermissionDenied,  // a read-only file system, a locked file
     TooManyFiles,
-    DiskFull,          // no space, or a file-size limit
+    DiskFull,  // no space, or a file-size limit
     DiskNotReady,
     MediaError,
-    Locked,            // a disk image another program holds locked
-    DeviceIo,          // anything else
-    Interrupted,       // the program was asked to end while it read or wrote
+    Locked,       // a disk image another program holds locked
+    DeviceIo,     // anything else
+    Interrupted,  // the program was asked to end while it read or wrote
 };
 
-FileError fileErrorFromErrno(int err);
+// The kind of a system error reported through the standard library (std::filesystem).
+FileError fileErrorFrom(const std::error_code& code);
 
 struct DosPath {
     DosPath() = default;
@@ -65,8 +68,31 @@ enum class Links : std::uint8_t {
 // Whether a and b are one and the same file (the same device and inode).
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b, Links links);
 
+enum class FileKind : std::uint8_t { Missing, Regular, Directory, Link, Other };
+struct FileStatus {
+    FileKind kind = FileKind::Missing;
+    FileError error = FileError::None;  // why the name is Missing: FileNotFound, or another
+};
+// What the name is. Links::Own reports a link as Link; Links::Follow what it points to.
+FileStatus fileStatus(const std::filesystem::path& path, Links links);
+// The same for a DOS name as resolved (links are their own files; inside an image there are
+// none).
+FileStatus fileStatus(const DosPath& name);
+// Whether this process may write the file, by its permissions.
+bool writable(const std::filesystem::path& path);
+// Whether the file is refused for replacing or deleting: without write permission in its
+// mode or for this process; inside a disk image, the DOS read-only mark.
+bool isReadOnly(const DosPath& name);
+
+// An open file as the platform holds it; closed when its owner lets it go.
+struct FileHandle;
+struct FileHandleCloser {
+    void operator()(FileHandle* handle) const noexcept;
+};
+using FileHandlePtr = std::unique_ptr<FileHandle, FileHandleCloser>;
+
 class FileReader {
-public:
+  public:
     FileReader() = default;
     FileReader(FileReader&& other) noexcept;
     FileReader& operator=(FileReader&& other) noexcept;
@@ -82,7 +108,7 @@ public:
     // A DOS name as resolved, on a directory or inside a disk image.
     static FileReader open(const DosPath& name, FileError& error);
     static FileReader openRegular(const DosPath& name, FileError& error);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return handle_ != nullptr; }
     // The open file's size in bytes; -1 where it has none (a pipe, a device) or is not open.
     long long size() const;
     // Reads up to buffer.size() bytes; 0 at the end of the file, -1 on an error (Interrupted
@@ -90,8 +116,8 @@ public:
     long read(std::span<char> buffer, FileError& error);
     void close();
 
-private:
-    int fd_ = -1;
+  private:
+    FileHandlePtr handle_;
 };
 
 struct WriteOptions {
@@ -112,7 +138,7 @@ struct WriteOptions {
 struct ImageTarget;
 
 class SafeWriter {
-public:
+  public:
     SafeWriter() = default;
     SafeWriter(SafeWriter&& other) noexcept;
     SafeWriter& operator=(SafeWriter&& other) noexcept;
@@ -125,17 +151,17 @@ public:
     static SafeWriter create(const std::filesystem::path& target, FileError& error,
                              WriteOptions options = {});
     static SafeWriter create(const DosPath& target, FileError& error, WriteOptions options = {});
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return handle_ != nullptr; }
     FileError write(std::string_view bytes);
     FileError commit();
     void abandon();
     const std::filesystem::path& target() const { return target_; }
 
-private:
+  private:
     FileError flushBuffer();
     FileError commitToImage();
 
-    int fd_ = -1;
+    FileHandlePtr handle_;
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::string buffer_;

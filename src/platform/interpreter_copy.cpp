@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drive_c.hpp"
+#include "platform/files.hpp"
 #include "platform/interpreter_verbs.hpp"
 
 namespace platform {

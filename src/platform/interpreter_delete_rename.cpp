@@ -1,11 +1,9 @@
 // del FILE (also erase) and ren OLD NEW (also rename): one file each, no wildcards.
 
-#include <cerrno>
-#include <system_error>
 #include <optional>
 #include <string>
 
-#include "platform/drive_c.hpp"
+#include "platform/files.hpp"
 #include "platform/interpreter_verbs.hpp"
 
 namespace platform {
@@ -35,26 +33,15 @@ std::optional<CommandResult> checkNames(const std::vector<std::string_view>& nam
     return std::nullopt;
 }
 
-CommandResult deleteInImage(const ImageName& file) {
-    if (isImageDirectory(file) || isImageFileReadOnly(file)) {
-        return failed(messageFor(FileError::AccessError));
-    }
-    if (!imageEntryExists(file)) {
-        return failed(kFileNotFound);
-    }
-    const FileError error = removeFile(DosPath{{}, FileError::None, file});
-    return error == FileError::None ? CommandResult{} : failed(messageFor(error));
-}
-
 // On FAT a name that differs only in case is the same name: there is nothing to rename.
 CommandResult renameInImage(const DosPath& from, const DosPath& to) {
-    if (!imageEntryExists(*from.image)) {
+    if (fileStatus(from).kind == FileKind::Missing) {
         return failed(kDuplicateOrNotFound);
     }
     if (equalsIgnoreCase(from.image->name, to.image->name)) {
         return CommandResult{};
     }
-    if (imageEntryExists(*to.image)) {
+    if (fileStatus(to).kind != FileKind::Missing) {
         return failed(kDuplicateOrNotFound);
     }
     const FileError error = replaceFile(from, to);
@@ -75,22 +62,18 @@ CommandResult runDel(std::string_view args, const InterpreterContext& context) {
     if (file.error != FileError::None) {
         return failed(messageFor(file.error));
     }
-    if (file.image) {
-        return deleteInImage(*file.image);
-    }
-    std::error_code ec;
-    const auto st = std::filesystem::symlink_status(file.path, ec);
-    if (ec || !std::filesystem::exists(st)) {
-        return failed(!ec || ec == std::errc::no_such_file_or_directory ? kFileNotFound
-                                                                        : messageFor(FileError::DeviceIo));
+    const FileStatus status = fileStatus(file);
+    if (status.kind == FileKind::Missing) {
+        return failed(status.error == FileError::FileNotFound ? kFileNotFound
+                                                              : messageFor(status.error));
     }
     // A directory is not deleted, nor a read-only file, as the DOS read-only mark protects it.
-    if (std::filesystem::is_directory(st) ||
-        (!std::filesystem::is_symlink(st) && writeProtected(file.path))) {
+    if (status.kind == FileKind::Directory || (status.kind != FileKind::Link && isReadOnly(file))) {
         return failed(messageFor(FileError::AccessError));
     }
-    // Not flushed: a removal lost in a crash only brings back a file that was meant to go.
-    const FileError error = removeFile(file.path, /*flush=*/false);
+    // On a directory not flushed: a removal lost in a crash only brings back a file that was
+    // meant to go.
+    const FileError error = file.image ? removeFile(file) : removeFile(file.path, /*flush=*/false);
     if (error != FileError::None) {
         return failed(messageFor(error));
     }
@@ -117,17 +100,19 @@ CommandResult runRen(std::string_view args, const InterpreterContext& context) {
             std::string(directoryPart(oldName)) + std::string(newName), context.driveC);
         return to.image ? renameInImage(from, to) : failed(kDuplicateOrNotFound);
     }
-    std::error_code ec;
-    if (from.error != FileError::None || !std::filesystem::exists(std::filesystem::symlink_status(from.path, ec))) {
+    if (from.error != FileError::None ||
+        fileStatus(from.path, Links::Own).kind == FileKind::Missing) {
         return failed(kDuplicateOrNotFound);
     }
 
     const std::filesystem::path to = from.path.parent_path() / std::string(newName);
     const DosPath existing =
         resolveDosName(std::string(directoryPart(oldName)) + std::string(newName), context.driveC);
-    if (existing.error == FileError::None && std::filesystem::exists(std::filesystem::symlink_status(existing.path, ec))) {
+    if (existing.error == FileError::None &&
+        fileStatus(existing.path, Links::Own).kind != FileKind::Missing) {
         // Only the file itself may already answer to the new name: a change of case.
-        if (!sameFile(existing.path, from.path, Links::Own) || !equalsIgnoreCase(newName, from.path.filename().string())) {
+        if (!sameFile(existing.path, from.path, Links::Own) ||
+            !equalsIgnoreCase(newName, from.path.filename().string())) {
             return failed(kDuplicateOrNotFound);
         }
     }

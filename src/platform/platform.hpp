@@ -1,6 +1,7 @@
 #pragma once
 // The machine as the screens see it: one interface, one implementation per platform
-// (posix/ for Linux and other POSIX systems, fake/ for tests).
+// (posix/ for Linux and other POSIX systems, fake/ for tests and a build without an
+// operating system's own calls). platform/process.hpp opens the one of the build.
 
 #include <array>
 #include <cstdint>
@@ -126,6 +127,9 @@ public:
     // written durable and returns, and the program ends (and, where the user has named a
     // restart program, starts it for the slot once the terminal is restored).
     virtual void warmRestart(std::span<const std::uint8_t, 16> routine, int slot) = 0;
+    // The slot the warm restart was asked for, 0 when none was: the restart program is
+    // started for it once the terminal is restored.
+    virtual int slotToRestart() const = 0;
 };
 
 }  // namespace platform

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "console/failure.hpp"
-#include "menu/slots.hpp"
+#include "console/machine.hpp"
 #include "platform/files.hpp"
+#include "slots/slots.hpp"
 
 namespace switching {
 namespace {
@@ -13,7 +14,7 @@ using platform::FileError;
 
 // The whole content of a file named by its DOS name; empty when there is no such file.
 std::optional<std::string> readWhole(console::Console& con, const std::string& name) {
-    const platform::DosPath path = platform::resolveDosName(name, con.platform.driveC());
+    const platform::DosPath path = console::resolveName(con, name);
     FileError error = path.error;
     platform::FileReader reader;
     if (error == FileError::None) {
@@ -44,11 +45,11 @@ bool isActiveSlot(console::Console& con, int slot, const StartupFiles& now) {
     if (!now.autoexec || !now.config) {
         return false;
     }
-    const auto batch = readWhole(con, menu::batchFileName(slot));
+    const auto batch = readWhole(con, slots::batchFileName(slot));
     if (batch != now.autoexec) {
         return false;
     }
-    return readWhole(con, menu::configFileName(slot)) == now.config;
+    return readWhole(con, slots::configFileName(slot)) == now.config;
 }
 
 }  // namespace switching

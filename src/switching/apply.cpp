@@ -1,17 +1,16 @@
 #include "switching/apply.hpp"
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "console/colours.hpp"
 #include "console/console.hpp"
 #include "console/failure.hpp"
+#include "console/machine.hpp"
 #include "console/screen.hpp"
 #include "console/shell_command.hpp"
-#include "menu/slots.hpp"
 #include "platform/files.hpp"
 #include "platform/stop_request.hpp"
+#include "slots/slots.hpp"
 #include "switching/restart.hpp"
 
 namespace switching {
@@ -28,17 +27,19 @@ void placeCentred(console::Console& con, int row, std::size_t length) {
 
 // A start-up file that is a directory cannot be written: the copy would go into it.
 bool isDirectory(console::Console& con, std::string_view dosName) {
-    const platform::DosPath target = platform::resolveDosName(dosName, con.platform.driveC());
+    const platform::DosPath target = console::resolveName(con, dosName);
     return target.error == platform::FileError::None && platform::isDirectory(target);
 }
 
 // A slot file that is there must be a regular file: a pipe or a device may never end, and
 // the pair is copied as one step that nothing breaks off.
 void requireRegular(console::Console& con, std::string_view dosName) {
-    const platform::DosPath source = platform::resolveDosName(dosName, con.platform.driveC());
-    struct stat st {};
-    if (source.error == platform::FileError::None && ::stat(source.path.string().c_str(), &st) == 0 &&
-        !S_ISREG(st.st_mode)) {
+    const platform::DosPath source = console::resolveName(con, dosName);
+    if (source.error != platform::FileError::None || source.image) {
+        return;
+    }
+    const platform::FileKind kind = platform::fileStatus(source.path, platform::Links::Follow).kind;
+    if (kind != platform::FileKind::Missing && kind != platform::FileKind::Regular) {
         throw console::Failure(console::messageFor(platform::FileError::AccessError));
     }
 }
@@ -64,15 +65,17 @@ bool SlotCopies::writeFailed() const {
 SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view description) {
     console::clearScreen(con);
 
-    const std::string autoexecCommand = "copy " + menu::batchFileName(slot) + " c:\\autoexec.bat >nul:";
-    const std::string configCommand = "copy " + menu::configFileName(slot) + " c:\\config.sys >nul:";
+    const std::string autoexecCommand =
+        "copy " + slots::batchFileName(slot) + " c:\\autoexec.bat >nul:";
+    const std::string configCommand =
+        "copy " + slots::configFileName(slot) + " c:\\config.sys >nul:";
 
     const std::string heading = " Configuring system for " + std::string(description);
     const std::string autoexecLine = "Reconfiguring " + std::string(description) + " Autoexec.bat";
     const std::string configLine = "Reconfiguring " + std::string(description) + " Config.sys";
 
-    requireRegular(con, menu::batchFileName(slot));
-    requireRegular(con, menu::configFileName(slot));
+    requireRegular(con, slots::batchFileName(slot));
+    requireRegular(con, slots::configFileName(slot));
 
     placeCentred(con, 12, heading.size());
     console::setColours(con, colour::kLightGreen, colour::kBlue);

@@ -1,6 +1,6 @@
 #include "switching/restart.hpp"
 
-#include "console/console.hpp"
+#include "console/machine.hpp"
 #include "console/screen.hpp"
 
 namespace switching {
@@ -11,7 +11,7 @@ void warmRestart(console::Console& con, int slot) {
     for (std::size_t offset = 0; offset < buffer.size(); ++offset) {
         buffer[offset] = kRestartRoutine[offset];
     }
-    con.platform.warmRestart(buffer, slot);
+    console::warmRestart(con, buffer, slot);
 }
 
 }  // namespace switching

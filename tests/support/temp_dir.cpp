@@ -5,26 +5,25 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace testing_support {
 
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
-    // A new directory of a random name (create_directory fails where the name is taken),
-    // readable by its owner alone where the system has modes.
+    // A new directory under a random name: create_directory is false when the name is taken.
     std::random_device random;
-    const auto base = std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-        const auto candidate = base / ("bootmenu-test." + std::to_string(random() % 100000000u));
-        std::error_code ec;
-        if (std::filesystem::create_directory(candidate, ec)) {
-            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::replace, ec);
+        const std::filesystem::path candidate =
+            base / ("bootmenu-test." + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
             path_ = candidate;
         }
     }
     if (path_.empty()) {
-        throw std::runtime_error("no temporary directory");
+        throw std::runtime_error("no temporary directory could be made");
     }
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
     std::filesystem::current_path(path_);
 }
 

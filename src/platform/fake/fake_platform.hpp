@@ -41,6 +41,7 @@ public:
 
     EquipmentInfo readEquipment() override { return equipment; }
     void warmRestart(std::span<const std::uint8_t, 16> routine, int slot) override;
+    int slotToRestart() const override { return restartSlot; }
 
     // What the test sees and sets.
     Frame lastFrame;

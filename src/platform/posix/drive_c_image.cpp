@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "platform/ascii.hpp"
-#include "platform/drive_c.hpp"
+#include "platform/posix/drive_c.hpp"
+#include "platform/posix/file_handle.hpp"
 #include "platform/posix/mtools.hpp"
 
 namespace platform {
@@ -475,12 +476,34 @@ FileReader FileReader::open(const DosPath& name, FileError& error) {
             finishInterruptedReplacements(name.image->disk, "", lock);
         }
     }
-    error = readImageFile(*name.image, reader.fd_);
+    int fd = -1;
+    error = readImageFile(*name.image, fd);
+    reader.handle_ = adoptDescriptor(fd);
     return reader;
 }
 
 bool isDirectory(const DosPath& name) {
     return name.image ? isImageDirectory(*name.image) : isDirectory(name.path);
+}
+
+FileStatus fileStatus(const DosPath& name) {
+    if (!name.image) {
+        return fileStatus(name.path, Links::Own);
+    }
+    if (isImageDirectory(*name.image)) {
+        return {FileKind::Directory, FileError::None};
+    }
+    if (imageEntryExists(*name.image)) {
+        return {FileKind::Regular, FileError::None};
+    }
+    return {FileKind::Missing, FileError::FileNotFound};
+}
+
+bool isReadOnly(const DosPath& name) {
+    if (name.image) {
+        return isImageFileReadOnly(*name.image);
+    }
+    return writeProtected(name.path) || !writable(name.path);
 }
 
 FileReader FileReader::openRegular(const DosPath& name, FileError& error) {
@@ -521,7 +544,7 @@ SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOpti
             error = fileErrorFromErrno(errno);
         } else {
             ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-            writer.fd_ = fd;
+            writer.handle_ = adoptDescriptor(fd);
             writer.temp_ = temp;
             writer.target_ = target.path;
             writer.image_ = std::move(image);
@@ -538,7 +561,7 @@ FileError SafeWriter::commitToImage() {
     if (result == FileError::None) {
         result = flushBuffer();
     }
-    if (::close(std::exchange(fd_, -1)) != 0 && result == FileError::None) {
+    if (closeHandle(handle_) != 0 && result == FileError::None) {
         result = fileErrorFromErrno(errno);
     }
     if (result == FileError::None) {

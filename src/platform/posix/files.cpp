@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "platform/ascii.hpp"
+#include "platform/posix/drive_c.hpp"
+#include "platform/posix/file_handle.hpp"
 #include "platform/stop_request.hpp"
-#include "platform/drive_c.hpp"
 
 namespace platform {
 
@@ -57,7 +58,6 @@ constexpr ErrnoKind kErrnoKinds[] = {
 };
 
 constexpr std::size_t kWriteBuffer = 64 * 1024;
-constexpr std::size_t kCopyChunk = 64 * 1024;
 constexpr int kMaxLinks = 40;
 
 bool isSeparator(char c) {
@@ -181,6 +181,46 @@ bool isDirectory(const fs::path& path) {
     return ::stat(orDot(path), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+FileStatus fileStatus(const fs::path& path, Links links) {
+    struct stat st {};
+    if ((links == Links::Follow ? ::stat : ::lstat)(path.c_str(), &st) != 0) {
+        return {FileKind::Missing, fileErrorFromErrno(errno)};
+    }
+    if (S_ISREG(st.st_mode)) {
+        return {FileKind::Regular, FileError::None};
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return {FileKind::Directory, FileError::None};
+    }
+    return {S_ISLNK(st.st_mode) ? FileKind::Link : FileKind::Other, FileError::None};
+}
+
+bool writable(const fs::path& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+FileError fileErrorFrom(const std::error_code& code) {
+    return code.category() == std::generic_category() || code.category() == std::system_category()
+               ? fileErrorFromErrno(code.value())
+               : FileError::DeviceIo;
+}
+
+void FileHandleCloser::operator()(FileHandle* handle) const noexcept {
+    if (handle->fd >= 0) {
+        ::close(handle->fd);
+    }
+    delete handle;
+}
+
+int closeHandle(FileHandlePtr& handle) {
+    if (!handle) {
+        return 0;
+    }
+    const int rc = ::close(std::exchange(handle->fd, -1));
+    handle.reset();
+    return rc;
+}
+
 bool sameFile(const fs::path& a, const fs::path& b, Links links) {
     const auto status = links == Links::Follow ? ::stat : ::lstat;
     struct stat sa {};
@@ -255,12 +295,12 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     return {path, FileError::None};
 }
 
-FileReader::FileReader(FileReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileReader::FileReader(FileReader&& other) noexcept : handle_(std::move(other.handle_)) {}
 
 FileReader& FileReader::operator=(FileReader&& other) noexcept {
     if (this != &other) {
         close();
-        fd_ = std::exchange(other.fd_, -1);
+        handle_ = std::move(other.handle_);
     }
     return *this;
 }
@@ -302,19 +342,19 @@ int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
 
 FileReader FileReader::open(const fs::path& path, FileError& error) {
     FileReader reader;
-    reader.fd_ = openForReading(path, error, false);
+    reader.handle_ = adoptDescriptor(openForReading(path, error, false));
     return reader;
 }
 
 FileReader FileReader::openRegular(const fs::path& path, FileError& error) {
     FileReader reader;
-    reader.fd_ = openForReading(path, error, true);
+    reader.handle_ = adoptDescriptor(openForReading(path, error, true));
     return reader;
 }
 
 long long FileReader::size() const {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!handle_ || ::fstat(handle_->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         return -1;
     }
     return static_cast<long long>(st.st_size);
@@ -322,17 +362,18 @@ long long FileReader::size() const {
 
 long FileReader::read(std::span<char> buffer, FileError& error) {
     error = FileError::None;
-    if (fd_ < 0) {
+    if (!handle_) {
         error = FileError::DeviceIo;
         return -1;
     }
+    const int fd = handle_->fd;
     ssize_t n;
     do {
-        if (!waitReadable(fd_)) {
+        if (!waitReadable(fd)) {
             error = FileError::Interrupted;
             return -1;
         }
-        n = ::read(fd_, buffer.data(), buffer.size());
+        n = ::read(fd, buffer.data(), buffer.size());
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         error = fileErrorFromErrno(errno);
@@ -342,13 +383,11 @@ long FileReader::read(std::span<char> buffer, FileError& error) {
 }
 
 void FileReader::close() {
-    if (fd_ >= 0) {
-        ::close(std::exchange(fd_, -1));
-    }
+    closeHandle(handle_);
 }
 
 SafeWriter::SafeWriter(SafeWriter&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : handle_(std::move(other.handle_)),
       target_(std::exchange(other.target_, {})),
       temp_(std::exchange(other.temp_, {})),
       buffer_(std::exchange(other.buffer_, {})),
@@ -359,7 +398,7 @@ SafeWriter::SafeWriter(SafeWriter&& other) noexcept
 SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
     if (this != &other) {
         abandon();
-        fd_ = std::exchange(other.fd_, -1);
+        handle_ = std::move(other.handle_);
         target_ = std::exchange(other.target_, {});
         temp_ = std::exchange(other.temp_, {});
         buffer_ = std::exchange(other.buffer_, {});
@@ -392,9 +431,11 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     struct stat st {};
     if ((options.scratch ? ::lstat(real.c_str(), &st) : ::stat(real.c_str(), &st)) == 0) {
         existing = st;
+        // A directory is refused, and so is a device or a pipe, which a file does not replace.
         if (S_ISDIR(st.st_mode) || (!options.scratch && !S_ISREG(st.st_mode))) {
-            error = FileError::AccessError;  // nor is a device or a pipe replaced by a file
-        } else if (!options.scratch && ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0)) {
+            error = FileError::AccessError;
+        } else if (!options.scratch &&
+                   ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0)) {
             // A read-only file is not replaced, not even by the superuser.
             error = (st.st_mode & 0222) == 0 ? FileError::AccessError : fileErrorFromErrno(errno);
         }
@@ -424,7 +465,7 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
         return writer;
     }
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    writer.fd_ = fd;
+    writer.handle_ = adoptDescriptor(fd);
     writer.target_ = real;
     writer.temp_ = temp;
     writer.flush_ = !options.scratch;
@@ -443,7 +484,7 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
 }
 
 FileError SafeWriter::write(std::string_view bytes) {
-    if (fd_ < 0) {
+    if (!handle_) {
         return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
     }
     if (pending_ != FileError::None) {
@@ -459,7 +500,7 @@ FileError SafeWriter::write(std::string_view bytes) {
 FileError SafeWriter::flushBuffer() {
     std::size_t done = 0;
     while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        const ssize_t n = ::write(handle_->fd, buffer_.data() + done, buffer_.size() - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -474,7 +515,7 @@ FileError SafeWriter::flushBuffer() {
 }
 
 FileError SafeWriter::commit() {
-    if (fd_ < 0) {
+    if (!handle_) {
         return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
     }
     if (image_) {
@@ -484,11 +525,10 @@ FileError SafeWriter::commit() {
     if (result == FileError::None) {
         result = flushBuffer();
     }
-    if (result == FileError::None && flush_ && fsyncRetrying(fd_) != 0) {
+    if (result == FileError::None && flush_ && fsyncRetrying(handle_->fd) != 0) {
         result = fileErrorFromErrno(errno);
     }
-    // close() is not retried: on EINTR the descriptor is already gone.
-    if (::close(std::exchange(fd_, -1)) != 0 && result == FileError::None) {
+    if (closeHandle(handle_) != 0 && result == FileError::None) {
         result = fileErrorFromErrno(errno);
     }
     if (result == FileError::None && ::rename(temp_.c_str(), target_.c_str()) != 0) {
@@ -507,9 +547,7 @@ FileError SafeWriter::commit() {
 }
 
 void SafeWriter::abandon() {
-    if (fd_ >= 0) {
-        ::close(std::exchange(fd_, -1));
-    }
+    closeHandle(handle_);
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
         temp_.clear();
@@ -531,27 +569,6 @@ FileError removeFile(const fs::path& path, bool flush) {
 bool writeProtected(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
-}
-
-FileError replaceWithCopy(const fs::path& from, const fs::path& to) {
-    FileError error = FileError::None;
-    FileReader reader = FileReader::openRegular(from, error);
-    if (error != FileError::None) {
-        return error;
-    }
-    SafeWriter writer = SafeWriter::create(to, error);
-    if (error != FileError::None) {
-        return error;
-    }
-    std::vector<char> chunk(kCopyChunk);
-    long n = 0;
-    while ((n = reader.read(chunk, error)) > 0) {
-        error = writer.write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
-        if (error != FileError::None) {
-            return error;
-        }
-    }
-    return n < 0 ? error : writer.commit();
 }
 
 FileError replaceFile(const fs::path& from, const fs::path& to) {

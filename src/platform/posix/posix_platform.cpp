@@ -9,6 +9,7 @@
 #include "platform/interpreter.hpp"
 #include "platform/posix/environment.hpp"
 #include "platform/posix/equipment.hpp"
+#include "platform/process.hpp"
 
 extern char** environ;
 
@@ -121,6 +122,14 @@ void PosixPlatform::warmRestart(std::span<const std::uint8_t, 16> routine, int s
         ::sync();
     }
     restartSlot_ = slot;
+}
+
+std::unique_ptr<Platform> openPlatform(std::string& error) {
+    return PosixPlatform::open(error);
+}
+
+std::unique_ptr<Platform> openPlatformWithoutTerminal() {
+    return PosixPlatform::openWithoutTerminal();
 }
 
 }  // namespace platform

@@ -36,9 +36,7 @@ public:
 
     EquipmentInfo readEquipment() override;
     void warmRestart(std::span<const std::uint8_t, 16> routine, int slot) override;
-    // The slot the warm restart was asked for, 0 when none was: the restart program is
-    // started for it once the terminal is restored.
-    int restartSlot() const { return restartSlot_; }
+    int slotToRestart() const override { return restartSlot_; }
 
 private:
     explicit PosixPlatform(std::unique_ptr<posix::Terminal> terminal) : terminal_(std::move(terminal)) {}

@@ -1,4 +1,4 @@
-#include "platform/posix/process.hpp"
+#include "platform/process.hpp"
 
 #include <cerrno>
 #include <clocale>
@@ -11,7 +11,7 @@
 
 #include "platform/cp437.hpp"
 
-namespace platform::posix {
+namespace platform {
 
 void setVariable(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
 
@@ -47,4 +47,4 @@ std::string startRestartProgram(const std::string& program, int slot) {
     return std::strerror(errno);
 }
 
-}  // namespace platform::posix
+}  // namespace platform

@@ -6,8 +6,6 @@
 
 #include <windows.h>
 // After windows.h, which they need.
-#include <fcntl.h>
-#include <io.h>
 #include <sddl.h>
 
 #include <cerrno>
@@ -22,6 +20,11 @@
 namespace platform {
 
 namespace fs = std::filesystem;
+
+// An open file on Windows is its handle.
+struct FileHandle {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
 
 namespace {
 
@@ -69,7 +72,6 @@ constexpr Win32Kind kWin32Kinds[] = {
 };
 
 constexpr std::size_t kWriteBuffer = 64 * 1024;
-constexpr std::size_t kCopyChunk = 64 * 1024;
 
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
@@ -97,17 +99,27 @@ DWORD attributesOf(const fs::path& path) {
     return GetFileAttributesW(orDot(path).c_str());
 }
 
-HANDLE handleOf(int fd) {
-    return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+FileError fromErrno(int err) {
+    for (const auto& row : kErrnoKinds) {
+        if (row.err == err) {
+            return row.kind;
+        }
+    }
+    return FileError::DeviceIo;
 }
 
-// A handle made into a C runtime descriptor, which the descriptor owns from then on.
-int descriptorFor(HANDLE handle, int flags) {
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(handle);
+FileHandlePtr adopt(HANDLE handle) {
+    return FileHandlePtr(handle != INVALID_HANDLE_VALUE ? new FileHandle{handle} : nullptr);
+}
+
+// Closes the handle and drops it: false when closing failed.
+bool closeHandle(FileHandlePtr& handle) {
+    if (!handle) {
+        return true;
     }
-    return fd;
+    const BOOL closed = CloseHandle(std::exchange(handle->handle, INVALID_HANDLE_VALUE));
+    handle.reset();
+    return closed != FALSE;
 }
 
 // Opens a file with one of the handle's identities: the file itself, or a link as such.
@@ -228,13 +240,56 @@ bool sameFile(const fs::path& a, const fs::path& b, Links links) {
     return same;
 }
 
-FileError fileErrorFromErrno(int err) {
-    for (const auto& row : kErrnoKinds) {
-        if (row.err == err) {
-            return row.kind;
-        }
+FileError fileErrorFrom(const std::error_code& code) {
+    if (code.category() == std::system_category()) {
+        return fileErrorFromWin32(static_cast<std::uint32_t>(code.value()));
     }
-    return FileError::DeviceIo;
+    return code.category() == std::generic_category() ? fromErrno(code.value())
+                                                      : FileError::DeviceIo;
+}
+
+void FileHandleCloser::operator()(FileHandle* handle) const noexcept {
+    if (handle->handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle->handle);
+    }
+    delete handle;
+}
+
+FileStatus fileStatus(const fs::path& path, Links links) {
+    const DWORD attributes = attributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return {FileKind::Missing, fileErrorFromWin32(GetLastError())};
+    }
+    if (links == Links::Own && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return {FileKind::Link, FileError::None};
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return {FileKind::Directory, FileError::None};
+    }
+    return {(attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? FileKind::Other : FileKind::Regular,
+            FileError::None};
+}
+
+FileStatus fileStatus(const DosPath& name) {
+    if (name.error != FileError::None) {
+        return {FileKind::Missing, name.error};
+    }
+    return fileStatus(name.path, Links::Own);
+}
+
+bool writable(const fs::path& path) {
+    const HANDLE file = CreateFileW(orDot(path).c_str(), FILE_WRITE_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
+
+bool isReadOnly(const DosPath& name) {
+    return writeProtected(name.path) || !writable(name.path);
 }
 
 DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
@@ -277,12 +332,12 @@ bool isDirectory(const DosPath& name) {
     return isDirectory(name.path);
 }
 
-FileReader::FileReader(FileReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileReader::FileReader(FileReader&& other) noexcept : handle_(std::move(other.handle_)) {}
 
 FileReader& FileReader::operator=(FileReader&& other) noexcept {
     if (this != &other) {
         close();
-        fd_ = std::exchange(other.fd_, -1);
+        handle_ = std::move(other.handle_);
     }
     return *this;
 }
@@ -293,7 +348,7 @@ FileReader::~FileReader() {
 
 namespace {
 
-int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
+FileHandlePtr openForReading(const fs::path& path, FileError& error, bool regularOnly) {
     error = FileError::None;
     // Others may go on reading, writing, renaming or deleting the file meanwhile, as on POSIX.
     const HANDLE handle = CreateFileW(
@@ -301,7 +356,7 @@ int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = fileErrorFromWin32(GetLastError());
-        return -1;
+        return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     const DWORD type = GetFileType(handle);
@@ -314,26 +369,22 @@ int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
     }
     if (error != FileError::None) {
         CloseHandle(handle);
-        return -1;
+        return nullptr;
     }
-    const int fd = descriptorFor(handle, _O_RDONLY);
-    if (fd < 0) {
-        error = FileError::TooManyFiles;
-    }
-    return fd;
+    return adopt(handle);
 }
 
 }  // namespace
 
 FileReader FileReader::open(const fs::path& path, FileError& error) {
     FileReader reader;
-    reader.fd_ = openForReading(path, error, false);
+    reader.handle_ = openForReading(path, error, false);
     return reader;
 }
 
 FileReader FileReader::openRegular(const fs::path& path, FileError& error) {
     FileReader reader;
-    reader.fd_ = openForReading(path, error, true);
+    reader.handle_ = openForReading(path, error, true);
     return reader;
 }
 
@@ -354,10 +405,10 @@ FileReader FileReader::openRegular(const DosPath& name, FileError& error) {
 }
 
 long long FileReader::size() const {
-    if (fd_ < 0) {
+    if (!handle_) {
         return -1;
     }
-    const HANDLE handle = handleOf(fd_);
+    const HANDLE handle = handle_->handle;
     LARGE_INTEGER size{};
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
         return -1;
@@ -367,7 +418,7 @@ long long FileReader::size() const {
 
 long FileReader::read(std::span<char> buffer, FileError& error) {
     error = FileError::None;
-    if (fd_ < 0) {
+    if (!handle_) {
         error = FileError::DeviceIo;
         return -1;
     }
@@ -377,7 +428,7 @@ long FileReader::read(std::span<char> buffer, FileError& error) {
     }
     DWORD n = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
-    if (!ReadFile(handleOf(fd_), buffer.data(), wanted, &n, nullptr)) {
+    if (!ReadFile(handle_->handle, buffer.data(), wanted, &n, nullptr)) {
         const DWORD err = GetLastError();
         if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) {
             return 0;  // the writer of a pipe has gone: its end
@@ -389,13 +440,11 @@ long FileReader::read(std::span<char> buffer, FileError& error) {
 }
 
 void FileReader::close() {
-    if (fd_ >= 0) {
-        _close(std::exchange(fd_, -1));
-    }
+    handle_.reset();
 }
 
 SafeWriter::SafeWriter(SafeWriter&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : handle_(std::move(other.handle_)),
       target_(std::exchange(other.target_, {})),
       temp_(std::exchange(other.temp_, {})),
       buffer_(std::exchange(other.buffer_, {})),
@@ -406,7 +455,7 @@ SafeWriter::SafeWriter(SafeWriter&& other) noexcept
 SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
     if (this != &other) {
         abandon();
-        fd_ = std::exchange(other.fd_, -1);
+        handle_ = std::move(other.handle_);
         target_ = std::exchange(other.target_, {});
         temp_ = std::exchange(other.temp_, {});
         buffer_ = std::exchange(other.buffer_, {});
@@ -469,13 +518,7 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
         writer.pending_ = error;
         return writer;
     }
-    writer.fd_ = descriptorFor(handle, _O_RDWR);
-    if (writer.fd_ < 0) {
-        DeleteFileW(temp.c_str());
-        error = FileError::TooManyFiles;
-        writer.pending_ = error;
-        return writer;
-    }
+    writer.handle_ = adopt(handle);
     writer.target_ = target;
     writer.temp_ = temp;
     writer.flush_ = !options.scratch;
@@ -493,7 +536,7 @@ SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOpti
 }
 
 FileError SafeWriter::write(std::string_view bytes) {
-    if (fd_ < 0) {
+    if (!handle_) {
         return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
     }
     if (pending_ != FileError::None) {
@@ -512,7 +555,7 @@ FileError SafeWriter::flushBuffer() {
         DWORD n = 0;
         const DWORD chunk =
             static_cast<DWORD>(std::min<std::size_t>(buffer_.size() - done, 1u << 30));
-        if (!WriteFile(handleOf(fd_), buffer_.data() + done, chunk, &n, nullptr)) {
+        if (!WriteFile(handle_->handle, buffer_.data() + done, chunk, &n, nullptr)) {
             buffer_.clear();
             return fileErrorFromWin32(GetLastError());
         }
@@ -523,17 +566,19 @@ FileError SafeWriter::flushBuffer() {
 }
 
 FileError SafeWriter::commit() {
-    if (fd_ < 0) {
+    if (!handle_) {
         return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
     }
     FileError result = pending_;
     if (result == FileError::None) {
         result = flushBuffer();
     }
-    if (result == FileError::None && flush_ && !FlushFileBuffers(handleOf(fd_))) {
+    if (result == FileError::None && flush_ && !FlushFileBuffers(handle_->handle)) {
         result = fileErrorFromWin32(GetLastError());
     }
-    _close(std::exchange(fd_, -1));
+    if (!closeHandle(handle_) && result == FileError::None) {
+        result = fileErrorFromWin32(GetLastError());
+    }
     if (result == FileError::None) {
         result = replaceFile(temp_, target_);
     }
@@ -547,9 +592,7 @@ FileError SafeWriter::commit() {
 }
 
 void SafeWriter::abandon() {
-    if (fd_ >= 0) {
-        _close(std::exchange(fd_, -1));
-    }
+    handle_.reset();
     if (!temp_.empty()) {
         DeleteFileW(temp_.c_str());
         temp_.clear();
@@ -570,27 +613,6 @@ bool writeProtected(const fs::path& path) {
     const DWORD attributes = attributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
            (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-}
-
-FileError replaceWithCopy(const fs::path& from, const fs::path& to) {
-    FileError error = FileError::None;
-    FileReader reader = FileReader::openRegular(from, error);
-    if (error != FileError::None) {
-        return error;
-    }
-    SafeWriter writer = SafeWriter::create(to, error);
-    if (error != FileError::None) {
-        return error;
-    }
-    std::vector<char> chunk(kCopyChunk);
-    long n = 0;
-    while ((n = reader.read(chunk, error)) > 0) {
-        error = writer.write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
-        if (error != FileError::None) {
-            return error;
-        }
-    }
-    return n < 0 ? error : writer.commit();
 }
 
 FileError replaceFile(const fs::path& from, const fs::path& to) {

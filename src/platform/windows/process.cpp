@@ -1,4 +1,4 @@
-#include "platform/windows/process.hpp"
+#include "platform/process.hpp"
 
 #include <windows.h>
 
@@ -8,8 +8,11 @@
 
 #include "platform/windows/text.hpp"
 
-namespace platform::windows {
+namespace platform {
 namespace {
+
+using windows::cp437FromWide;
+using windows::wideFromCp437;
 
 std::wstring widen(const std::string& text) {
     const int length =
@@ -92,4 +95,4 @@ std::string startRestartProgram(const std::string& program, int slot) {
     std::exit(static_cast<int>(status));
 }
 
-}  // namespace platform::windows
+}  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/process.hpp"
 #include "platform/windows/environment.hpp"
 #include "platform/windows/equipment.hpp"
 #include "platform/windows/shell.hpp"
@@ -113,6 +114,14 @@ void WindowsPlatform::warmRestart(std::span<const std::uint8_t, 16> routine, int
         CloseHandle(volume);
     }
     restartSlot_ = slot;
+}
+
+std::unique_ptr<Platform> openPlatform(std::string& error) {
+    return WindowsPlatform::open(error);
+}
+
+std::unique_ptr<Platform> openPlatformWithoutTerminal() {
+    return WindowsPlatform::openWithoutTerminal();
 }
 
 }  // namespace platform

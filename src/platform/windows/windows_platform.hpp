@@ -34,8 +34,7 @@ class WindowsPlatform final : public Platform {
 
     EquipmentInfo readEquipment() override;
     void warmRestart(std::span<const std::uint8_t, 16> routine, int slot) override;
-    // The slot the warm restart was asked for, 0 when none was.
-    int restartSlot() const { return restartSlot_; }
+    int slotToRestart() const override { return restartSlot_; }
 
   private:
     explicit WindowsPlatform(std::unique_ptr<windows::Console> console)

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace menu {
+namespace slots {
 
 constexpr int kSlotCount = 20;
 
@@ -19,4 +19,4 @@ std::string batchFileName(int slot);
 // "first" .. "twentieth".
 std::string_view ordinalWord(int slot);
 
-}  // namespace menu
+}  // namespace slots

@@ -1,10 +1,10 @@
-#include "menu/slots.hpp"
+#include "slots/slots.hpp"
 
 #include <array>
 #include <cassert>
 #include <cstdio>
 
-namespace menu {
+namespace slots {
 namespace {
 
 // The ninth is spelled "nineth": the word the prompts have always shown.
@@ -33,4 +33,4 @@ std::string_view ordinalWord(int slot) {
     return kOrdinalWords[static_cast<std::size_t>(slot - 1)];
 }
 
-}  // namespace menu
+}  // namespace slots

@@ -1,0 +1,76 @@
+// The process in the build without the operating system's own calls: the machine is the
+// deterministic one of the tests, without a terminal (no key ever comes), its drive C the
+// directory named by BOOTMENU_DRIVE_C (else "drive_c"), its output UTF-8.
+
+#include "platform/process.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/cp437.hpp"
+#include "platform/fake/fake_platform.hpp"
+
+namespace platform {
+namespace {
+
+// The standard library can read the environment but not change it: what the options set is
+// kept here and read first.
+std::map<std::string, std::string>& setVariables() {
+    static std::map<std::string, std::string> variables;
+    return variables;
+}
+
+std::string variable(const std::string& name) {
+    const auto set = setVariables().find(name);
+    if (set != setVariables().end()) {
+        return set->second;
+    }
+    const char* value = std::getenv(name.c_str());
+    return value != nullptr ? value : "";
+}
+
+std::unique_ptr<Platform> openFake() {
+    auto machine = std::make_unique<FakePlatform>();
+    const std::string driveC = variable("BOOTMENU_DRIVE_C");
+    if (!driveC.empty()) {
+        machine->driveCDir = driveC;
+    }
+    return machine;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> openPlatform(std::string& /*error*/) {
+    return openFake();
+}
+
+std::unique_ptr<Platform> openPlatformWithoutTerminal() {
+    return openFake();
+}
+
+void setVariable(const char* name, const std::string& value) {
+    setVariables()[name] = value;
+}
+
+std::string localeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code < 0x80) {
+            out += c;
+        } else {
+            cp437::appendUtf8(out, code);
+        }
+    }
+    return out;
+}
+
+std::string startRestartProgram(const std::string& /*program*/, int /*slot*/) {
+    return "this build starts no programs";
+}
+
+}  // namespace platform

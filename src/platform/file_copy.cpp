@@ -1,0 +1,35 @@
+// A copy that replaces its target whole, on any platform: the seam's reader and writer.
+
+#include <string_view>
+#include <vector>
+
+#include "platform/files.hpp"
+
+namespace platform {
+
+namespace {
+constexpr std::size_t kCopyChunk = 64 * 1024;
+}  // namespace
+
+FileError replaceWithCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    FileError error = FileError::None;
+    FileReader reader = FileReader::openRegular(from, error);
+    if (error != FileError::None) {
+        return error;
+    }
+    SafeWriter writer = SafeWriter::create(to, error);
+    if (error != FileError::None) {
+        return error;
+    }
+    std::vector<char> chunk(kCopyChunk);
+    long n = 0;
+    while ((n = reader.read(chunk, error)) > 0) {
+        error = writer.write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+        if (error != FileError::None) {
+            return error;
+        }
+    }
+    return n < 0 ? error : writer.commit();
+}
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// An open file on POSIX is its descriptor; FileReader and SafeWriter hold it as a FileHandle.
+// The errno values of failed calls map onto the program's file errors here.
+
+#include <memory>
+
+#include "platform/files.hpp"
+
+namespace platform {
+
+struct FileHandle {
+    int fd = -1;
+};
+
+// A handle that owns fd; none when fd is negative.
+inline FileHandlePtr adoptDescriptor(int fd) {
+    return FileHandlePtr(fd >= 0 ? new FileHandle{fd} : nullptr);
+}
+
+// Closes the descriptor and drops the handle: the result of close() (0, or -1 with errno).
+// close() is not retried: on EINTR the descriptor is already gone.
+int closeHandle(FileHandlePtr& handle);
+
+FileError fileErrorFromErrno(int err);
+
+}  // namespace platform

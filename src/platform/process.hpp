@@ -1,0 +1,32 @@
+#pragma once
+// The process around the program, as each platform folder provides it: the machine of this
+// build, the environment variables the options set, text for the program's own output and
+// the restart program that replaces the process.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+namespace platform {
+
+// The machine with its terminal, or null with a message in error when it has none.
+std::unique_ptr<Platform> openPlatform(std::string& error);
+// The machine without its terminal, for the command-line forms that show no screen: frames
+// go nowhere and no key ever comes.
+std::unique_ptr<Platform> openPlatformWithoutTerminal();
+
+// Sets an environment variable, for the platform and for programs started later.
+void setVariable(const char* name, const std::string& value);
+
+// Code page 437 text in the character set of the program's output (standard output and
+// standard error). Control codes are not turned into glyphs here; the caller chose what
+// they become.
+std::string localeText(std::string_view text);
+
+// Replaces the process with program (a path, or a name looked up on PATH), its only argument
+// the slot number. Returns only when the program could not be started, with the reason.
+std::string startRestartProgram(const std::string& program, int slot);
+
+}  // namespace platform

@@ -319,10 +319,11 @@ TEST(EnvironmentViewer, ScratchFilesGoOnEveryWayOutAndLinksAreNotFollowed) {
          "enter", std::string("Path/File access error"), true},
     };
 #ifndef _WIN32  // the Windows build's standard library makes no symbolic links
-    cases.push_back({"planted links", [] {
-             std::filesystem::create_symlink("victim", "config.000");
-             std::filesystem::create_symlink("victim", "chartemp.000");
-         }, "enter", std::nullopt, false});
+    const auto plantLinks = [] {
+        std::filesystem::create_symlink("victim", "config.000");
+        std::filesystem::create_symlink("victim", "chartemp.000");
+    };
+    cases.push_back({"planted links", plantLinks, "enter", std::nullopt, false});
 #endif
     for (const auto& c : cases) {
         const testing_support::StopRequestReset reset;

@@ -79,7 +79,7 @@ TEST_F(TextFileTest, AbandonedWriteKeepsTheOldFile) {
 
 TEST_F(TextFileTest, OwnerOnlyFileIsHiddenFromOthers) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows keeps others out by the file's access list (tests/windows), not by mode bits";
+    GTEST_SKIP() << "Windows keeps others out by an access list (tests/windows), not mode bits";
 #endif
     console::openWrite(con, "config.000", 1, platform::WriteOptions{.ownerOnly = true});
     console::writeLine(con, 1, "PATH=C:\\DOS");

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/screen.hpp"
 #include "console/console.hpp"
 #include "console/field_reader.hpp"
+#include "console/screen.hpp"
 #include "platform/fake/fake_platform.hpp"
 
 namespace {
@@ -26,7 +26,9 @@ std::string manyFields() {
     return text;
 }
 
-std::string oneField() { return std::string(kBytes - 2, 'x') + "\r\n"; }
+std::string oneField() {
+    return std::string(kBytes - 2, 'x') + "\r\n";
+}
 
 // The bytes come 64 KiB at a time from memory, as from a file in the page cache.
 console::TextReader::Refill refillFrom(const std::string& text) {
@@ -39,14 +41,23 @@ console::TextReader::Refill refillFrom(const std::string& text) {
     };
 }
 
-// Every field read as the menu reads its first twenty (keep) or the rest (skip).
-template <bool keep>
+// Every field read (Keep::Reuse: into one string per pass; Keep::Own: a new string each, as
+// the menu reads its first twenty) or skipped (Keep::Skip, as the menu does the rest).
+enum class Keep { Reuse, Own, Skip };
+
+template <Keep keep>
 void readAllFields(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         console::TextReader reader(refillFrom(text));
         reader.expectSize(text.size());
         std::size_t fields = 0;
-        if constexpr (keep) {
+        if constexpr (keep == Keep::Reuse) {
+            std::string field;
+            while (console::readField(reader, field)) {
+                benchmark::DoNotOptimize(field.data());
+                ++fields;
+            }
+        } else if constexpr (keep == Keep::Own) {
             while (auto field = console::readField(reader)) {
                 benchmark::DoNotOptimize(field->data());
                 ++fields;
@@ -90,12 +101,30 @@ const std::string& oneText() {
     return text;
 }
 
-void BM_MemchrManyFields(benchmark::State& state) { scanLineFeeds(state, manyText()); }
-void BM_FieldReaderManyFields(benchmark::State& state) { readAllFields<true>(state, manyText()); }
-void BM_FieldSkipManyFields(benchmark::State& state) { readAllFields<false>(state, manyText()); }
-void BM_MemchrOneField(benchmark::State& state) { scanLineFeeds(state, oneText()); }
-void BM_FieldReaderOneField(benchmark::State& state) { readAllFields<true>(state, oneText()); }
-void BM_FieldSkipOneField(benchmark::State& state) { readAllFields<false>(state, oneText()); }
+void BM_MemchrManyFields(benchmark::State& state) {
+    scanLineFeeds(state, manyText());
+}
+void BM_FieldReaderManyFields(benchmark::State& state) {
+    readAllFields<Keep::Reuse>(state, manyText());
+}
+void BM_FieldOwnManyFields(benchmark::State& state) {
+    readAllFields<Keep::Own>(state, manyText());
+}
+void BM_FieldSkipManyFields(benchmark::State& state) {
+    readAllFields<Keep::Skip>(state, manyText());
+}
+void BM_MemchrOneField(benchmark::State& state) {
+    scanLineFeeds(state, oneText());
+}
+void BM_FieldReaderOneField(benchmark::State& state) {
+    readAllFields<Keep::Reuse>(state, oneText());
+}
+void BM_FieldOwnOneField(benchmark::State& state) {
+    readAllFields<Keep::Own>(state, oneText());
+}
+void BM_FieldSkipOneField(benchmark::State& state) {
+    readAllFields<Keep::Skip>(state, oneText());
+}
 
 // A description of 1 MiB printed from a menu row, as the menu draws a slot.
 template <bool byRows>
@@ -114,16 +143,22 @@ void printLongText(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-void BM_PrintLongTextByRows(benchmark::State& state) { printLongText<true>(state); }
-void BM_PrintLongTextCellByCell(benchmark::State& state) { printLongText<false>(state); }
+void BM_PrintLongTextByRows(benchmark::State& state) {
+    printLongText<true>(state);
+}
+void BM_PrintLongTextCellByCell(benchmark::State& state) {
+    printLongText<false>(state);
+}
 
 }  // namespace
 
 BENCHMARK(BM_MemchrManyFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldReaderManyFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldOwnManyFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldSkipManyFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemchrOneField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldReaderOneField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldOwnOneField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldSkipOneField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintLongTextByRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrintLongTextCellByCell)->Unit(benchmark::kMillisecond);

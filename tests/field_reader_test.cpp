@@ -1,3 +1,5 @@
+#include "console/field_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/field_reader.hpp"
+#include "console/byte_scan.hpp"
 
 namespace {
 
@@ -186,8 +188,8 @@ TEST(FieldReader, ReadsHugeLinesAndManyLinesQuickly) {
 TEST(FieldReader, SpecialBytesAtEveryPlaceOfABlockAgreeWithBytewiseReading) {
     // The reader scans 32 bytes at a time: each special byte is put at every offset around
     // those blocks, in plain and quoted fields, whole and refilled 32 or 33 bytes at a time.
-    const std::vector<std::string> specials = {",", "\r\n", "\r", "\n", "\n\r", "\0"s,
-                                               "\x1a", "\"", "\t\"", "  "};
+    const std::vector<std::string> specials = {",",   "\r\n", "\r", "\n",   "\n\r",
+                                               "\0"s, "\x1a", "\"", "\t\"", "  "};
     for (const std::string& special : specials) {
         for (std::size_t n = 0; n <= 100; ++n) {
             for (const char* open : {"", "\"", "\t\""}) {
@@ -206,8 +208,10 @@ TEST(FieldReader, SpecialBytesAtEveryPlaceOfABlockAgreeWithBytewiseReading) {
         }
     }
     // A known answer at a block edge, so that both paths cannot be wrong alike.
-    auto edge = TextReader::fromString(std::string(31, 'x') + ",\0"s + std::string(40, 'y') + "\n\r");
-    EXPECT_EQ(allFields(edge), (std::vector<std::string>{std::string(31, 'x'), std::string(40, 'y')}));
+    auto edge =
+        TextReader::fromString(std::string(31, 'x') + ",\0"s + std::string(40, 'y') + "\n\r");
+    EXPECT_EQ(allFields(edge),
+              (std::vector<std::string>{std::string(31, 'x'), std::string(40, 'y')}));
 }
 
 TEST(FieldReader, ALargeFieldIsReadTheSameWhateverSizeIsExpected) {
@@ -225,7 +229,9 @@ TEST(FieldReader, ALargeFieldIsReadTheSameWhateverSizeIsExpected) {
 
 TEST(FieldReader, ArbitraryBytesAlwaysEndAndAgreeAcrossBoundaries) {
     // Weighted towards the characters the rule treats specially.
-    const std::string alphabet = "\"\"\",,, \t\r\r\n\n\0\x1a\xff" "ab"s;
+    const std::string alphabet =
+        "\"\"\",,, \t\r\r\n\n\0\x1a\xff"
+        "ab"s;
     std::mt19937 random(20240611);
     for (int round = 0; round < 500; ++round) {
         std::string bytes(random() % 300, '\0');
@@ -255,6 +261,73 @@ TEST(FieldReader, ArbitraryBytesAlwaysEndAndAgreeAcrossBoundaries) {
             }
         }
         EXPECT_FALSE(console::skipField(skipping));
+    }
+}
+
+TEST(FieldReader, ReadingIntoOneStringReplacesWhatItHeld) {
+    // Each case read after a long field into the same string; the end leaves it empty.
+    for (const auto& c : kFieldCases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        for (std::size_t chunk : {1, 64 * 1024}) {
+            auto reader = chunked(std::string(200, 'w') + "\r\n" + c.bytes, chunk);
+            std::string text;
+            std::vector<std::string> fields;
+            while (console::readField(reader, text)) {
+                fields.push_back(text);
+            }
+            EXPECT_EQ(text, "");
+            ASSERT_FALSE(fields.empty());
+            EXPECT_EQ(fields.front(), std::string(200, 'w'));
+            fields.erase(fields.begin());
+            EXPECT_EQ(fields, c.fields) << "chunk " << chunk;
+        }
+    }
+}
+
+TEST(FieldReader, PortableScansAgreeWithTheFastOnes) {
+    // Where the processor has AVX2 the scans use it; the portable ones (other processors)
+    // must find and mark the same bytes, at every length around their 16- to 64-byte steps.
+    std::mt19937 random(7);
+    const std::string alphabet = ",\r\n\"ab \xff"s + '\0';
+    for (std::size_t size = 0; size <= 200; ++size) {
+        std::string bytes(size, 'a');
+        for (char& c : bytes) {
+            c = random() % 8 == 0 ? alphabet[random() % alphabet.size()] : 'a';
+        }
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        std::vector<std::uint64_t> marks[2];
+        std::size_t found[2][2] = {};
+        for (int fast = 0; fast < 2; ++fast) {
+#if defined(BOOTMENU_AVX2_SCAN)
+            const bool saved = console::detail::useAvx2;
+            console::detail::useAvx2 = saved && fast == 1;
+#endif
+            const char* p = bytes.data();
+            const char* end = p + size;
+            marks[fast].assign((size + 63) / 64, ~std::uint64_t{0});
+            console::markAnyOf<',', '\r', '\n', '\0'>(p, size, marks[fast].data());
+            found[fast][0] = console::findAnyOf<',', '\r', '\n', '\0'>(p, end) - p;
+            found[fast][1] = console::findAnyOf<'"', '\0'>(p + size / 3, end) - p;
+#if defined(BOOTMENU_AVX2_SCAN)
+            console::detail::useAvx2 = saved;
+#endif
+        }
+        EXPECT_EQ(marks[0], marks[1]);
+        EXPECT_EQ(found[0][0], found[1][0]);
+        EXPECT_EQ(found[0][1], found[1][1]);
+        // And both agree with a byte at a time.
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = bytes[i];
+            const bool stop = c == ',' || c == '\r' || c == '\n' || c == '\0';
+            EXPECT_EQ((marks[0][i / 64] >> i % 64 & 1) != 0, stop) << i;
+        }
+        const std::size_t tail = size % 64;
+        if (tail != 0) {
+            EXPECT_EQ(marks[0].back() >> tail, 0U);
+        }
+        EXPECT_EQ(found[0][0], bytes.find_first_of(",\r\n\0"s) == std::string::npos
+                                   ? size
+                                   : bytes.find_first_of(",\r\n\0"s));
     }
 }
 

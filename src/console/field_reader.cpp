@@ -1,5 +1,6 @@
 #include "console/field_reader.hpp"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -52,8 +53,7 @@ void skipLineFeed(TextReader& reader) {
 // After the opening quote: everything up to the closing quote, which is consumed, then the
 // separator that follows it.
 template <bool keep>
-std::string readQuoted(TextReader& reader) {
-    std::string text;
+void readQuoted(TextReader& reader, std::string& text) {
     FieldRoom room;
     for (std::string_view bytes = reader.buffered(); !bytes.empty(); bytes = reader.buffered()) {
         const char* stop = findAnyOf<'"', '\0'>(bytes.data(), bytes.data() + bytes.size());
@@ -80,7 +80,6 @@ std::string readQuoted(TextReader& reader) {
         reader.get();
         skipLineFeed(reader);
     }
-    return text;
 }
 
 // Where an unquoted field stands in its kept characters (those left once NULs and line feeds
@@ -90,12 +89,13 @@ std::string readQuoted(TextReader& reader) {
 enum class Kept : unsigned char { Lead, Text, Quoted, Closed };
 
 // The first byte at or after p at which the field's state changes or the field ends.
-const char* nextStop(Kept state, const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* nextStop(const TextReader& reader, Kept state,
+                                                   const char* p, const char* end) {
     switch (state) {
         case Kept::Lead:
             return p;
         case Kept::Text:
-            return findAnyOf<',', '\r', '\n', '\0'>(p, end);
+            return reader.findStop(p);
         case Kept::Quoted:
             return findAnyOf<',', '\r', '\n', '\0', '"'>(p, end);
         case Kept::Closed:
@@ -104,22 +104,22 @@ const char* nextStop(Kept state, const char* p, const char* end) {
     return end;
 }
 
-bool endsOrDrops(char c) { return c == ',' || c == '\r' || c == '\n' || c == '\0'; }
+bool endsOrDrops(char c) {
+    return c == ',' || c == '\r' || c == '\n' || c == '\0';
+}
 
 // The field as kept: trailing blanks go, except after a closing quote.
-std::string finishUnquoted(std::string text, Kept state, const FieldRoom& room) {
+void finishUnquoted(std::string& text, Kept state, const FieldRoom& room) {
     if (state != Kept::Closed) {
         text.erase(text.find_last_not_of(' ') + 1);
     }
     room.finish(text);
-    return text;
 }
 
 // The text is built in one string as it is read, trimmed while it grows and at the end in
 // place, so a field is never copied a second time.
 template <bool keep>
-std::string readUnquoted(TextReader& reader) {
-    std::string text;
+void readUnquoted(TextReader& reader, std::string& text) {
     FieldRoom room;
     Kept state = Kept::Lead;
     for (std::string_view bytes = reader.buffered(); !bytes.empty(); bytes = reader.buffered()) {
@@ -143,7 +143,7 @@ std::string readUnquoted(TextReader& reader) {
                     state = Kept::Text;
                 }
             }
-            const char* stop = nextStop(state, p, end);
+            const char* stop = nextStop(reader, state, p, end);
             if (keep && (state == Kept::Text || state == Kept::Quoted)) {
                 room.grow(text, reader);
                 text.append(p, stop);
@@ -158,7 +158,8 @@ std::string readUnquoted(TextReader& reader) {
                 if (c == '\r') {
                     skipLineFeed(reader);
                 }
-                return finishUnquoted(std::move(text), state, room);
+                finishUnquoted(text, state, room);
+                return;
             }
             if (c == '\n') {
                 // A line feed does not end the field; it takes a carriage return after it along.
@@ -178,7 +179,47 @@ std::string readUnquoted(TextReader& reader) {
             reader.get();
         }
     }
-    return finishUnquoted(std::move(text), state, room);
+    finishUnquoted(text, state, room);
+}
+
+// The common field taken straight from the buffer: unquoted, with its comma or carriage return
+// among the bytes buffered and no line feed or NUL before it. False, with nothing moved over,
+// for any other field: the full rules then read it from the start.
+template <bool keep>
+bool readPlain(TextReader& reader, std::string& text) {
+    const std::string_view bytes = reader.buffered();
+    if (bytes.empty()) {
+        return false;
+    }
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    // Blanks and tabs are not stops: the search need not wait for them to be passed over.
+    const char* stop = reader.findStop(p);
+    while (p < end && (*p == ' ' || *p == '\t')) {
+        ++p;
+    }
+    if (p == end || *p == '"' || endsOrDrops(*p)) {
+        return false;
+    }
+    if (stop == end || *stop == '\n' || *stop == '\0') {
+        return false;
+    }
+    if constexpr (keep) {
+        const char* last = stop;
+        while (last[-1] == ' ') {  // stops at p, which is not a blank
+            --last;
+        }
+        text.append(p, last);
+    }
+    const bool lineEnd = *stop++ == '\r';
+    if (lineEnd && stop < end && *stop == '\n') {
+        ++stop;
+    }
+    reader.advanceTo(stop);
+    if (lineEnd && stop == end) {
+        skipLineFeed(reader);
+    }
+    return true;
 }
 
 }  // namespace
@@ -193,10 +234,33 @@ TextReader TextReader::fromString(std::string data) {
         reader.end_ = static_cast<std::size_t>(static_cast<const char*>(z) - reader.buffer_.data());
         reader.ended_ = true;
     }
+    reader.mark();
     return reader;
 }
 
-bool TextReader::fill() {
+void TextReader::mark() {
+    marks_.resize((end_ + 63) / 64);
+    markAnyOf<',', '\r', '\n', '\0'>(buffer_.data(), end_, marks_.data());
+}
+
+const char* TextReader::findStop(const char* p) const {
+    const char* const base = buffer_.data();
+    const auto at = static_cast<std::size_t>(p - base);
+    if (at >= end_) {
+        return base + end_;
+    }
+    std::size_t word = at / 64;
+    std::uint64_t bits = marks_[word] & ~std::uint64_t{0} << at % 64;
+    while (bits == 0) {
+        if (++word == marks_.size()) {
+            return base + end_;
+        }
+        bits = marks_[word];
+    }
+    return base + (word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+}
+
+[[gnu::noinline]] bool TextReader::fill() {
     if (ended_) {
         return false;
     }
@@ -221,6 +285,7 @@ bool TextReader::fill() {
         end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buffer_.data());
         ended_ = true;
     }
+    mark();
     return end_ > 0;
 }
 
@@ -253,24 +318,46 @@ std::optional<unsigned char> TextReader::get() {
 
 namespace {
 
+// Any field, by the full rules; out of line, so that the plain path stays small.
 template <bool keep>
-std::optional<std::string> nextField(TextReader& reader) {
+[[gnu::noinline]] bool readByRules(TextReader& reader, std::string& text) {
     skipBlanks(reader);
     auto first = reader.peek();
     if (!first) {
-        return std::nullopt;
+        return false;
     }
     if (*first == kQuote) {
         reader.get();
-        return readQuoted<keep>(reader);
+        readQuoted<keep>(reader, text);
+    } else {
+        readUnquoted<keep>(reader, text);
     }
-    return readUnquoted<keep>(reader);
+    return true;
+}
+
+template <bool keep>
+bool nextField(TextReader& reader, std::string& text) {
+    text.clear();
+    return readPlain<keep>(reader, text) || readByRules<keep>(reader, text);
 }
 
 }  // namespace
 
-std::optional<std::string> readField(TextReader& reader) { return nextField<true>(reader); }
+bool readField(TextReader& reader, std::string& text) {
+    return nextField<true>(reader, text);
+}
 
-bool skipField(TextReader& reader) { return nextField<false>(reader).has_value(); }
+std::optional<std::string> readField(TextReader& reader) {
+    std::string text;
+    if (!readField(reader, text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool skipField(TextReader& reader) {
+    std::string unused;
+    return nextField<false>(reader, unused);
+}
 
 }  // namespace console

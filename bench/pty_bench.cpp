@@ -5,8 +5,8 @@
 // usage: pty_bench [--key SEQ]... [--quit SEQ] [--idle SECONDS] [--first-quiet MS]
 //                  [--save FILE] -- PROGRAM [ARGS...]
 // SEQ is written with C escapes (\x1b[B for Down). The first screen is complete once the
-// program has been quiet for --first-quiet milliseconds (300). --save keeps the first screen's bytes in
-// FILE. Prints one "name value" line per figure, the last the program's peak memory.
+// program has been quiet for --first-quiet milliseconds (300). --save keeps the first screen's
+// bytes in FILE. Prints one "name value" line per figure, the last the program's peak memory.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -105,7 +105,9 @@ long peakKib(pid_t pid) {
     return -1;
 }
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 }  // namespace
 
@@ -132,7 +134,9 @@ int main(int argc, char** argv) {
             ++i;
             break;
         } else {
-            std::fprintf(stderr, "usage: pty_bench [--key SEQ]... [--quit SEQ] [--idle S]\n\t[--first-quiet MS] [--save FILE] -- PROGRAM\n");
+            std::fprintf(stderr,
+                         "usage: pty_bench [--key SEQ]... [--quit SEQ] [--idle "
+                         "S]\n\t[--first-quiet MS] [--save FILE] -- PROGRAM\n");
             return 2;
         }
     }

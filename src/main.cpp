@@ -90,9 +90,15 @@ int runWithoutTerminal(const cli::Options& options) {
     {
         console::Console con(*machine);
         switch (options.action) {
-            case cli::Action::List: report = cli::listSlots(con); break;
-            case cli::Action::Current: report = cli::currentConfiguration(con); break;
-            default: report = cli::applySlot(con, options.slot); break;
+            case cli::Action::List:
+                report = cli::listSlots(con);
+                break;
+            case cli::Action::Current:
+                report = cli::currentConfiguration(con);
+                break;
+            default:
+                report = cli::applySlot(con, options.slot);
+                break;
         }
     }
     for (const std::string& line : report.out) {
@@ -147,7 +153,8 @@ int main(int argc, char** argv) {
         case cli::Action::Version:
             std::printf("%s\n", cli::versionLine().c_str());
             return finishOutput(0);
-        default: break;
+        default:
+            break;
     }
     if (options.directory && !changeDirectory(*options.directory)) {
         return 1;

@@ -21,7 +21,9 @@ struct Machine {
         machine.driveCDir = dir.path() / "c";
         std::filesystem::create_directories(machine.driveCDir);
     }
-    void driveC(const std::string& name, const std::string& bytes) { writeFile(machine.driveCDir / name, bytes); }
+    void driveC(const std::string& name, const std::string& bytes) {
+        writeFile(machine.driveCDir / name, bytes);
+    }
 };
 
 TEST(ListSlots, TwentyLinesAndTheSlotWhoseFilesAreOnDriveCIsMarked) {
@@ -161,10 +163,14 @@ TEST(FailureWord, NamesTheFileTheMessageAndTheDirectory) {
         std::string word;
     };
     const Case cases[] = {
-        {console::Failure("File not found", "bootmenu.da$"), "/srv/c", "bootmenu.da$: File not found in /home/me/dos"},
-        {console::Failure("File not found", "c:\\config.sys"), "/srv/c/", "c:\\config.sys: File not found in /srv/c"},
-        {console::Failure("Disk full", "C:\\AUTOEXEC.BAT"), "drive", "C:\\AUTOEXEC.BAT: Disk full in /home/me/dos/drive"},
-        {console::Failure("Disk full", "c:\\autoexec.bat"), ".", "c:\\autoexec.bat: Disk full in /home/me/dos"},
+        {console::Failure("File not found", "bootmenu.da$"), "/srv/c",
+         "bootmenu.da$: File not found in /home/me/dos"},
+        {console::Failure("File not found", "c:\\config.sys"), "/srv/c/",
+         "c:\\config.sys: File not found in /srv/c"},
+        {console::Failure("Disk full", "C:\\AUTOEXEC.BAT"), "drive",
+         "C:\\AUTOEXEC.BAT: Disk full in /home/me/dos/drive"},
+        {console::Failure("Disk full", "c:\\autoexec.bat"), ".",
+         "c:\\autoexec.bat: Disk full in /home/me/dos"},
         {console::Failure("Device unavailable"), ".", "Device unavailable"},
         {console::Failure(console::Ending::Break), ".", ""},
         {console::Failure(console::Ending::Hangup), ".", ""},

@@ -41,7 +41,7 @@ pid_t startCopy() {
 }
 
 class CopyFaultTest : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempDir dir;
 };
 

@@ -1,8 +1,8 @@
+#include "platform/cp437.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/cp437.hpp"
 
 namespace {
 
@@ -41,7 +41,8 @@ TEST(Cp437, AsciiStandInsArePrintable) {
 
 TEST(Cp437, Utf8BothWays) {
     std::string out;
-    for (std::uint8_t code : {std::uint8_t{'A'}, std::uint8_t{130}, std::uint8_t{196}, std::uint8_t{0}}) {
+    for (std::uint8_t code :
+         {std::uint8_t{'A'}, std::uint8_t{130}, std::uint8_t{196}, std::uint8_t{0}}) {
         cp437::appendUtf8(out, code);
     }
     EXPECT_EQ(out, "A\xc3\xa9\xe2\x94\x80 ");

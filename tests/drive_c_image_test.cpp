@@ -62,7 +62,7 @@ bool isFile(const fs::path& path) {
 }
 
 class DriveCImage : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempDir dir;
 
     // The start-up files and one other file in the image, and the slot files beside it.
@@ -102,9 +102,10 @@ TEST(DiskImageName, SplitsAPartitionSuffixOnlyWhenTheWholeNameIsNoFile) {
         {"gone.img", nullptr, 0},    {"gone.img:1", nullptr, 0},    {"", nullptr, 0},
     };
     for (const auto& c : cases) {
-        const auto choice = platform::splitImageName(c.value, +[](const fs::path& p) {
-            return std::find(files.begin(), files.end(), p.string()) != files.end();
-        });
+        const auto choice = platform::splitImageName(
+            c.value, +[](const fs::path& p) {
+                return std::find(files.begin(), files.end(), p.string()) != files.end();
+            });
         ASSERT_EQ(choice.has_value(), c.file != nullptr) << c.value;
         if (choice) {
             EXPECT_EQ(choice->file, c.file) << c.value;
@@ -119,8 +120,9 @@ TEST_F(DriveCImage, FindsTheFileSystemOfEachKindOfImage) {
     testing_support::makeFloppy("odd:1", 1440);
     testing_support::makeHardDisk("hd.img");
     testing_support::shell("head -c 1474560 /dev/urandom > random.img");
-    testing_support::shell("truncate -s 8M linux.img && printf 'label: dos\\nstart=2048, "
-                           "type=83, bootable\\n' | sfdisk -q linux.img");
+    testing_support::shell(
+        "truncate -s 8M linux.img && printf 'label: dos\\nstart=2048, "
+        "type=83, bootable\\n' | sfdisk -q linux.img");
     struct Case {
         const char* driveC;
         bool isImage;
@@ -130,17 +132,17 @@ TEST_F(DriveCImage, FindsTheFileSystemOfEachKindOfImage) {
     const Case cases[] = {
         {"floppy.img", true, FileError::None, 0},
         {"small.img", true, FileError::None, 0},
-        {"odd:1", true, FileError::None, 0},                 // a name ending like a suffix
-        {"odd:1:1", true, FileError::PathNotFound, 0},       // a floppy has no partitions
-        {"hd.img", true, FileError::None, 18432 * 512},      // the active FAT partition
+        {"odd:1", true, FileError::None, 0},             // a name ending like a suffix
+        {"odd:1:1", true, FileError::PathNotFound, 0},   // a floppy has no partitions
+        {"hd.img", true, FileError::None, 18432 * 512},  // the active FAT partition
         {"hd.img:1", true, FileError::None, 2048 * 512},
         {"hd.img:2", true, FileError::None, 18432 * 512},
-        {"hd.img:3", true, FileError::PathNotFound, 0},      // an empty entry
+        {"hd.img:3", true, FileError::PathNotFound, 0},  // an empty entry
         {"random.img", true, FileError::PathNotFound, 0},
-        {"linux.img", true, FileError::PathNotFound, 0},     // no FAT partition
-        {"linux.img:1", true, FileError::PathNotFound, 0},   // chosen, but no FAT inside
+        {"linux.img", true, FileError::PathNotFound, 0},    // no FAT partition
+        {"linux.img:1", true, FileError::PathNotFound, 0},  // chosen, but no FAT inside
         {"gone.img", false, FileError::None, 0},
-        {".", false, FileError::None, 0},                    // a directory: no image
+        {".", false, FileError::None, 0},  // a directory: no image
     };
     for (const auto& c : cases) {
         const auto found = platform::findDiskImage(c.driveC);
@@ -246,8 +248,9 @@ TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
         } else if (what == "random bytes") {
             testing_support::shell("head -c 1474560 /dev/urandom > c.img");
         } else if (what == "no FAT partition") {
-            testing_support::shell("rm c.img && truncate -s 8M c.img && printf 'label: dos\\n"
-                                   "start=2048, type=83, bootable\\n' | sfdisk -q c.img");
+            testing_support::shell(
+                "rm c.img && truncate -s 8M c.img && printf 'label: dos\\n"
+                "start=2048, type=83, bootable\\n' | sfdisk -q c.img");
         }
         const std::string before = readFile("c.img");
         std::vector<std::string> expectedRoot;
@@ -335,15 +338,18 @@ TEST_F(DriveCImage, AnImageWithoutAFileSystemFailsF1WithPathNotFound) {
 TEST_F(DriveCImage, TheNextRunFinishesAnInterruptedReplacement) {
     struct Case {
         platform::ReplaceStep stopAfter;
-        bool oldRemoved;          // the kill came inside the last rename, after the removal
-        std::string leftName;     // what the stopped run leaves beside the old file
-        std::string afterNextRun; // config.sys as the next run finds it
-        const char* field;        // and the first field F1 shows of it
+        bool oldRemoved;           // the kill came inside the last rename, after the removal
+        std::string leftName;      // what the stopped run leaves beside the old file
+        std::string afterNextRun;  // config.sys as the next run finds it
+        const char* field;         // and the first field F1 shows of it
     };
     const Case cases[] = {
-        {platform::ReplaceStep::Copied, false, "::/bootmenu-part~CONFIG.SYS", kOldConfig, "Old level"},
-        {platform::ReplaceStep::Verified, false, "::/bootmenu-new~CONFIG.SYS", kNewConfig, "New level"},
-        {platform::ReplaceStep::Verified, true, "::/bootmenu-new~CONFIG.SYS", kNewConfig, "New level"},
+        {platform::ReplaceStep::Copied, false, "::/bootmenu-part~CONFIG.SYS", kOldConfig,
+         "Old level"},
+        {platform::ReplaceStep::Verified, false, "::/bootmenu-new~CONFIG.SYS", kNewConfig,
+         "New level"},
+        {platform::ReplaceStep::Verified, true, "::/bootmenu-new~CONFIG.SYS", kNewConfig,
+         "New level"},
     };
     for (const auto& c : cases) {
         testing_support::TempDir caseDir;
@@ -425,8 +431,8 @@ TEST_F(DriveCImage, TheInterpretersOtherVerbsWorkOnTheImage) {
     EXPECT_EQ(imageFile(image, "ENV.TXT"), "PATH=C:\\DOS\r\nPATH=C:\\DOS\r\n");
     EXPECT_EQ(imageFile(image, "LOCKED.SYS"), "read-only\r\n");
     EXPECT_EQ(imageRoot(image),
-              (std::vector<std::string>{"::/AUTOEXEC.BAT", "::/CONFIG.SYS", "::/DOS/",
-                                        "::/ENV.TXT", "::/KEEP.TXT", "::/LOCKED.SYS"}));
+              (std::vector<std::string>{"::/AUTOEXEC.BAT", "::/CONFIG.SYS", "::/DOS/", "::/ENV.TXT",
+                                        "::/KEEP.TXT", "::/LOCKED.SYS"}));
     EXPECT_TRUE(fsckClean(image));
 }
 

@@ -1,8 +1,10 @@
+#include "info/environment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,11 +12,10 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/failure.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
-#include "info/environment.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "console/failure.hpp"
 #include "support/screen_dump.hpp"
 #include "support/stop_request_reset.hpp"
 #include "support/temp_dir.hpp"
@@ -27,7 +28,7 @@ using testing_support::textRow;
 // The fake machine, keeping the screen shown while the key pause waits and the permissions
 // of the scratch files when the first of them is about to be deleted.
 class ViewerMachine : public platform::FakePlatform {
-public:
+  public:
     platform::Input readKey(int timeoutMs) override {
         if (timeoutMs != 0 && !pauseFrame) {
             pauseFrame = lastFrame;
@@ -46,7 +47,7 @@ public:
     std::optional<unsigned> listingMode;
     std::optional<unsigned> pathListMode;
 
-private:
+  private:
     static std::optional<unsigned> modeOf(const char* name) {
         std::error_code ec;
         const auto status = std::filesystem::status(name, ec);
@@ -57,7 +58,9 @@ private:
     }
 };
 
-std::string trimmed(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string trimmed(std::string s) {
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
 
 // A screen row built from texts placed at columns, later ones over earlier ones.
 struct Row {
@@ -107,8 +110,8 @@ const std::vector<std::string> kEndCommands{"set > config.000", "del chartemp.00
 
 TEST(EnvironmentViewer, ShowsRecognisedVariablesPathGridAndOtherEntries) {
     Viewer v({"COMSPEC=C:\\COMMAND.COM", "LIB=C:\\LIB;D:\\LIB;", "TMPDIR=C:\\T", "PROMPT=$p$g",
-              "PATH=C:\\DOS;;C:\\BIN", "TEMP=C:\\TEMP", "windir=C:\\WINDOWS",
-              "PATHEXT=.COM;.EXE", "X=a,b", "CLASSPATH=.;C:\\J"});
+              "PATH=C:\\DOS;;C:\\BIN", "TEMP=C:\\TEMP", "windir=C:\\WINDOWS", "PATHEXT=.COM;.EXE",
+              "X=a,b", "CLASSPATH=.;C:\\J"});
     const platform::Frame& frame = v.run();
 
     EXPECT_EQ(v.row(1), "");
@@ -135,12 +138,15 @@ TEST(EnvironmentViewer, ShowsRecognisedVariablesPathGridAndOtherEntries) {
 
     const std::string yellow(80, 'e');
     EXPECT_EQ(colourRow(frame, 2), yellow);
-    EXPECT_EQ(colourRow(frame, 4), std::string(9, 'e') + std::string(34, 'f') + std::string(37, 'e'));
+    EXPECT_EQ(colourRow(frame, 4),
+              std::string(9, 'e') + std::string(34, 'f') + std::string(37, 'e'));
     EXPECT_EQ(colourRow(frame, 6), std::string(9, 'e') + std::string(34, 'f') + "eeeeeeff" +
                                        "eeeeeeff" + std::string(21, 'e'));
-    EXPECT_EQ(colourRow(frame, 14), std::string(9, 'e') + std::string(34, 'f') + std::string(37, 'e'));
+    EXPECT_EQ(colourRow(frame, 14),
+              std::string(9, 'e') + std::string(34, 'f') + std::string(37, 'e'));
     EXPECT_EQ(colourRow(frame, 15), yellow);
-    EXPECT_EQ(colourRow(frame, 20), std::string(9, 'e') + std::string(34, 'f') + std::string(37, 'e'));
+    EXPECT_EQ(colourRow(frame, 20),
+              std::string(9, 'e') + std::string(34, 'f') + std::string(37, 'e'));
     EXPECT_EQ(colourRow(frame, 22), yellow);
     for (int r = 1; r <= platform::kRows; ++r) {
         for (int c = 1; c <= platform::kCols; ++c) {
@@ -172,7 +178,8 @@ TEST(EnvironmentViewer, ComparesOnlyTheLeadingCharactersOfEachName) {
         {{"Comspec=C:\\X"}, 22, Row().at(10, "Comspec=C:\\X").str()},
         {{"path=C:\\DOS"}, 22, Row().at(10, "path=C:\\DOS").str()},
         {{"TEMP=C:\\TEMP"}, 22, Row().at(10, "TEMP=C:\\TEMP").str()},
-        {{"PATH=C:\\DOS;C:\\WINDOWS;D:\\UTIL;E:\\X;F:\\Y"}, 15,
+        {{"PATH=C:\\DOS;C:\\WINDOWS;D:\\UTIL;E:\\X;F:\\Y"},
+         15,
          Row().at(5, "C:\\DOS").at(23, "C:\\WINDOWS").at(41, "D:\\UTIL").at(59, "E:\\X").str()},
         {{"PATH=C:\\DOS;C:\\WINDOWS;D:\\UTIL;E:\\X;F:\\Y"}, 16, Row().at(5, "F:\\Y").str()},
         // A bare "PATH" field (after a comma) has nothing after its dropped characters, not
@@ -191,8 +198,9 @@ TEST(EnvironmentViewer, ComparesOnlyTheLeadingCharactersOfEachName) {
 TEST(EnvironmentViewer, LeavesOutOtherEntriesBeyondTheFifthSlot) {
     Viewer v({"A1=1", "B2=2", "C3=3", "D4=4", "E5=5", "F6=6", "G7=7;8", "PROMPT=$g"});
     v.run();
-    EXPECT_EQ(v.row(22),
-              Row().at(10, "A1=1").at(25, "B2=2").at(40, "C3=3").at(55, "D4=4").at(70, "E5=5").str());
+    EXPECT_EQ(
+        v.row(22),
+        Row().at(10, "A1=1").at(25, "B2=2").at(40, "C3=3").at(55, "D4=4").at(70, "E5=5").str());
     EXPECT_EQ(v.row(23), "");
     EXPECT_FALSE(v.shows("F6") || v.shows("G7"));
     // Entries after the left-out ones are still read and shown.
@@ -255,7 +263,8 @@ TEST(EnvironmentViewer, MenuKeysPressedMeanwhileStayHeldForTheMenu) {
     for (console::Trap trap : console::kTrapOrder) {
         EXPECT_TRUE(console::isArmed(v.con, trap));
     }
-    EXPECT_EQ(v.con.keys.queue, (std::deque<console::Trap>{console::Trap::F2, console::Trap::Down}));
+    EXPECT_EQ(v.con.keys.queue,
+              (std::deque<console::Trap>{console::Trap::F2, console::Trap::Down}));
     EXPECT_TRUE(v.con.keys.typeAhead.empty());
 }
 
@@ -289,7 +298,8 @@ std::vector<std::string> loginEnvironment() {
         "COMSPEC=" + std::string(2500, ';'),
     };
     for (int i = 0; i < 40; ++i) {
-        env.push_back("XDG_VAR_" + std::to_string(i) + "=/run/user/1000/" + std::string(i * 20, 'v'));
+        env.push_back("XDG_VAR_" + std::to_string(i) + "=/run/user/1000/" +
+                      std::string(i * 20, 'v'));
     }
     return env;
 }
@@ -315,8 +325,9 @@ TEST(EnvironmentViewer, ScratchFilesGoOnEveryWayOutAndLinksAreNotFollowed) {
     };
     std::vector<Case> cases = {
         {"the terminal gone at the key pause", [] {}, "", std::string(), false},
-        {"a directory named chartemp.000", [] { std::filesystem::create_directory("chartemp.000"); },
-         "enter", std::string("Path/File access error"), true},
+        {"a directory named chartemp.000",
+         [] { std::filesystem::create_directory("chartemp.000"); }, "enter",
+         std::string("Path/File access error"), true},
     };
 #ifndef _WIN32  // the Windows build's standard library makes no symbolic links
     const auto plantLinks = [] {

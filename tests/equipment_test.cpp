@@ -1,3 +1,5 @@
+#include "info/equipment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -11,7 +13,6 @@
 #include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
-#include "info/equipment.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "platform/posix/equipment.hpp"
 #include "support/screen_dump.hpp"
@@ -24,7 +25,9 @@ using platform::EquipmentInfo;
 using testing_support::colourRow;
 using testing_support::textRow;
 
-std::string trimmed(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string trimmed(std::string s) {
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
 
 // A tree standing for /proc, /sys and /dev: paths ending in "/" are directories, the others
 // files with the text given.
@@ -65,8 +68,7 @@ Tree pcWith(std::vector<std::pair<std::string, std::string>> more) {
 }
 
 EquipmentInfo equipment(std::int16_t kb, std::int16_t floppies, std::int16_t disks,
-                        std::int16_t printers, std::int16_t serial, std::int16_t game,
-                        bool mono) {
+                        std::int16_t printers, std::int16_t serial, std::int16_t game, bool mono) {
     return EquipmentInfo{kb, floppies, disks, printers, serial, game, mono};
 }
 
@@ -88,11 +90,10 @@ const Tree kSerialNoGame =
             {"proc/tty/driver/serial", kSerialHeader + "0" + kUart + "1" + kNoUart + "2" + kUart},
             {"dev/input/event0", ""},
             {"dev/input/mouse0", ""}});
-const Tree kMonochromeWithAll =
-    pcWith({{"sys/block/sda/", ""},
-            {"dev/lp0", ""},
-            {"proc/tty/driver/serial", kSerialHeader + "0" + kUart},
-            {"dev/input/js0", ""}});
+const Tree kMonochromeWithAll = pcWith({{"sys/block/sda/", ""},
+                                        {"dev/lp0", ""},
+                                        {"proc/tty/driver/serial", kSerialHeader + "0" + kUart},
+                                        {"dev/input/js0", ""}});
 
 struct ReadCase {
     const char* name;
@@ -146,8 +147,9 @@ TEST(ReadEquipment, ReadsTheMachineFromProcSysAndDev) {
                  {"sys/class/tty/ttyS3/", ""},
                  {"sys/class/tty/ttyUSB0/type", "4\n"}}),
          true, equipment(639, 1, 0, 0, 2, 0, false)},
-        {"printer ports named twice", pcWith({{"sys/class/printer/lp0/", ""}, {"dev/lp0", ""}, {"dev/lp1", ""}}),
-         true, equipment(639, 1, 0, 2, 0, 0, false)},
+        {"printer ports named twice",
+         pcWith({{"sys/class/printer/lp0/", ""}, {"dev/lp0", ""}, {"dev/lp1", ""}}), true,
+         equipment(639, 1, 0, 2, 0, 0, false)},
     };
     testing_support::TempDir dir;
     int n = 0;
@@ -176,7 +178,8 @@ TEST(ReadEquipment, ConventionalMemoryFromTheFirstRamRange) {
     int n = 0;
     for (const auto& [map, kb] : cases) {
         SCOPED_TRACE(map);
-        const fs::path root = buildTree(dir.path() / std::to_string(n++), Tree{{{"proc/iomem", map}}});
+        const fs::path root =
+            buildTree(dir.path() / std::to_string(n++), Tree{{{"proc/iomem", map}}});
         EXPECT_EQ(platform::posix::readEquipment({root, true}).memoryKb, kb);
     }
 }
@@ -184,7 +187,7 @@ TEST(ReadEquipment, ConventionalMemoryFromTheFirstRamRange) {
 // The fake machine, keeping every frame, the screen shown while the key pause waits, and
 // keys that arrive while the animation runs.
 class SummaryMachine : public platform::FakePlatform {
-public:
+  public:
     void present(const platform::Frame& frame) override {
         FakePlatform::present(frame);
         frames.push_back(frame);
@@ -249,34 +252,47 @@ struct SummaryCase {
     const char* name;
     const Tree* tree;
     bool colour;
-    std::vector<std::pair<int, std::string>> rows;  // rows 5..15; the others must be empty
+    std::vector<std::pair<int, std::string>> rows;     // rows 5..15; the others must be empty
     std::vector<std::pair<int, char>> missingColours;  // row of a text at column 1, its colour
 };
 
 TEST(EquipmentSummary, ShowsTheMachineFromFixtureTrees) {
     const SummaryCase cases[] = {
-        {"no hard disk", &kNoHardDisk, true,
-         {{7, "no hard disk"}, {8, "no printer ports"}, {9, "no serial port"}, {10, "no game port"}},
+        {"no hard disk",
+         &kNoHardDisk,
+         true,
+         {{7, "no hard disk"},
+          {8, "no printer ports"},
+          {9, "no serial port"},
+          {10, "no game port"}},
          {{7, '7'}, {8, 'e'}, {9, '7'}, {10, '7'}}},
-        {"hard disk, no printer", &kHardDiskNoPrinter, true,
+        {"hard disk, no printer",
+         &kHardDiskNoPrinter,
+         true,
          {{8, labelled(kHardDiskLabel, " 1")},
           {9, "no printer ports"},
           {10, "no serial port"},
           {11, "no game port"}},
          {{9, 'e'}, {10, '7'}, {11, '7'}}},
-        {"printer, no serial port", &kPrinterNoSerial, true,
+        {"printer, no serial port",
+         &kPrinterNoSerial,
+         true,
          {{8, labelled(kHardDiskLabel, " 1")},
           {10, labelled(kParallelLabel, " 1")},
           {11, "no serial port"},
           {12, "no game port"}},
          {{11, '7'}, {12, '7'}}},
-        {"serial, no game port", &kSerialNoGame, true,
+        {"serial, no game port",
+         &kSerialNoGame,
+         true,
          {{8, labelled(kHardDiskLabel, " 1")},
           {10, labelled(kParallelLabel, " 1")},
           {12, labelled(kSerialLabel, " 2")},
           {13, "no game port"}},
          {{13, '7'}}},
-        {"monochrome", &kMonochromeWithAll, false,
+        {"monochrome",
+         &kMonochromeWithAll,
+         false,
          {{8, labelled(kHardDiskLabel, " 1")},
           {10, labelled(kParallelLabel, " 1")},
           {12, labelled(kSerialLabel, " 1")},
@@ -287,12 +303,13 @@ TEST(EquipmentSummary, ShowsTheMachineFromFixtureTrees) {
     for (const SummaryCase& c : cases) {
         SCOPED_TRACE(c.name);
         Summary s(EquipmentInfo{});
-        s.machine.equipment =
-            platform::posix::readEquipment({buildTree(s.dir.path() / std::to_string(n++), *c.tree), c.colour});
+        s.machine.equipment = platform::posix::readEquipment(
+            {buildTree(s.dir.path() / std::to_string(n++), *c.tree), c.colour});
         s.run();
         const platform::Frame& frame = s.summary();
         ASSERT_EQ(wordAt(frame), (std::pair{4, 4}));
-        EXPECT_EQ(trimmed(textRow(frame, 4)), "   bug" + labelled(kMemoryLabel, "  639k ram").substr(6));
+        EXPECT_EQ(trimmed(textRow(frame, 4)),
+                  "   bug" + labelled(kMemoryLabel, "  639k ram").substr(6));
         EXPECT_EQ(trimmed(textRow(frame, 6)), labelled(kDisketteLabel, " 1"));
         for (int r = 5; r <= 15; ++r) {
             if (r == 6) {
@@ -317,10 +334,11 @@ TEST(EquipmentSummary, LabelsGreyValuesYellowOnBlue) {
     Summary s(equipment(640, 2, 1, 1, 1, 1, false));
     s.run();
     const platform::Frame& frame = s.summary();
-    EXPECT_EQ(trimmed(textRow(frame, 4)), "   bug" + labelled(kMemoryLabel, "  640k ram").substr(6));
+    EXPECT_EQ(trimmed(textRow(frame, 4)),
+              "   bug" + labelled(kMemoryLabel, "  640k ram").substr(6));
     // 640 right-aligned in columns 50..54, "k ram" in 55..59.
-    EXPECT_EQ(colourRow(frame, 4).substr(14), std::string(35, '7') + std::string(10, 'e') +
-                                                  std::string(21, '7'));
+    EXPECT_EQ(colourRow(frame, 4).substr(14),
+              std::string(35, '7') + std::string(10, 'e') + std::string(21, '7'));
     EXPECT_EQ(textRow(frame, 6).substr(49, 3), " 2 ");
     for (int r : {6, 8, 10, 12, 14, 16}) {
         EXPECT_EQ(colourRow(frame, r).substr(14, 35), std::string(35, '7')) << "row " << r;
@@ -345,9 +363,9 @@ std::vector<std::pair<int, int>> diagonal(int row, int col, int lastRow) {
 
 TEST(EquipmentSummary, TheWordCrawlsInDiagonalsOneFramePerStep) {
     std::vector<std::pair<int, int>> path;
-    for (const auto& part : {diagonal(4, 4, 20), diagonal(4, 21, 20), diagonal(4, 38, 20),
-                             diagonal(4, 55, 20), diagonal(4, 72, 7), diagonal(8, 4, 20),
-                             diagonal(4, 17, 18)}) {
+    for (const auto& part :
+         {diagonal(4, 4, 20), diagonal(4, 21, 20), diagonal(4, 38, 20), diagonal(4, 55, 20),
+          diagonal(4, 72, 7), diagonal(8, 4, 20), diagonal(4, 17, 18)}) {
         path.insert(path.end(), part.begin(), part.end());
     }
     ASSERT_EQ(path.size(), 100u);

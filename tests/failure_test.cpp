@@ -1,18 +1,20 @@
+#include "console/failure.hpp"
+
 #include <gtest/gtest.h>
 
 #include <regex>
-
-#include "console/failure.hpp"
 
 namespace {
 
 using console::Where;
 
 TEST(FailureAddress, TellsFailureSitesApart) {
-    const std::string a = console::failureAddress(Where::here("/build/src/info/environment.cpp", 40));
+    const std::string a =
+        console::failureAddress(Where::here("/build/src/info/environment.cpp", 40));
     const std::string b =
         console::failureAddress(Where::here("/build/src/platform/posix/environment.cpp", 40));
-    const std::string c = console::failureAddress(Where::here("/build/src/info/environment.cpp", 41));
+    const std::string c =
+        console::failureAddress(Where::here("/build/src/info/environment.cpp", 41));
     EXPECT_TRUE(std::regex_match(a, std::regex("[0-9A-F]{4}:[0-9A-F]{4}"))) << a;
     EXPECT_NE(a, b);  // one name in two folders
     EXPECT_NE(a, c);  // two lines of one file

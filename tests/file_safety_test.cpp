@@ -2,12 +2,12 @@
 // pipes and devices where text is read, owners and modes of replaced files, a request to end
 // the program during a read that may never finish.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +42,7 @@ FileError writeWhole(const fs::path& path, std::string_view bytes, WriteOptions 
 }
 
 class FileSafety : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempDir dir;
     testing_support::StopRequestReset stop;
 };
@@ -52,7 +52,8 @@ TEST_F(FileSafety, ScratchWritesReplaceAPlantedLinkAsAName) {
     writeFile("victim", "precious");
     for (const char* name : {"config.000", "chartemp.000", "bootmenu.tmp"}) {
         fs::create_symlink("victim", name);
-        ASSERT_EQ(writeWhole(name, "scratch", WriteOptions{.scratch = true}), FileError::None) << name;
+        ASSERT_EQ(writeWhole(name, "scratch", WriteOptions{.scratch = true}), FileError::None)
+            << name;
         EXPECT_EQ(readFile("victim"), "precious") << name;
         EXPECT_TRUE(S_ISREG(statOf(name).st_mode)) << name;
         EXPECT_EQ(statOf(name).st_mode & 0777, 0600u) << name;
@@ -86,7 +87,8 @@ TEST_F(FileSafety, OnlyRegularFilesAreReadAsText) {
     };
     for (const auto& c : cases) {
         FileError error = FileError::None;
-        EXPECT_EQ(platform::FileReader::openRegular(c.name, error).isOpen(), c.regular == FileError::None);
+        EXPECT_EQ(platform::FileReader::openRegular(c.name, error).isOpen(),
+                  c.regular == FileError::None);
         EXPECT_EQ(error, c.regular) << c.name;
         EXPECT_EQ(platform::FileReader::open(c.name, error).isOpen(), c.any == FileError::None);
         EXPECT_EQ(error, c.any) << c.name;

@@ -1,5 +1,4 @@
 #include "platform/files.hpp"
-#include "platform/posix/file_handle.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/file_handle.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
@@ -27,7 +27,7 @@ mode_t modeOf(const fs::path& path) {
 }
 
 class FilesTest : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempDir dir;
 };
 
@@ -172,7 +172,8 @@ TEST_F(FilesTest, SafeWriterModes) {
     };
     for (const auto& c : cases) {
         FileError error = FileError::None;
-        auto writer = platform::SafeWriter::create(c.name, error, platform::WriteOptions{.ownerOnly = c.ownerOnly});
+        auto writer = platform::SafeWriter::create(
+            c.name, error, platform::WriteOptions{.ownerOnly = c.ownerOnly});
         ASSERT_EQ(writer.write("new"), FileError::None);
         ASSERT_EQ(writer.commit(), FileError::None);
         EXPECT_EQ(modeOf(c.name), c.mode) << c.name;

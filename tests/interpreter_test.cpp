@@ -1,7 +1,7 @@
 #include "platform/interpreter.hpp"
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,8 +10,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,7 +36,7 @@ constexpr const char* kListing =
     "COMSPEC=C:\\COMMAND.COM\r\nPATH=C:\\DOS;C:\\\r\nPROMPT=$p$g\r\nEMPTY=\r\n";
 
 class InterpreterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_.emplace();
         fs::create_directories("drive_c/Dos");
@@ -51,12 +51,12 @@ protected:
     }
     void TearDown() override { dir_.reset(); }
 
-public:
+  public:
     platform::CommandResult run(std::string_view line) {
         return platform::interpret(line, context_);
     }
 
-protected:
+  protected:
     // Optional so that a test can start again in a fresh directory.
     std::optional<testing_support::TempDir> dir_;
     platform::InterpreterContext context_{"drive_c", kEnvironment};
@@ -77,68 +77,111 @@ TEST_F(InterpreterTest, CommandLines) {
     using std::nullopt;
     const Case cases[] = {
         // The command lines the program runs.
-        {"copy sysexec.001 c:\\autoexec.bat >nul:", "", CommandOutcome::Done,
+        {"copy sysexec.001 c:\\autoexec.bat >nul:",
+         "",
+         CommandOutcome::Done,
          {{"drive_c/AUTOEXEC.BAT", autoexec}, {"drive_c/autoexec.bat", nullopt}}},
-        {"copy syscfg.001 c:\\config.sys >nul:", "", CommandOutcome::Done,
+        {"copy syscfg.001 c:\\config.sys >nul:",
+         "",
+         CommandOutcome::Done,
          {{"drive_c/config.sys", config}}},
-        {"copy syscfg.004 c:\\config.sys >nul:", "", CommandOutcome::Failed,
+        {"copy syscfg.004 c:\\config.sys >nul:",
+         "",
+         CommandOutcome::Failed,
          {{"drive_c/config.sys", "old config"}}},
         {"set > config.000", "", CommandOutcome::Done, {{"config.000", kListing}}},
         {"del chartemp.000", "", CommandOutcome::Done, {{"chartemp.000", nullopt}}},
         {"del config.000", "File not found\r\n", CommandOutcome::Failed, {}},
         {"del bootmenu.da$", "", CommandOutcome::Done, {{"bootmenu.da$", nullopt}}},
-        {"ren bootmenu.tmp bootmenu.da$", "Duplicate file name or file not found\r\n",
-         CommandOutcome::Failed, {{"bootmenu.tmp", "new menu"}, {"bootmenu.da$", "old menu"}}},
+        {"ren bootmenu.tmp bootmenu.da$",
+         "Duplicate file name or file not found\r\n",
+         CommandOutcome::Failed,
+         {{"bootmenu.tmp", "new menu"}, {"bootmenu.da$", "old menu"}}},
 
         // Ordinary forms of copy.
-        {"copy syscfg.001 c:\\config.sys", kCopied, CommandOutcome::Done,
+        {"copy syscfg.001 c:\\config.sys",
+         kCopied,
+         CommandOutcome::Done,
          {{"drive_c/config.sys", config}}},
-        {"COPY SYSCFG.001 C:\\CONFIG.SYS > NUL:", "", CommandOutcome::Done,
+        {"COPY SYSCFG.001 C:\\CONFIG.SYS > NUL:",
+         "",
+         CommandOutcome::Done,
          {{"drive_c/config.sys", config}}},
-        {"copy syscfg.001 c:\\config.sys>nul", "", CommandOutcome::Done,
+        {"copy syscfg.001 c:\\config.sys>nul",
+         "",
+         CommandOutcome::Done,
          {{"drive_c/config.sys", config}}},
-        {"copy /b syscfg.001 c:\\config.sys > nul", "", CommandOutcome::Done,
+        {"copy /b syscfg.001 c:\\config.sys > nul",
+         "",
+         CommandOutcome::Done,
          {{"drive_c/config.sys", config}}},
-        {"copy syscfg.004 c:\\config.sys", missing, CommandOutcome::Failed,
+        {"copy syscfg.004 c:\\config.sys",
+         missing,
+         CommandOutcome::Failed,
          {{"drive_c/config.sys", "old config"}}},
         {"copy syscfg.001 c:\\", kCopied, CommandOutcome::Done, {{"drive_c/syscfg.001", config}}},
-        {"copy syscfg.001 C:\\DOS", kCopied, CommandOutcome::Done,
+        {"copy syscfg.001 C:\\DOS",
+         kCopied,
+         CommandOutcome::Done,
          {{"drive_c/Dos/syscfg.001", config}}},
         {"copy c:config.sys", kCopied, CommandOutcome::Done, {{"config.sys", "old config"}}},
         {"copy syscfg.001 SYSCFG.001",
          std::string("File cannot be copied onto itself\r\n") + kNoneCopied,
-         CommandOutcome::Failed, {{"syscfg.001", config}}},
-        {"copy syscfg.001 c:\\nodir\\config.sys", std::string("Path not found\r\n") + kNoneCopied,
-         CommandOutcome::WriteFailed, {{"drive_c/nodir", nullopt}}},
+         CommandOutcome::Failed,
+         {{"syscfg.001", config}}},
+        {"copy syscfg.001 c:\\nodir\\config.sys",
+         std::string("Path not found\r\n") + kNoneCopied,
+         CommandOutcome::WriteFailed,
+         {{"drive_c/nodir", nullopt}}},
         {"copy syscfg.001 a:\\config.sys",
          std::string("Invalid drive\r\n") + kNoneCopied,
-         CommandOutcome::WriteFailed, {}},
-        {"copy syscfg.001 c:\\config.sys > copy.log", "", CommandOutcome::Done,
+         CommandOutcome::WriteFailed,
+         {}},
+        {"copy syscfg.001 c:\\config.sys > copy.log",
+         "",
+         CommandOutcome::Done,
          {{"copy.log", kCopied}, {"drive_c/config.sys", config}}},
         {"copy syscfg.001 NUL:", kCopied, CommandOutcome::Done, {{"NUL", nullopt}}},
         {"copy", "Required parameter missing\r\n", CommandOutcome::Failed, {}},
         {"copy a b c", "Too many parameters - c\r\n", CommandOutcome::Failed, {}},
-        {"copy /a syscfg.001 x", "Invalid switch - /a\r\n", CommandOutcome::Failed, {{"x", nullopt}}},
+        {"copy /a syscfg.001 x",
+         "Invalid switch - /a\r\n",
+         CommandOutcome::Failed,
+         {{"x", nullopt}}},
         // Nothing in a name is run or expanded.
-        {"copy syscfg.001 a;touch${IFS}pwned", kCopied, CommandOutcome::Done,
+        {"copy syscfg.001 a;touch${IFS}pwned",
+         kCopied,
+         CommandOutcome::Done,
          {{"a;touch${IFS}pwned", config}, {"pwned", nullopt}}},
-        {"copy *.001 c:\\", std::string("File not found - *.001\r\n") + kNoneCopied,
-         CommandOutcome::Failed, {}},
+        {"copy *.001 c:\\",
+         std::string("File not found - *.001\r\n") + kNoneCopied,
+         CommandOutcome::Failed,
+         {}},
 
         // del, ren and set.
         {"erase CHARTEMP.000", "", CommandOutcome::Done, {{"chartemp.000", nullopt}}},
         {"del c:\\dos", "Access denied\r\n", CommandOutcome::Failed, {}},
         {"del c:\\nodir\\x", "Path not found\r\n", CommandOutcome::Failed, {}},
         {"del", "Required parameter missing\r\n", CommandOutcome::Failed, {}},
-        {"ren bootmenu.tmp menu.new", "", CommandOutcome::Done,
+        {"ren bootmenu.tmp menu.new",
+         "",
+         CommandOutcome::Done,
          {{"bootmenu.tmp", nullopt}, {"menu.new", "new menu"}}},
-        {"rename mixed.txt MIXED.TXT", "", CommandOutcome::Done,
+        {"rename mixed.txt MIXED.TXT",
+         "",
+         CommandOutcome::Done,
          {{"Mixed.Txt", nullopt}, {"MIXED.TXT", "mixed"}}},
-        {"ren absent.txt x", "Duplicate file name or file not found\r\n", CommandOutcome::Failed,
+        {"ren absent.txt x",
+         "Duplicate file name or file not found\r\n",
+         CommandOutcome::Failed,
          {{"x", nullopt}}},
-        {"ren mixed.txt CHARTEMP.000", "Duplicate file name or file not found\r\n",
-         CommandOutcome::Failed, {{"Mixed.Txt", "mixed"}, {"chartemp.000", "scratch"}}},
-        {"ren bootmenu.tmp c:\\x", "Invalid parameter\r\n", CommandOutcome::Failed,
+        {"ren mixed.txt CHARTEMP.000",
+         "Duplicate file name or file not found\r\n",
+         CommandOutcome::Failed,
+         {{"Mixed.Txt", "mixed"}, {"chartemp.000", "scratch"}}},
+        {"ren bootmenu.tmp c:\\x",
+         "Invalid parameter\r\n",
+         CommandOutcome::Failed,
          {{"bootmenu.tmp", "new menu"}}},
         {"set", kListing, CommandOutcome::Done, {}},
         {"SET>c:\\env.txt", "", CommandOutcome::Done, {{"drive_c/env.txt", kListing}}},
@@ -151,9 +194,13 @@ TEST_F(InterpreterTest, CommandLines) {
         {"", "", CommandOutcome::Done, {}},
         {"   \t ", "", CommandOutcome::Done, {}},
         {"dir", "Bad command or file name\r\n", CommandOutcome::Failed, {}},
-        {"dir > listing.txt", "Bad command or file name\r\n", CommandOutcome::Failed,
+        {"dir > listing.txt",
+         "Bad command or file name\r\n",
+         CommandOutcome::Failed,
          {{"listing.txt", nullopt}}},
-        {"sh -c 'touch pwned'", "Bad command or file name\r\n", CommandOutcome::Failed,
+        {"sh -c 'touch pwned'",
+         "Bad command or file name\r\n",
+         CommandOutcome::Failed,
          {{"pwned", nullopt}}},
     };
     for (const auto& c : cases) {
@@ -229,8 +276,8 @@ TEST_F(InterpreterTest, EnvironmentListingKeepsOneVariablePerLine) {
 int asOrdinaryUser(const std::function<int()>& fn) {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-                                 ::setuid(65534) != 0)) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             ::_exit(99);
         }
         ::_exit(fn());

@@ -28,13 +28,20 @@ TEST(KeyNames, NamesUsedByScripts) {
         Key key;
     };
     const Case cases[] = {
-        {"f1", extended(scan::kF1)},          {"f10", extended(scan::kF10)},
-        {"down", extended(scan::kDown)},      {"ctrl+left", extended(scan::kCtrlLeft)},
-        {"ctrl+pgup", extended(scan::kCtrlPgUp)}, {"shift+tab", extended(scan::kShiftTab)},
-        {"enter", ordinary(13)},              {"esc", ordinary(27)},
-        {"bs", ordinary(8)},                  {"space", ordinary(32)},
-        {"a", ordinary('a')},                 {"ctrl+c", ordinary(3)},
-        {"code130", ordinary(130)},           {"scan141", extended(141)},
+        {"f1", extended(scan::kF1)},
+        {"f10", extended(scan::kF10)},
+        {"down", extended(scan::kDown)},
+        {"ctrl+left", extended(scan::kCtrlLeft)},
+        {"ctrl+pgup", extended(scan::kCtrlPgUp)},
+        {"shift+tab", extended(scan::kShiftTab)},
+        {"enter", ordinary(13)},
+        {"esc", ordinary(27)},
+        {"bs", ordinary(8)},
+        {"space", ordinary(32)},
+        {"a", ordinary('a')},
+        {"ctrl+c", ordinary(3)},
+        {"code130", ordinary(130)},
+        {"scan141", extended(141)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(keyFromName(c.name), c.key) << c.name;
@@ -42,7 +49,8 @@ TEST(KeyNames, NamesUsedByScripts) {
     }
     EXPECT_EQ(keyName(extended(scan::kF10)), "f10");
     EXPECT_EQ(keyName(ordinary(13)), "enter");
-    for (const char* bad : {"", "f13", "code0", "code256", "scan256", "ctrl+1", "ctrl+", "codex", "ab"}) {
+    for (const char* bad :
+         {"", "f13", "code0", "code256", "scan256", "ctrl+1", "ctrl+", "codex", "ab"}) {
         EXPECT_FALSE(keyFromName(bad).has_value()) << bad;
     }
 }

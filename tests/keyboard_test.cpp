@@ -1,8 +1,9 @@
+#include "console/keyboard.hpp"
+
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
-#include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "platform/fake/fake_platform.hpp"
 

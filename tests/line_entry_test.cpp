@@ -1,3 +1,5 @@
+#include "console/line_entry.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/keyboard.hpp"
-#include "console/line_entry.hpp"
 #include "console/line_entry_keys.hpp"
 #include "console/screen.hpp"
 #include "platform/fake/fake_platform.hpp"
@@ -80,55 +81,38 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LineEditKeys,
     ::testing::Values(
         // Overwrite is the starting mode; Ins and Ctrl+R switch to insert.
-        KeyCase{"abc<home>x", "xbc", 1},
-        KeyCase{"abc<home><ins>x", "xabc", 1, true},
-        KeyCase{"abc<home><ctrl+r>x", "xabc", 1, true},
-        KeyCase{"abc<home><ins><ins>x", "xbc", 1},
+        KeyCase{"abc<home>x", "xbc", 1}, KeyCase{"abc<home><ins>x", "xabc", 1, true},
+        KeyCase{"abc<home><ctrl+r>x", "xabc", 1, true}, KeyCase{"abc<home><ins><ins>x", "xbc", 1},
         // Keys that switch back to overwrite mode before they act.
-        KeyCase{"abc<ins><home>x", "xbc", 1},
-        KeyCase{"abc<ins><ctrl+k>x", "xbc", 1},
+        KeyCase{"abc<ins><home>x", "xbc", 1}, KeyCase{"abc<ins><ctrl+k>x", "xbc", 1},
         KeyCase{"abc<home><ins><end><left>x", "abx", 3},
         KeyCase{"abc<home><ins><ctrl+n><code29>x", "abx", 3},
-        KeyCase{"ab<home><ins><right>x", "ax", 2},
-        KeyCase{"ab<home><ins><ctrl+j>x", "xb", 1},
-        KeyCase{"ab<ins><esc>x", "x", 1},
-        KeyCase{"abc<home><ins><ctrl+e>x", "x", 1},
-        KeyCase{"a b<ins><ctrl+left>x", "a x", 3},
-        KeyCase{"a b<home><ins><ctrl+f>x", "a x", 3},
+        KeyCase{"ab<home><ins><right>x", "ax", 2}, KeyCase{"ab<home><ins><ctrl+j>x", "xb", 1},
+        KeyCase{"ab<ins><esc>x", "x", 1}, KeyCase{"abc<home><ins><ctrl+e>x", "x", 1},
+        KeyCase{"a b<ins><ctrl+left>x", "a x", 3}, KeyCase{"a b<home><ins><ctrl+f>x", "a x", 3},
         // Keys that leave the mode as it is.
-        KeyCase{"abc<home><ins><del>x", "xbc", 1, true},
-        KeyCase{"abc<ins><bs>x", "abx", 3, true},
+        KeyCase{"abc<home><ins><del>x", "xbc", 1, true}, KeyCase{"abc<ins><bs>x", "abx", 3, true},
         KeyCase{"ab<home><ins><tab>", "        ab", 8, true},
         KeyCase{"ab<home><ins><ctrl+t>x", "xab", 1, true},
         // Right arrow (and Ctrl+Backslash) appends a blank at the end.
-        KeyCase{"abc<right>", "abc ", 4},
-        KeyCase{"abc<code28><code28>", "abc  ", 5},
-        KeyCase{"abc<home><right>x", "axc", 2},
-        KeyCase{"<left>a", "a", 1},
+        KeyCase{"abc<right>", "abc ", 4}, KeyCase{"abc<code28><code28>", "abc  ", 5},
+        KeyCase{"abc<home><right>x", "axc", 2}, KeyCase{"<left>a", "a", 1},
         KeyCase{"ab<code29>x", "ax", 2},
         // Tab: blanks to the next multiple of 8, typed in the current mode.
-        KeyCase{"<tab>", "        ", 8},
-        KeyCase{"abc<tab>", "abc     ", 8},
-        KeyCase{"abc<ctrl+i>x", "abc     x", 9},
-        KeyCase{"abcdefghij<home><tab>", "        ij", 8},
+        KeyCase{"<tab>", "        ", 8}, KeyCase{"abc<tab>", "abc     ", 8},
+        KeyCase{"abc<ctrl+i>x", "abc     x", 9}, KeyCase{"abcdefghij<home><tab>", "        ij", 8},
         KeyCase{"abcdefgh<tab>", "abcdefgh        ", 16},
         // Backspace, Del and the erasing keys.
-        KeyCase{"abc<home><bs>", "bc", 0},
-        KeyCase{"abc<bs>", "ab", 2},
-        KeyCase{"abc<left><ctrl+h>", "ac", 1},
-        KeyCase{"<bs>", "", 0},
-        KeyCase{"abc<home><del>", "bc", 0},
-        KeyCase{"abc<del>", "abc", 3},
+        KeyCase{"abc<home><bs>", "bc", 0}, KeyCase{"abc<bs>", "ab", 2},
+        KeyCase{"abc<left><ctrl+h>", "ac", 1}, KeyCase{"<bs>", "", 0},
+        KeyCase{"abc<home><del>", "bc", 0}, KeyCase{"abc<del>", "abc", 3},
         KeyCase{"abcdef<home><right><right><ctrl+end>", "ab", 2},
-        KeyCase{"abcdef<home><right><ctrl+e>", "a", 1},
-        KeyCase{"abc<esc>", "", 0},
-        KeyCase{"abc<ctrl+u>", "", 0},
-        KeyCase{"abc<home><end>x", "abcx", 4},
+        KeyCase{"abcdef<home><right><ctrl+e>", "a", 1}, KeyCase{"abc<esc>", "", 0},
+        KeyCase{"abc<ctrl+u>", "", 0}, KeyCase{"abc<home><end>x", "abcx", 4},
         // Words are runs of letters and digits.
         KeyCase{"one two3 four<ctrl+left>", "one two3 four", 9},
         KeyCase{"one two3 four<ctrl+left><ctrl+b>", "one two3 four", 4},
-        KeyCase{"one two3 four<ctrl+left><ctrl+left><ctrl+left><ctrl+left>", "one two3 four",
-                0},
+        KeyCase{"one two3 four<ctrl+left><ctrl+left><ctrl+left><ctrl+left>", "one two3 four", 0},
         KeyCase{"hello<left><left><ctrl+left>", "hello", 0},
         KeyCase{"one, two<home><ctrl+right>", "one, two", 5},
         KeyCase{"one, two<home><ctrl+right><ctrl+f>", "one, two", 8},
@@ -138,8 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"<ctrl+a><ctrl+d><ctrl+o><ctrl+z>", "\x01\x04\x0f\x1a", 4},
         KeyCase{"<code24><code25><ctrl+v><ctrl+w><ctrl+p><ctrl+q><ctrl+s>",
                 "\x18\x19\x16\x17\x10\x11\x13", 7},
-        KeyCase{"ab<f1><f5><f10>", "ab", 2},
-        KeyCase{"ab<ctrl+t>", "ab", 2},
+        KeyCase{"ab<f1><f5><f10>", "ab", 2}, KeyCase{"ab<ctrl+t>", "ab", 2},
         // Keys without a meaning sound the bell.
         KeyCase{"ab<up><down><ctrl+home><ctrl+pgdn><ctrl+g><ctrl+l><code30><code31>", "ab", 2,
                 false, 8},
@@ -181,7 +164,7 @@ TEST(LineEditKeys, EnterAndBreakEndTheEntry) {
 
 // The entry on the console screen, driven through the fake terminal.
 class LineEntryScreen : public ::testing::Test {
-protected:
+  protected:
     void type(std::string_view keys) {
         std::vector<Input> inputs;
         for (Key key : script(keys)) {
@@ -276,10 +259,12 @@ TEST_F(LineEntryScreen, CellsTheTextLeavesAreBlanked) {
 TEST_F(LineEntryScreen, ControlCharactersShowAsTheirGlyphs) {
     console::locate(con, 2, 1);
     type("<ctrl+z><code24>a<enter>");
-    EXPECT_EQ(console::lineEntry(con, ""), "\x1a\x18"
-                                           "a");
-    EXPECT_EQ(row(2, 1, 3), "\x1a\x18"
-                            "a");
+    EXPECT_EQ(console::lineEntry(con, ""),
+              "\x1a\x18"
+              "a");
+    EXPECT_EQ(row(2, 1, 3),
+              "\x1a\x18"
+              "a");
 }
 
 TEST_F(LineEntryScreen, TextPastRow24ScrollsAndRow25Stays) {

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
-#include "console/text_file.hpp"
 #include "console/field_reader.hpp"
+#include "console/text_file.hpp"
 #include "maintain/edit_description.hpp"
 #include "maintain/menu_draft.hpp"
 #include "maintain/startup_file.hpp"
@@ -175,7 +174,8 @@ TEST_F(MaintainFlow, ADraftCopiesEveryFieldAndPadsAShortFile) {
     };
     const std::vector<Case> cases = {
         // Two fields on one line stay two; an enclosed old field stays one.
-        {"a\r\nDOS 5, no EMS\r\n\"x, y\"\r\nd\r\n", 1, "New\r\nDOS 5\r\nno EMS\r\n\"x, y\"\r\nd\r\n"},
+        {"a\r\nDOS 5, no EMS\r\n\"x, y\"\r\nd\r\n", 1,
+         "New\r\nDOS 5\r\nno EMS\r\n\"x, y\"\r\nd\r\n"},
         // 22 fields: all are copied.
         {"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n15\r\n16\r\n"
          "17\r\n18\r\n19\r\n20\r\n21\r\n22\r\n",
@@ -212,9 +212,16 @@ TEST_F(MaintainFlow, TheSlotFileListingIsFieldByField) {
     stopped(3);
     EXPECT_EQ(row(1), "This is your old Config.sys file \"syscfg.003\" for rewrite");
     EXPECT_EQ(row(2), "do you want to change it?");
-    const std::vector<std::string> listing = {
-        "", "DEVICE=C:\\DOS\\HIMEM.SYS", "COUNTRY=049", "850", "C:\\DOS\\COUNTRY.SYS",
-        "BUFFERS=20", "SHELL=C:\\COMMAND.COM", "", "", "y/[n]"};
+    const std::vector<std::string> listing = {"",
+                                              "DEVICE=C:\\DOS\\HIMEM.SYS",
+                                              "COUNTRY=049",
+                                              "850",
+                                              "C:\\DOS\\COUNTRY.SYS",
+                                              "BUFFERS=20",
+                                              "SHELL=C:\\COMMAND.COM",
+                                              "",
+                                              "",
+                                              "y/[n]"};
     for (std::size_t i = 0; i < listing.size(); ++i) {
         EXPECT_EQ(row(static_cast<int>(i) + 3), listing[i]) << "row " << i + 3;
     }
@@ -364,7 +371,6 @@ TEST_F(MaintainFlow, ALeftoverDraftIsReplaced) {
     EXPECT_FALSE(fs::exists("bootmenu.tmp"));
 }
 
-
 // No draft outlives a failed edit, a stale one from an earlier run included.
 TEST_F(MaintainFlow, AFailedEditLeavesNoDraft) {
     struct Case {
@@ -373,9 +379,14 @@ TEST_F(MaintainFlow, AFailedEditLeavesNoDraft) {
     };
     const std::vector<Case> cases = {
         {"at the confirmation", [] {}},
-        {"at the description", [this] { fake.typeText("y\r"); fake.typeText("y\r"); }},
+        {"at the description",
+         [this] {
+             fake.typeText("y\r");
+             fake.typeText("y\r");
+         }},
         {"at the first review", [this] { typeDescription(fake, "New"); }},
-        {"after the reviews' printer failed", [this] {
+        {"after the reviews' printer failed",
+         [this] {
              typeDescription(fake, "New");
              fake.typeText("y\r");
              fake.typeText("Y\r");
@@ -392,13 +403,14 @@ TEST_F(MaintainFlow, AFailedEditLeavesNoDraft) {
     }
 }
 
-
 // A Ctrl-Z would be dropped when written: it is refused with the bell as it is typed, so the
 // screen and the file agree. Other slots' descriptions come back exactly as they were read.
 TEST_F(MaintainFlow, TheMenuFileKeepsEveryFieldAsItWasRead) {
     writeFile("bootmenu.da$", "\"  two\"\r\n\"\tthree\"\r\nold\r\n\"four  \"\r\n\" a, b \"\r\n");
     const auto before = fieldsOf(readFile("bootmenu.da$"));
-    typeDescription(fake, "A\x1a" "B");
+    typeDescription(fake,
+                    "A\x1a"
+                    "B");
     fake.typeText("n\r");
     fake.typeText("n\r");
     const int bellsBefore = fake.bells;
@@ -408,6 +420,5 @@ TEST_F(MaintainFlow, TheMenuFileKeepsEveryFieldAsItWasRead) {
     expected[2] = "AB";
     EXPECT_EQ(fieldsOf(readFile("bootmenu.da$")), expected);
 }
-
 
 }  // namespace

@@ -29,7 +29,9 @@ std::string lines(std::initializer_list<std::string_view> items) {
     return out;
 }
 
-std::string trimmed(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string trimmed(std::string s) {
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
 
 std::string repeat(std::string_view piece, int times) {
     std::string out;
@@ -39,7 +41,9 @@ std::string repeat(std::string_view piece, int times) {
     return out;
 }
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string blanks(int n) {
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
 
 // A left-column entry row as the menu draws it: "  n) ", the centring blanks, the text.
 std::string leftEntry(int slot, std::string_view text, int centring) {
@@ -81,7 +85,8 @@ TEST(MainMenu, LayoutCharactersAndColours) {
     EXPECT_EQ(frame.at(10, 46).ch, '1');
     EXPECT_EQ(frame.at(10, 47).ch, '1');
     EXPECT_EQ(frame.at(10, 48).ch, ')');
-    EXPECT_EQ(run.row(25), "↑→↓← to select, [F1] to quit, [F2] √ environment, [F3] to edit, [F10] reconfig");
+    EXPECT_EQ(run.row(25),
+              "↑→↓← to select, [F1] to quit, [F2] √ environment, [F3] to edit, [F10] reconfig");
     // Colours: frame 11, header 14, title 10, highlight blinking 15, entries 11, legend 10.
     EXPECT_EQ(colourRow(frame, 1), std::string(80, 'b'));
     EXPECT_EQ(colourRow(frame, 2).substr(34, 10), std::string(10, 'e'));
@@ -241,7 +246,8 @@ TEST(Program, RunningOutOfMemoryEndsWithTheReport) {
     EXPECT_EQ(menu::runProgram(machine), 1);
     bool found = false;
     for (int r = 1; r <= 25; ++r) {
-        found = found || textRow(machine.lastFrame, r).rfind("Out of memory in module BOOTMENU", 0) == 0;
+        found = found ||
+                textRow(machine.lastFrame, r).rfind("Out of memory in module BOOTMENU", 0) == 0;
     }
     EXPECT_TRUE(found);
 }

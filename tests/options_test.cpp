@@ -1,10 +1,10 @@
+#include "cli/options.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "cli/options.hpp"
 
 namespace {
 
@@ -35,7 +35,9 @@ TEST(ParseOptions, ActionsSlotsAndUsageErrors) {
         {{"--apply", "x"}, Action::Menu, 0, "invalid slot 'x' for --apply (1 to 20)"},
         {{"--apply", "-3"}, Action::Menu, 0, "invalid slot '-3' for --apply (1 to 20)"},
         {{"--apply", ""}, Action::Menu, 0, "invalid slot '' for --apply (1 to 20)"},
-        {{"--apply", "99999999999999999999"}, Action::Menu, 0,
+        {{"--apply", "99999999999999999999"},
+         Action::Menu,
+         0,
          "invalid slot '99999999999999999999' for --apply (1 to 20)"},
         {{"--apply"}, Action::Menu, 0, "option '--apply' needs a value"},
         {{"--frobnicate"}, Action::Menu, 0, "unknown option '--frobnicate'"},
@@ -44,7 +46,9 @@ TEST(ParseOptions, ActionsSlotsAndUsageErrors) {
         {{"--help=yes"}, Action::Menu, 0, "option '--help' takes no value"},
         {{"menu"}, Action::Menu, 0, "unexpected argument 'menu'"},
         {{"-"}, Action::Menu, 0, "unexpected argument '-'"},
-        {{"--list", "--apply", "3"}, Action::Menu, 0,
+        {{"--list", "--apply", "3"},
+         Action::Menu,
+         0,
          "options '--list' and '--apply' cannot be used together"},
         {{"-C"}, Action::Menu, 0, "option '-C' needs a value"},
         {{"-C", ""}, Action::Menu, 0, "option '-C' needs a non-empty value"},
@@ -66,9 +70,9 @@ TEST(ParseOptions, ActionsSlotsAndUsageErrors) {
 }
 
 TEST(ParseOptions, ValuesInEitherFormAndTheLastOneCounts) {
-    const std::vector<std::string_view> args{"-C",          "first",        "-Cdemo",        "--drive-c",
-                                             "/srv/c",      "--printer=lpt", "--restart", "",
-                                             "--apply", "4"};
+    const std::vector<std::string_view> args{
+        "-C",        "first", "-Cdemo",  "--drive-c", "/srv/c", "--printer=lpt",
+        "--restart", "",      "--apply", "4"};
     const cli::Parsed parsed = cli::parseOptions(args);
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     EXPECT_EQ(parsed.options.directory, "demo");

@@ -1,12 +1,13 @@
+#include "console/printer.hpp"
+
 #include <gtest/gtest.h>
 
-#include "console/where.hpp"
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
-#include "console/printer.hpp"
+#include "console/where.hpp"
 #include "platform/fake/fake_platform.hpp"
 
 namespace {
@@ -15,7 +16,7 @@ using platform::PrinterStatus;
 
 // Counts the writes, to show that a line goes to the printer in one piece.
 class CountingPrinter : public platform::FakePlatform {
-public:
+  public:
     PrinterStatus printerWrite(std::string_view bytes) override {
         ++writes;
         return FakePlatform::printerWrite(bytes);
@@ -23,7 +24,9 @@ public:
     int writes = 0;
 };
 
-std::string x(std::size_t n) { return std::string(n, 'x'); }
+std::string x(std::size_t n) {
+    return std::string(n, 'x');
+}
 
 struct PrinterCase {
     std::string text;

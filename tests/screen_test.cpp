@@ -1,3 +1,5 @@
+#include "console/screen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
-#include "console/screen.hpp"
 #include "platform/fake/fake_platform.hpp"
 
 namespace {
@@ -27,7 +28,7 @@ struct Fixture {
 
 struct PrintCase {
     const char* name;
-    int row, col;          // start
+    int row, col;  // start
     std::string text;
     End end;
     int wantRow, wantCol;  // cursor afterwards
@@ -87,8 +88,12 @@ TEST(Screen, NumbersInItemFormAndThroughTemplates) {
         const char* want;
     };
     const Case cases[] = {
-        {7, nullptr, " 7 "},      {-7, nullptr, "-7 "},      {0, nullptr, " 0 "},
-        {5, "###", "  5"},        {20, "###", " 20"},        {1234, "###", "%1234"},
+        {7, nullptr, " 7 "},
+        {-7, nullptr, "-7 "},
+        {0, nullptr, " 0 "},
+        {5, "###", "  5"},
+        {20, "###", " 20"},
+        {1234, "###", "%1234"},
         {640, "#####k ram", "  640k ram"},
     };
     for (const Case& c : cases) {
@@ -197,10 +202,14 @@ std::string sampleText(std::size_t length, int kind) {
         if (kind == 1 && i % 37 == 36) {
             c = '\r';
         } else if (kind == 2) {
-            if (i % 53 == 17) c = '\t';
-            else if (i % 101 == 50) c = '\a';
-            else if (i % 29 == 3) c = "\n\f\x1e\x1f\v"[i % 5];
-            else if (i % 31 == 7) c = "\x01\x1b\x00\x08"[i % 4];
+            if (i % 53 == 17)
+                c = '\t';
+            else if (i % 101 == 50)
+                c = '\a';
+            else if (i % 29 == 3)
+                c = "\n\f\x1e\x1f\v"[i % 5];
+            else if (i % 31 == 7)
+                c = "\x01\x1b\x00\x08"[i % 4];
         }
         text[i] = c;
     }
@@ -215,21 +224,21 @@ TEST(Screen, PrintingByRowsLeavesTheScreenAsPrintingCellByCell) {
     std::vector<std::size_t> lengths;
     for (std::size_t base : {0, 80, 160, 23 * 80, 24 * 80, 25 * 80, 26 * 80, 48 * 80, 49 * 80}) {
         for (std::size_t d = 0; d <= 4; ++d) {
-            if (base + d >= 2) lengths.push_back(base + d - 2);
+            if (base + d >= 2)
+                lengths.push_back(base + d - 2);
         }
     }
     lengths.push_back(100'003);
-    const std::pair<int, int> starts[] = {{1, 1},  {1, 81},  {10, 10}, {12, 81}, {23, 80},
-                                          {24, 1}, {24, 80}, {24, 81}, {25, 1},  {25, 40},
-                                          {25, 81}};
+    const std::pair<int, int> starts[] = {{1, 1},   {1, 81},  {10, 10}, {12, 81}, {23, 80}, {24, 1},
+                                          {24, 80}, {24, 81}, {25, 1},  {25, 40}, {25, 81}};
     for (int kind = 0; kind < 3; ++kind) {
         for (std::size_t length : lengths) {
             const std::string text = sampleText(length, kind);
             for (auto [row, col] : starts) {
                 for (bool viaPrint : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << "kind " << kind << " length " << length
-                                                    << " from " << row << "," << col
-                                                    << (viaPrint ? " print" : " putText"));
+                    SCOPED_TRACE(testing::Message()
+                                 << "kind " << kind << " length " << length << " from " << row
+                                 << "," << col << (viaPrint ? " print" : " putText"));
                     platform::FakePlatform plainMachine, fastMachine;
                     console::Console plain(plainMachine), fast(fastMachine);
                     for (console::Console* con : {&plain, &fast}) {

@@ -1,13 +1,14 @@
+#include "console/shell_command.hpp"
+
 #include <gtest/gtest.h>
 
-#include "console/where.hpp"
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/screen.hpp"
-#include "console/shell_command.hpp"
+#include "console/where.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "support/screen_dump.hpp"
 
@@ -17,7 +18,7 @@ using testing_support::textRow;
 
 // Answers every command line with a set result and notes what the terminal showed then.
 class ScriptedCommands : public platform::FakePlatform {
-public:
+  public:
     platform::CommandResult runCommand(std::string_view line) override {
         commands.emplace_back(line);
         presentsBeforeRun = presents;
@@ -56,7 +57,8 @@ TEST(ShellCommand, ShowsTheScreenThenPrintsTheOutputAtTheCursor) {
     console::locate(con, 3, 5);
     console::putText(con, "Copying");
 
-    EXPECT_EQ(console::shellCommand(con, "copy a b").outcome, platform::CommandOutcome::WriteFailed);
+    EXPECT_EQ(console::shellCommand(con, "copy a b").outcome,
+              platform::CommandOutcome::WriteFailed);
 
     EXPECT_EQ(fake.presentsBeforeRun, 1);
     EXPECT_EQ(textRow(fake.frameBeforeRun, 3).substr(4, 7), "Copying");

@@ -54,10 +54,14 @@ TEST(ApplyConfiguration, RunsTheSlotsOwnTwoCopiesInOrderAndRestarts) {
         EXPECT_TRUE(after.ends);
         EXPECT_EQ(after.exitStatus, 0);
         ASSERT_EQ(run.machine.commands.size(), 2u);
-        EXPECT_EQ(run.machine.commands[0], std::string("copy sysexec.") + name + " c:\\autoexec.bat >nul:");
-        EXPECT_EQ(run.machine.commands[1], std::string("copy syscfg.") + name + " c:\\config.sys >nul:");
-        EXPECT_EQ(readFile(run.machine.driveCDir / "autoexec.bat"), "batch " + std::to_string(slot) + "\r\n");
-        EXPECT_EQ(readFile(run.machine.driveCDir / "config.sys"), "config " + std::to_string(slot) + "\r\n");
+        EXPECT_EQ(run.machine.commands[0],
+                  std::string("copy sysexec.") + name + " c:\\autoexec.bat >nul:");
+        EXPECT_EQ(run.machine.commands[1],
+                  std::string("copy syscfg.") + name + " c:\\config.sys >nul:");
+        EXPECT_EQ(readFile(run.machine.driveCDir / "autoexec.bat"),
+                  "batch " + std::to_string(slot) + "\r\n");
+        EXPECT_EQ(readFile(run.machine.driveCDir / "config.sys"),
+                  "config " + std::to_string(slot) + "\r\n");
         ASSERT_TRUE(run.machine.restartRoutine.has_value());
         EXPECT_EQ(*run.machine.restartRoutine, switching::kRestartRoutine);
     }
@@ -68,7 +72,8 @@ TEST(ApplyConfiguration, ProgressLinesAtTheirCentringColumnsAndColours) {
         std::string description;
         int heading, autoexec, config;  // first columns of rows 12, 14, 16
     };
-    const Case cases[] = {{"", 29, 26, 28}, {"Network", 25, 23, 24}, {std::string(51, 'd'), 3, 1, 2}};
+    const Case cases[] = {
+        {"", 29, 26, 28}, {"Network", 25, 23, 24}, {std::string(51, 'd'), 3, 1, 2}};
     for (const Case& c : cases) {
         ApplyRun run;
         switching::applyConfiguration(run.con, 3, c.description);
@@ -145,7 +150,7 @@ TEST(WarmRestart, HandsTheRoutineOverByteForByte) {
 // A machine that is asked to end while it carries out its n-th command, as a signal during
 // that copy would.
 class StoppedDuring : public platform::FakePlatform {
-public:
+  public:
     explicit StoppedDuring(std::size_t n) : n_(n) {}
     platform::CommandResult runCommand(std::string_view line) override {
         if (commands.size() + 1 == n_) {
@@ -161,7 +166,7 @@ public:
         return FakePlatform::readKey(timeoutMs);
     }
 
-private:
+  private:
     std::size_t n_;
 };
 

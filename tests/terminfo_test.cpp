@@ -1,8 +1,8 @@
+#include "platform/posix/terminfo.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/posix/terminfo.hpp"
 
 namespace {
 

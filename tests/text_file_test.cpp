@@ -1,3 +1,5 @@
+#include "console/text_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
-#include "console/text_file.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,7 +21,7 @@ using testing_support::writeFile;
 
 // Runs each test in a fresh working directory with an empty drive C inside it.
 class TextFileTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { fs::create_directory("drive_c"); }
     void TearDown() override { console::abandonFiles(con); }
 

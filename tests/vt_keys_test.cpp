@@ -1,3 +1,5 @@
+#include "platform/posix/vt_keys.hpp"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "platform/keys.hpp"
-#include "platform/posix/vt_keys.hpp"
 
 namespace {
 
@@ -20,7 +21,8 @@ std::string takeAll(KeyDecoder& decoder) {
     std::string names;
     while (auto input = decoder.take()) {
         names += names.empty() ? "" : " ";
-        names += input->kind == InputKind::Unmappable ? "unmappable" : platform::keyName(input->key);
+        names +=
+            input->kind == InputKind::Unmappable ? "unmappable" : platform::keyName(input->key);
     }
     return names;
 }
@@ -49,7 +51,8 @@ void PrintTo(const DecodeCase& c, std::ostream* os) {
         if (byte >= 0x20 && byte < 0x7F) {
             *os << ch;
         } else {
-            *os << "\\x" << "0123456789abcdef"[byte >> 4] << "0123456789abcdef"[byte & 15];
+            *os << "\\x"
+                << "0123456789abcdef"[byte >> 4] << "0123456789abcdef"[byte & 15];
         }
     }
     *os << " -> " << c.keys;
@@ -57,13 +60,16 @@ void PrintTo(const DecodeCase& c, std::ostream* os) {
 
 class Decoding : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Decoding, GivesTheKeys) { EXPECT_EQ(decode(GetParam().bytes), GetParam().keys); }
+TEST_P(Decoding, GivesTheKeys) {
+    EXPECT_EQ(decode(GetParam().bytes), GetParam().keys);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     PlainBytes, Decoding,
     testing::Values(DecodeCase{"a", "a"}, DecodeCase{"\r", "enter"}, DecodeCase{"\n", "ctrl+j"},
-                    DecodeCase{"\x7f", "bs"}, DecodeCase{"\x08", "bs"}, DecodeCase{"\x03", "ctrl+c"},
-                    DecodeCase{"\t", "tab"}, DecodeCase{"\x1c\x1d", "code28 code29"},
+                    DecodeCase{"\x7f", "bs"}, DecodeCase{"\x08", "bs"},
+                    DecodeCase{"\x03", "ctrl+c"}, DecodeCase{"\t", "tab"},
+                    DecodeCase{"\x1c\x1d", "code28 code29"},
                     DecodeCase{std::string_view("\0", 1), "scan3"},  // Ctrl+@ as the PC reports it
                     DecodeCase{"\x1b", "esc"}, DecodeCase{"ab\x1b", "a b esc"}));
 
@@ -80,23 +86,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     CursorAndEditingKeys, Decoding,
-    testing::Values(DecodeCase{"\x1b[A", "up"}, DecodeCase{"\x1bOB", "down"},
-                    DecodeCase{"\x1b[C", "right"}, DecodeCase{"\x1bOD", "left"},
-                    DecodeCase{"\x1b[1~", "home"}, DecodeCase{"\x1b[7~", "home"},
-                    DecodeCase{"\x1b[H", "home"}, DecodeCase{"\x1bOH", "home"},
-                    DecodeCase{"\x1b[4~", "end"}, DecodeCase{"\x1b[8~", "end"},
-                    DecodeCase{"\x1b[F", "end"}, DecodeCase{"\x1bOF", "end"},
-                    DecodeCase{"\x1b[2~", "ins"}, DecodeCase{"\x1b[3~", "del"},
-                    DecodeCase{"\x1b[5~", "pgup"}, DecodeCase{"\x1b[6~", "pgdn"},
-                    DecodeCase{"\x1b[Z", "shift+tab"}));
+    testing::Values(
+        DecodeCase{"\x1b[A", "up"}, DecodeCase{"\x1bOB", "down"}, DecodeCase{"\x1b[C", "right"},
+        DecodeCase{"\x1bOD", "left"}, DecodeCase{"\x1b[1~", "home"}, DecodeCase{"\x1b[7~", "home"},
+        DecodeCase{"\x1b[H", "home"}, DecodeCase{"\x1bOH", "home"}, DecodeCase{"\x1b[4~", "end"},
+        DecodeCase{"\x1b[8~", "end"}, DecodeCase{"\x1b[F", "end"}, DecodeCase{"\x1bOF", "end"},
+        DecodeCase{"\x1b[2~", "ins"}, DecodeCase{"\x1b[3~", "del"}, DecodeCase{"\x1b[5~", "pgup"},
+        DecodeCase{"\x1b[6~", "pgdn"}, DecodeCase{"\x1b[Z", "shift+tab"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Modifiers, Decoding,
     testing::Values(DecodeCase{"\x1b[1;5D", "ctrl+left"}, DecodeCase{"\x1b[1;5C", "ctrl+right"},
                     DecodeCase{"\x1b[1;5F", "ctrl+end"}, DecodeCase{"\x1b[1;5H", "ctrl+home"},
                     DecodeCase{"\x1b[6;5~", "ctrl+pgdn"}, DecodeCase{"\x1b[5;5~", "ctrl+pgup"},
-                    DecodeCase{"\x1b[1;6D", "ctrl+left"},   // Ctrl+Shift
-                    DecodeCase{"\x1b[5D", "ctrl+left"},     // an older xterm form
+                    DecodeCase{"\x1b[1;6D", "ctrl+left"},  // Ctrl+Shift
+                    DecodeCase{"\x1b[5D", "ctrl+left"},    // an older xterm form
                     DecodeCase{"\x1bOd", "ctrl+left"}, DecodeCase{"\x1bOc", "ctrl+right"},  // rxvt
                     DecodeCase{"\x1b[8^", "ctrl+end"}, DecodeCase{"\x1b[7^", "ctrl+home"},
                     // Modifiers without a PC key of their own give the key itself.
@@ -104,18 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"\x1b[a", "up"}, DecodeCase{"\x1b[3$", "del"},
                     DecodeCase{"\x1b[1;3C", "right"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    SeveralInOneRead, Decoding,
-    testing::Values(DecodeCase{"\x1b[B\x1b[Bx", "down down x"},
-                    DecodeCase{"\x1b\x1b[A", "esc up"},  // Esc, then a sequence at once
-                    DecodeCase{"\x1bOP\x1b[21~\r", "f1 f10 enter"}));
+INSTANTIATE_TEST_SUITE_P(SeveralInOneRead, Decoding,
+                         testing::Values(DecodeCase{"\x1b[B\x1b[Bx", "down down x"},
+                                         DecodeCase{"\x1b\x1b[A",
+                                                    "esc up"},  // Esc, then a sequence at once
+                                         DecodeCase{"\x1bOP\x1b[21~\r", "f1 f10 enter"}));
 
 INSTANTIATE_TEST_SUITE_P(
     UnknownSequencesAreDroppedWhole, Decoding,
     testing::Values(DecodeCase{"\x1b[99~x", "x"}, DecodeCase{"\x1b[?1;2cq", "q"},
                     DecodeCase{"\x1b[1;2;3Az", "z"}, DecodeCase{"\x1b[2;5Ay", "y"},
                     DecodeCase{"\x1b[[Zk", "k"}, DecodeCase{"\x1bOzk", "k"},
-                    DecodeCase{"\x1b[11111111111111~x", "x"},  // digits beyond any int
+                    DecodeCase{"\x1b[11111111111111~x", "x"},   // digits beyond any int
                     DecodeCase{"\x1b[200~hi\x1b[201~", "h i"},  // a bracketed paste's markers
                     DecodeCase{"\x1b[1234567890123456789012345678901234567890~a", "a"},
                     // A broken sequence is dropped; the byte that broke it still counts.
@@ -130,24 +134,37 @@ INSTANTIATE_TEST_SUITE_P(
                     // The glyphs of the control codes are no control keys: ♥ (3, Ctrl+C),
                     // § (21, Ctrl+U), ♪ (13, Enter), ← (27, Esc), ↑ (24, Ctrl+X).
                     DecodeCase{"\xe2\x99\xa5", "unmappable"}, DecodeCase{"\xc2\xa7", "unmappable"},
-                    DecodeCase{"\xe2\x99\xaa", "unmappable"}, DecodeCase{"\xe2\x86\x90", "unmappable"},
+                    DecodeCase{"\xe2\x99\xaa", "unmappable"},
+                    DecodeCase{"\xe2\x86\x90", "unmappable"},
                     DecodeCase{"\xe2\x86\x91", "unmappable"},
                     DecodeCase{"\xe2\x82\xac", "unmappable"},  // € is not in code page 437
                     DecodeCase{"\xf0\x9f\x98\x80!", "unmappable !"},
-                    DecodeCase{"\xff", "unmappable"}, DecodeCase{"\xc0\xaf", "unmappable unmappable"},
+                    DecodeCase{"\xff", "unmappable"},
+                    DecodeCase{"\xc0\xaf", "unmappable unmappable"},
                     DecodeCase{"\xed\xa0\x80", "unmappable"},  // a surrogate
-                    DecodeCase{"\xc3" "a", "unmappable a"},    // broken off by an ASCII byte
-                    DecodeCase{"\xc3", "unmappable"}));        // still incomplete at the timeout
+                    DecodeCase{"\xc3"
+                               "a",
+                               "unmappable a"},          // broken off by an ASCII byte
+                    DecodeCase{"\xc3", "unmappable"}));  // still incomplete at the timeout
 
 // An Esc that no sequence follows is the Esc key, even when the next key comes in the same
 // read (typed right after it over a slow link, or Alt held with the key): neither is lost.
-INSTANTIATE_TEST_SUITE_P(
-    EscThenAKey, Decoding,
-    testing::Values(DecodeCase{"\x1b" "ab", "esc a b"}, DecodeCase{"\x1b\r", "esc enter"},
-                    DecodeCase{"hello\x1b" "cd", "h e l l o esc c d"},
-                    DecodeCase{"\x1b\x7f", "esc bs"}, DecodeCase{"\x1b\x03", "esc ctrl+c"},
-                    DecodeCase{"\x1b\xc3\xa9" "a", "esc code130 a"},
-                    DecodeCase{"\x1b\x1b" "x", "esc esc x"}));
+INSTANTIATE_TEST_SUITE_P(EscThenAKey, Decoding,
+                         testing::Values(DecodeCase{"\x1b"
+                                                    "ab",
+                                                    "esc a b"},
+                                         DecodeCase{"\x1b\r", "esc enter"},
+                                         DecodeCase{"hello\x1b"
+                                                    "cd",
+                                                    "h e l l o esc c d"},
+                                         DecodeCase{"\x1b\x7f", "esc bs"},
+                                         DecodeCase{"\x1b\x03", "esc ctrl+c"},
+                                         DecodeCase{"\x1b\xc3\xa9"
+                                                    "a",
+                                                    "esc code130 a"},
+                                         DecodeCase{"\x1b\x1b"
+                                                    "x",
+                                                    "esc esc x"}));
 
 TEST(Decoder, EscTimeoutTellsALoneEscFromASequence) {
     KeyDecoder decoder;
@@ -205,8 +222,8 @@ namespace scan = platform::scan;
 
 // scoansi's function keys and a few others, as its terminfo entry gives them.
 std::vector<platform::posix::TerminalKey> scoKeys() {
-    return {{"\x1b[M", extended(scan::kF1)}, {"\x1b[N", extended(scan::kF2)},
-            {"\x1b[O", extended(scan::kF3)}, {"\x1b[P", extended(scan::kF4)},
+    return {{"\x1b[M", extended(scan::kF1)},  {"\x1b[N", extended(scan::kF2)},
+            {"\x1b[O", extended(scan::kF3)},  {"\x1b[P", extended(scan::kF4)},
             {"\x1b[V", extended(scan::kF10)}, {"\x1b[I", extended(scan::kPgUp)},
             {"\x1b[G", extended(scan::kPgDn)}};
 }
@@ -234,15 +251,27 @@ TEST(TerminalKeys, TheTerminalsOwnSequencesComeFirst) {
 
 TEST(TerminalKeys, WhatTheEntryDoesNotNameGoesToTheBuiltInTable) {
     EXPECT_EQ(decodeWith(scoKeys(), "\x1b[A\x1b[1;5D\x1bOP\x1b[21~"), "up ctrl+left f1 f10");
-    EXPECT_EQ(decodeWith(scoKeys(), "a\x1b" "b\r"), "a esc b enter");
+    EXPECT_EQ(decodeWith(scoKeys(),
+                         "a\x1b"
+                         "b\r"),
+              "a esc b enter");
     EXPECT_EQ(decodeWith(scoKeys(), "\x1b"), "esc");
     EXPECT_EQ(decodeWith(scoKeys(), "\x1b["), "");  // half a sequence is dropped at the timeout
 }
 
 TEST(TerminalKeys, EightBitControlsOutsideUtf8) {
-    EXPECT_EQ(decodeWith({}, "\x9b" "A\x8fP\x9b" "21~", true), "up f1 f10");
+    EXPECT_EQ(decodeWith({},
+                         "\x9b"
+                         "A\x8fP\x9b"
+                         "21~",
+                         true),
+              "up f1 f10");
     EXPECT_EQ(decodeWith(scoKeys(), "\x9bM", true), "f1");  // looked up in its 7-bit form
-    EXPECT_EQ(decodeWith({}, "\x9b" "A", false), "unmappable A");  // in UTF-8 no key
+    EXPECT_EQ(decodeWith({},
+                         "\x9b"
+                         "A",
+                         false),
+              "unmappable A");  // in UTF-8 no key
 }
 
 }  // namespace

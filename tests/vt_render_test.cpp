@@ -1,3 +1,5 @@
+#include "platform/posix/vt_render.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
-#include "platform/posix/vt_render.hpp"
 
 namespace {
 
@@ -20,7 +21,9 @@ using platform::posix::TerminalCaps;
 using platform::posix::VtRenderer;
 
 // Capability sets as terminfo gives them (padding taken off).
-TerminalCaps fullCaps() { return TerminalCaps{}; }
+TerminalCaps fullCaps() {
+    return TerminalCaps{};
+}
 
 TerminalCaps eightColourCaps() {  // xterm, linux
     TerminalCaps caps;
@@ -114,19 +117,32 @@ struct Screen {
 
     void sgr(const std::vector<int>& params) {
         for (const int p : params) {
-            if (p == 0) pen = Pen{};
-            else if (p == 1) pen.bold = true;
-            else if (p == 22) pen.bold = false;
-            else if (p == 5) pen.blink = true;
-            else if (p == 25) pen.blink = false;
-            else if (p == 7) pen.reverse = true;
-            else if (p == 27) pen.reverse = false;
-            else if (p >= 30 && p <= 37) pen.fg = kAnsiToPc[p - 30];
-            else if (p >= 90 && p <= 97) pen.fg = kAnsiToPc[p - 90] + 8;
-            else if (p == 39) pen.fg = -1;
-            else if (p >= 40 && p <= 47) pen.bg = kAnsiToPc[p - 40];
-            else if (p == 49) pen.bg = -1;
-            else ADD_FAILURE() << "SGR " << p;
+            if (p == 0)
+                pen = Pen{};
+            else if (p == 1)
+                pen.bold = true;
+            else if (p == 22)
+                pen.bold = false;
+            else if (p == 5)
+                pen.blink = true;
+            else if (p == 25)
+                pen.blink = false;
+            else if (p == 7)
+                pen.reverse = true;
+            else if (p == 27)
+                pen.reverse = false;
+            else if (p >= 30 && p <= 37)
+                pen.fg = kAnsiToPc[p - 30];
+            else if (p >= 90 && p <= 97)
+                pen.fg = kAnsiToPc[p - 90] + 8;
+            else if (p == 39)
+                pen.fg = -1;
+            else if (p >= 40 && p <= 47)
+                pen.bg = kAnsiToPc[p - 40];
+            else if (p == 49)
+                pen.bg = -1;
+            else
+                ADD_FAILURE() << "SGR " << p;
         }
     }
 
@@ -197,24 +213,42 @@ struct Screen {
                 row = params.empty() ? 1 : n;
                 col = params.size() < 2 ? 1 : std::max(params[1], 1);
                 break;
-            case 'G': col = n; break;
-            case 'd': row = n; break;
-            case 'A': row = std::max(row - n, 1); break;
-            case 'B': row = std::min(row + n, 25); break;
-            case 'C': col = std::min(col + n, 80); break;
-            case 'D': col = std::max(col - n, 1); break;
+            case 'G':
+                col = n;
+                break;
+            case 'd':
+                row = n;
+                break;
+            case 'A':
+                row = std::max(row - n, 1);
+                break;
+            case 'B':
+                row = std::min(row + n, 25);
+                break;
+            case 'C':
+                col = std::min(col + n, 80);
+                break;
+            case 'D':
+                col = std::max(col - n, 1);
+                break;
             case 'X':
-                for (int c = col; c < col + n && c <= 80; ++c) erase(row, c);
+                for (int c = col; c < col + n && c <= 80; ++c)
+                    erase(row, c);
                 break;
             case 'K':
-                for (int c = col; c <= 80; ++c) erase(row, c);
+                for (int c = col; c <= 80; ++c)
+                    erase(row, c);
                 break;
             case 'J':
                 for (int r = 1; r <= 25; ++r)
-                    for (int c = 1; c <= 80; ++c) erase(r, c);
+                    for (int c = 1; c <= 80; ++c)
+                        erase(r, c);
                 break;
-            case 'm': sgr(params.empty() ? std::vector<int>{0} : params); break;
-            default: ADD_FAILURE() << "unexpected sequence " << seq.substr(1);
+            case 'm':
+                sgr(params.empty() ? std::vector<int>{0} : params);
+                break;
+            default:
+                ADD_FAILURE() << "unexpected sequence " << seq.substr(1);
         }
     }
 };
@@ -303,7 +337,9 @@ struct CapsCase {
     TerminalCaps caps;
 };
 
-void PrintTo(const CapsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CapsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EveryTerminal : public testing::TestWithParam<CapsCase> {};
 

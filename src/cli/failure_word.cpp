@@ -13,7 +13,8 @@ std::string failureWord(const console::Failure& failure, const std::filesystem::
         return failure.message;
     }
     const std::string_view subject = failure.subject;
-    const bool onDriveC = subject.size() >= 2 && platform::lowerAscii(subject[0]) == 'c' && subject[1] == ':';
+    const bool onDriveC =
+        subject.size() >= 2 && platform::lowerAscii(subject[0]) == 'c' && subject[1] == ':';
     const std::filesystem::path dir = onDriveC ? (workDir / driveC).lexically_normal() : workDir;
     std::string where = dir.string();
     if (where.size() > 1 && where.back() == '/') {

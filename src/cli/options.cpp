@@ -34,7 +34,8 @@ std::string takeSlot(Options& options, std::string_view value) {
 }
 
 std::string notEmpty(std::string_view option, std::string_view value) {
-    return value.empty() ? "option '" + std::string(option) + "' needs a non-empty value" : std::string();
+    return value.empty() ? "option '" + std::string(option) + "' needs a non-empty value"
+                         : std::string();
 }
 
 std::string takeDirectory(Options& options, std::string_view value) {
@@ -71,7 +72,8 @@ constexpr std::array<OptionRow, 9> kOptions{{
 }};
 
 std::string displayName(const OptionRow& row) {
-    return row.longName.empty() ? std::string{'-', row.shortName} : "--" + std::string(row.longName);
+    return row.longName.empty() ? std::string{'-', row.shortName}
+                                : "--" + std::string(row.longName);
 }
 
 const OptionRow* findLong(std::string_view name) {
@@ -144,8 +146,8 @@ Parsed parseOptions(std::span<const std::string_view> args) {
         }
         if (row->action != Action::Menu) {
             if (actionRow != nullptr && actionRow != row) {
-                parsed.error = "options '" + displayName(*actionRow) + "' and '" + displayName(*row) +
-                               "' cannot be used together";
+                parsed.error = "options '" + displayName(*actionRow) + "' and '" +
+                               displayName(*row) + "' cannot be used together";
                 return parsed;
             }
             actionRow = row;

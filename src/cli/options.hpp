@@ -12,7 +12,7 @@ enum class Action : unsigned char { Menu, Help, Version, List, Current, Apply };
 
 struct Options {
     Action action = Action::Menu;
-    int slot = 0;  // for Apply: 1..20
+    int slot = 0;                          // for Apply: 1..20
     std::optional<std::string> directory;  // -C
     std::optional<std::string> driveC;     // --drive-c
     std::optional<std::string> printer;    // --printer

@@ -40,6 +40,8 @@ Exit status:
 )";
 }
 
-std::string versionLine() { return std::string("bootmenu ") + BOOTMENU_VERSION; }
+std::string versionLine() {
+    return std::string("bootmenu ") + BOOTMENU_VERSION;
+}
 
 }  // namespace cli

@@ -9,6 +9,8 @@ struct AfterAction {
 };
 
 constexpr AfterAction kBackToMenu{};
-constexpr AfterAction endProgram(int status) { return AfterAction{true, status}; }
+constexpr AfterAction endProgram(int status) {
+    return AfterAction{true, status};
+}
 
 }  // namespace console

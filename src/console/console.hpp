@@ -40,14 +40,14 @@ struct Screen {
 
 // The nine keys the menu can arm, in arming order.
 enum class Trap : std::uint8_t { F1, F2, F3, F4, F10, Up, Left, Right, Down };
-constexpr std::array<Trap, 9> kTrapOrder{Trap::F1,  Trap::F2,   Trap::F3,    Trap::F4,  Trap::F10,
+constexpr std::array<Trap, 9> kTrapOrder{Trap::F1, Trap::F2,   Trap::F3,    Trap::F4,  Trap::F10,
                                          Trap::Up, Trap::Left, Trap::Right, Trap::Down};
 
 struct KeyState {
-    std::deque<Key> typeAhead;            // ordinary keystrokes in arrival order
-    std::array<bool, 9> armed{};          // indexed by Trap
-    std::array<bool, 9> marked{};         // a pending press of an armed key
-    std::deque<Trap> queue;               // marked keys in the order they were marked
+    std::deque<Key> typeAhead;     // ordinary keystrokes in arrival order
+    std::array<bool, 9> armed{};   // indexed by Trap
+    std::array<bool, 9> marked{};  // a pending press of an armed key
+    std::deque<Trap> queue;        // marked keys in the order they were marked
 };
 
 constexpr std::size_t kTypeAheadCapacity = 4096;

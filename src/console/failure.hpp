@@ -2,10 +2,10 @@
 // Unhandled failures: thrown where they happen, reported once by main.
 
 #include <cstdint>
-#include "console/where.hpp"
 #include <string>
 #include <string_view>
 
+#include "console/where.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
 
@@ -42,14 +42,12 @@ enum class Ending : std::uint8_t {
 };
 
 struct Failure {
-    explicit Failure(std::string_view text,
-                     Where where = Where::here())
+    explicit Failure(std::string_view text, Where where = Where::here())
         : message(text), location(where) {}
     // subject: the DOS file name or the command line the failure concerns.
     Failure(std::string_view text, std::string_view about, Where where = Where::here())
         : message(text), subject(about), location(where) {}
-    Failure(Ending how, Where where = Where::here())
-        : ending(how), location(where) {}
+    Failure(Ending how, Where where = Where::here()) : ending(how), location(where) {}
 
     std::string message;
     std::string subject;  // empty when the failure concerns no file or command

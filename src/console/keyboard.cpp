@@ -14,14 +14,16 @@ namespace {
 
 // The keys behind the nine events, in the order of Trap.
 constexpr std::array<Key, 9> kTrapKeys{
-    platform::extended(platform::scan::kF1),    platform::extended(platform::scan::kF2),
-    platform::extended(platform::scan::kF3),    platform::extended(platform::scan::kF4),
-    platform::extended(platform::scan::kF10),   platform::extended(platform::scan::kUp),
-    platform::extended(platform::scan::kLeft),  platform::extended(platform::scan::kRight),
+    platform::extended(platform::scan::kF1),   platform::extended(platform::scan::kF2),
+    platform::extended(platform::scan::kF3),   platform::extended(platform::scan::kF4),
+    platform::extended(platform::scan::kF10),  platform::extended(platform::scan::kUp),
+    platform::extended(platform::scan::kLeft), platform::extended(platform::scan::kRight),
     platform::extended(platform::scan::kDown),
 };
 
-std::size_t indexOf(Trap trap) { return static_cast<std::size_t>(trap); }
+std::size_t indexOf(Trap trap) {
+    return static_cast<std::size_t>(trap);
+}
 
 // Sorts one input from the terminal: an armed key marks its event, another key joins the
 // type-ahead (the bell says when that is full).
@@ -54,7 +56,9 @@ void sortInput(Console& con, const platform::Input& input) {
 
 }  // namespace
 
-Key trapKey(Trap trap) { return kTrapKeys[indexOf(trap)]; }
+Key trapKey(Trap trap) {
+    return kTrapKeys[indexOf(trap)];
+}
 
 void pumpKeys(Console& con) {
     // A full type-ahead stops the reading: what comes after stays with the terminal, which
@@ -93,9 +97,13 @@ void discardTypeAhead(Console& con) {
     con.keys.typeAhead.clear();
 }
 
-void bell(Console& con) { con.platform.bell(); }
+void bell(Console& con) {
+    con.platform.bell();
+}
 
-void arm(Console& con, Trap trap) { con.keys.armed[indexOf(trap)] = true; }
+void arm(Console& con, Trap trap) {
+    con.keys.armed[indexOf(trap)] = true;
+}
 
 void disarm(Console& con, Trap trap) {
     const std::size_t i = indexOf(trap);
@@ -105,7 +113,9 @@ void disarm(Console& con, Trap trap) {
     queue.erase(std::remove(queue.begin(), queue.end(), trap), queue.end());
 }
 
-bool isArmed(const Console& con, Trap trap) { return con.keys.armed[indexOf(trap)]; }
+bool isArmed(const Console& con, Trap trap) {
+    return con.keys.armed[indexOf(trap)];
+}
 
 bool notePress(Console& con, Key key) {
     const auto found = std::find(kTrapKeys.begin(), kTrapKeys.end(), key);

@@ -17,13 +17,15 @@ struct Spot {
     int col;  // 81: behind a filled row
 };
 
-Spot after(Spot spot) { return Spot{spot.row, spot.col + 1}; }
+Spot after(Spot spot) {
+    return Spot{spot.row, spot.col + 1};
+}
 
 // The entry's text on the screen. Each position of the text keeps the cell it was first given,
 // found by the printing rules (wrap at column 80, scroll from row 24 or 25), so that the text
 // stays where it was as it grows and shrinks.
 class EntryView {
-public:
+  public:
     explicit EntryView(Console& con) : con_(con), start_{con.screen.row, con.screen.col} {}
 
     void draw(const LineEdit& edit) {
@@ -33,15 +35,15 @@ public:
         // Cells the text has left become blanks; they stay the entry's for when it grows again.
         const Colour colour = con_.screen.colour;
         for (std::size_t i = 0; i < laid_.size(); ++i) {
-            const auto ch = i < edit.text.size() ? static_cast<std::uint8_t>(edit.text[i])
-                                                 : std::uint8_t{' '};
+            const auto ch =
+                i < edit.text.size() ? static_cast<std::uint8_t>(edit.text[i]) : std::uint8_t{' '};
             if (onScreen(laid_[i])) {
                 con_.screen.at(laid_[i].row, laid_[i].col) = Cell{ch, colour};
             }
         }
         placeCursor(spotOf(edit.cursor, edit.text.size()));
-        setCursor(con_, edit.insert ? platform::CursorShape::Block
-                                    : platform::CursorShape::Underline);
+        setCursor(con_,
+                  edit.insert ? platform::CursorShape::Block : platform::CursorShape::Underline);
     }
 
     // The cursor's place for a text position: on its character, or behind the last one.
@@ -57,7 +59,7 @@ public:
         con_.screen.col = spot.col;
     }
 
-private:
+  private:
     static bool onScreen(Spot spot) { return spot.row >= 1 && spot.col <= kCols; }
 
     void layNext() {
@@ -112,7 +114,8 @@ std::string lineEntry(Console& con, std::string_view prompt, std::string_view re
     view.draw(edit);
     for (;;) {
         const Key key = waitKey(con);
-        if (!key.extended() && refused.find(static_cast<char>(key.code)) != std::string_view::npos) {
+        if (!key.extended() &&
+            refused.find(static_cast<char>(key.code)) != std::string_view::npos) {
             bell(con);
             continue;
         }

@@ -11,13 +11,13 @@
 namespace console {
 
 enum class EntryAction : std::uint8_t {
-    Type,          // the key's character at the cursor
-    Enter,         // ends the entry
+    Type,   // the key's character at the cursor
+    Enter,  // ends the entry
     ToggleInsert,
     Backspace,
     Delete,
     Left,
-    Right,         // at the end of the text: appends a blank
+    Right,  // at the end of the text: appends a blank
     WordLeft,
     WordRight,
     Home,
@@ -37,7 +37,7 @@ EntryAction entryAction(platform::Key key);
 bool endsInsertMode(EntryAction action);
 
 struct LineEdit {
-    std::string text;       // code page 437, at most kLineEntryMax characters
+    std::string text;        // code page 437, at most kLineEntryMax characters
     std::size_t cursor = 0;  // 0-based position in text, 0..text.size()
     bool insert = false;
 };

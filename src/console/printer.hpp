@@ -1,8 +1,9 @@
 #pragma once
 // Lines to the first printer.
 
-#include "console/where.hpp"
 #include <string_view>
+
+#include "console/where.hpp"
 
 namespace console {
 
@@ -10,7 +11,6 @@ struct Console;
 
 constexpr int kPrinterWidth = 80;
 
-void printerLine(Console& con, std::string_view text,
-                 Where where = Where::here());
+void printerLine(Console& con, std::string_view text, Where where = Where::here());
 
 }  // namespace console

@@ -166,7 +166,9 @@ void layOut(Console& con, std::string_view text, bool endLine) {
     Pen pen{startRow, s.col};
     const long bells = walk(
         text, 0, pen, endLine,
-        [&](std::size_t offset, Pen at) { last[marks++ % last.size()] = LineEndMark{offset, at}; },
+        [&](std::size_t offset, Pen at) {
+            last[marks++ % last.size()] = LineEndMark{offset, at};
+        },
         [&](long long row, int col, const char* bytes, long count) {
             if (startRow == kRows && row == kRows) {
                 write(kRows, col, bytes, count);
@@ -213,7 +215,9 @@ void layOut(Console& con, std::string_view text, bool endLine) {
     }
 }
 
-void emitAll(Console& con, std::string_view text) { layOut(con, text, false); }
+void emitAll(Console& con, std::string_view text) {
+    layOut(con, text, false);
+}
 
 // The fit rule: an item that does not fit on the rest of the row starts on the next one.
 void fit(Console& con, std::size_t length) {
@@ -224,7 +228,9 @@ void fit(Console& con, std::size_t length) {
 }
 
 // Digits of a number without sign.
-std::string digitsOf(long n) { return std::to_string(n < 0 ? -n : n); }
+std::string digitsOf(long n) {
+    return std::to_string(n < 0 ? -n : n);
+}
 
 // The label line shown over row 25: ten fields of eight columns, number then label.
 struct Label {
@@ -261,7 +267,8 @@ void drawLabels(platform::Frame& frame) {
 }  // namespace
 
 void setColours(Console& con, int fg, int bg) {
-    con.screen.colour = Colour{static_cast<std::uint8_t>(fg & 31), static_cast<std::uint8_t>(bg & 7)};
+    con.screen.colour =
+        Colour{static_cast<std::uint8_t>(fg & 31), static_cast<std::uint8_t>(bg & 7)};
 }
 
 void clearScreen(Console& con) {
@@ -284,7 +291,9 @@ void print(Console& con, std::string_view text, End end) {
     layOut(con, text, end == End::Line);
 }
 
-void putText(Console& con, std::string_view text) { emitAll(con, text); }
+void putText(Console& con, std::string_view text) {
+    emitAll(con, text);
+}
 
 void putTextCellByCell(Console& con, std::string_view text) {
     for (char c : text) {
@@ -292,7 +301,9 @@ void putTextCellByCell(Console& con, std::string_view text) {
     }
 }
 
-void lineEnd(Console& con) { newLine(con.screen); }
+void lineEnd(Console& con) {
+    newLine(con.screen);
+}
 
 void printNumber(Console& con, std::int16_t n, End end) {
     // Appended piece by piece: "literal" + std::string trips a false -Wrestrict in GCC 12 at -O3.
@@ -340,9 +351,13 @@ void centreLine(Console& con, int row, std::string_view text, End end, Where whe
     print(con, text, end);
 }
 
-void setLabelLine(Console& con, bool shown) { con.screen.labelLine = shown; }
+void setLabelLine(Console& con, bool shown) {
+    con.screen.labelLine = shown;
+}
 
-void setCursor(Console& con, platform::CursorShape shape) { con.screen.cursor = shape; }
+void setCursor(Console& con, platform::CursorShape shape) {
+    con.screen.cursor = shape;
+}
 
 platform::Frame composeFrame(const Console& con) {
     platform::Frame frame;

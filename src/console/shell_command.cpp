@@ -7,8 +7,7 @@
 
 namespace console {
 
-platform::CommandResult shellCommand(Console& con, std::string_view line,
-                                      Where where) {
+platform::CommandResult shellCommand(Console& con, std::string_view line, Where where) {
     if (line.size() > kCommandLineMax) {
         throw Failure(message::kIllegalFunctionCall, line, where);
     }

@@ -1,9 +1,9 @@
 #pragma once
 // A command line run through the command interpreter, its output printed at the cursor.
 
-#include "console/where.hpp"
 #include <string_view>
 
+#include "console/where.hpp"
 #include "platform/platform.hpp"
 
 namespace console {
@@ -15,6 +15,6 @@ constexpr std::size_t kCommandLineMax = 124;
 // Callers do not examine the result; it is returned for the one that must tell a failed
 // write from success and say what failed.
 platform::CommandResult shellCommand(Console& con, std::string_view line,
-                                      Where where = Where::here());
+                                     Where where = Where::here());
 
 }  // namespace console

@@ -151,8 +151,7 @@ void abandonFiles(Console& con) {
     }
 }
 
-void replaceFile(Console& con, std::string_view from, std::string_view to,
-                 Where where) {
+void replaceFile(Console& con, std::string_view from, std::string_view to, Where where) {
     const platform::DosPath source = resolve(con, from, where);
     const platform::DosPath target = resolve(con, to, where);
     failOn(platform::replaceWithCopy(source.path, target.path), to, where);

@@ -13,28 +13,21 @@ namespace console {
 struct Console;
 
 // Names are DOS names: "bootmenu.da$", "c:\config.sys".
-void openRead(Console& con, std::string_view name, int number,
-              Where where = Where::here());
+void openRead(Console& con, std::string_view name, int number, Where where = Where::here());
 // Only regular files are read: a pipe or a device fails with "Path/File access error".
 // The new content replaces the file only when it is closed; a file still open when the program
 // fails is left as it was. options: owner-only, or one of the program's scratch files.
-void openWrite(Console& con, std::string_view name, int number,
-               platform::WriteOptions options = {}, Where where = Where::here());
+void openWrite(Console& con, std::string_view name, int number, platform::WriteOptions options = {},
+               Where where = Where::here());
 // A read error met at the end fails with its message rather than looking like the end.
-bool atEnd(Console& con, int number,
-           Where where = Where::here());
-std::string readField(Console& con, int number,
-                      Where where = Where::here());
+bool atEnd(Console& con, int number, Where where = Where::here());
+std::string readField(Console& con, int number, Where where = Where::here());
 // Reads a field as readField does, and drops its text.
 void skipField(Console& con, int number, Where where = Where::here());
-void writeText(Console& con, int number, std::string_view text,
-               Where where = Where::here());
-void writeLineEnd(Console& con, int number,
-                  Where where = Where::here());
-void writeLine(Console& con, int number, std::string_view text,
-               Where where = Where::here());
-void closeFiles(Console& con, std::initializer_list<int> numbers,
-                Where where = Where::here());
+void writeText(Console& con, int number, std::string_view text, Where where = Where::here());
+void writeLineEnd(Console& con, int number, Where where = Where::here());
+void writeLine(Console& con, int number, std::string_view text, Where where = Where::here());
+void closeFiles(Console& con, std::initializer_list<int> numbers, Where where = Where::here());
 // Drops every open file: files being written keep their old content.
 void abandonFiles(Console& con);
 // Replaces the file "to" by the content of the file "from" in one step, then removes "from".

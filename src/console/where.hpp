@@ -5,14 +5,15 @@
 namespace console {
 
 class Where {
-public:
-    static constexpr Where here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+  public:
+    static constexpr Where here(const char* file = __builtin_FILE(),
+                                unsigned line = __builtin_LINE()) {
         return Where(file, line);
     }
     constexpr const char* file_name() const { return file_; }
     constexpr unsigned line() const { return line_; }
 
-private:
+  private:
     constexpr Where(const char* file, unsigned line) : file_(file), line_(line) {}
     const char* file_;
     unsigned line_;

@@ -20,7 +20,7 @@ using console::End;
 constexpr int kBackground = 1;
 constexpr int kValueColour = 14;  // yellow: the heading, values and grid cells
 constexpr int kLabelColour = 15;  // bright white: labels and the ", " between list items
-constexpr int kLabelCol = 10;  // every label is 34 characters, so values start at column 44
+constexpr int kLabelCol = 10;     // every label is 34 characters, so values start at column 44
 
 constexpr int kListing = 1;   // file number of "config.000"
 constexpr int kPathList = 2;  // file number of "chartemp.000"

@@ -28,8 +28,12 @@ constexpr std::string_view kSerialLabel = "RS-232C serial ports...............";
 constexpr std::string_view kGameLabel = "Game or joy stick ports............";
 constexpr std::string_view kVideoLabel = "Video type.........................";
 
-void labelColours(Console& con) { console::setColours(con, kLabelColour, kBackground); }
-void valueColours(Console& con) { console::setColours(con, kValueColour, kBackground); }
+void labelColours(Console& con) {
+    console::setColours(con, kLabelColour, kBackground);
+}
+void valueColours(Console& con) {
+    console::setColours(con, kValueColour, kBackground);
+}
 
 void showLabel(Console& con, int row, std::string_view label) {
     console::locate(con, row, kLabelCol);
@@ -45,7 +49,9 @@ void showCount(Console& con, int row, std::string_view label, std::int16_t count
 
 // A missing piece of equipment is told where the cursor stands: column 1 of the row below
 // the last line printed.
-void showMissing(Console& con, std::string_view text) { console::print(con, text, End::Line); }
+void showMissing(Console& con, std::string_view text) {
+    console::print(con, text, End::Line);
+}
 
 }  // namespace
 

@@ -18,8 +18,12 @@ namespace {
 
 using console::End;
 
-bool isYes(std::string_view answer) { return answer == "Y" || answer == "y"; }
-bool isNo(std::string_view answer) { return answer == "N" || answer == "n"; }
+bool isYes(std::string_view answer) {
+    return answer == "Y" || answer == "y";
+}
+bool isNo(std::string_view answer) {
+    return answer == "N" || answer == "n";
+}
 
 // The room for the new text: a right arrow, 27 blanks and a left arrow.
 const std::string kArrowLine = "\x1a" + std::string(27, ' ') + "\x1b";

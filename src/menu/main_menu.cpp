@@ -71,7 +71,8 @@ void buildMainMenu(console::Console& con, MenuState& menu) {
     }
 }
 
-void drawMenuEntry(console::Console& con, const MenuState& menu, int slot, platform::Colour colour) {
+void drawMenuEntry(console::Console& con, const MenuState& menu, int slot,
+                   platform::Colour colour) {
     console::setColours(con, colour.fg, colour.bg);
     if (slot <= 10) {
         console::locate(con, slot + 9, 5);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "console/colours.hpp"
-#include "platform/platform.hpp"
 #include "menu/menu_state.hpp"
+#include "platform/platform.hpp"
 
 namespace console {
 struct Console;

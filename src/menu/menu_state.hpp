@@ -10,7 +10,7 @@ namespace menu {
 
 struct MenuState {
     std::array<std::string, slots::kSlotCount + 1> entries;  // MenuEntries, indexed 1..20
-    int selected = 1;     // SelectedSlot
+    int selected = 1;                                        // SelectedSlot
     int highlighted = 0;  // HighlightedSlot: 0 before the first highlight
 };
 

@@ -56,13 +56,13 @@ constexpr std::array<char32_t, 256> makeToUnicode() {
 // Stand-ins for codes 128..255: letters without their accents, box drawing from + - | =,
 // blocks as '#'.
 constexpr std::string_view kHighAscii =
-    "CueaaaaceeeiiiAA"  // 128..143
-    "EaAooouuyOUcLYPf"  // 144..159: 158 peseta 'P', 159 florin 'f'
+    "CueaaaaceeeiiiAA"   // 128..143
+    "EaAooouuyOUcLYPf"   // 144..159: 158 peseta 'P', 159 florin 'f'
     "aiounNao?--?\?!<>"  // 160..175 (\? keeps "??" from reading as a trigraph)
-    "###|++++++|+++++"  // 176..191: shades, then 179 and 186 the verticals
-    "++++-++++++++=++"  // 192..207: 196 the single horizontal, 205 the double
-    "+++++++++++#####"  // 208..223: 219..223 are blocks
-    "asGpSsutFTOd8fen"  // 224..239: Greek letters by their Latin look-alikes
+    "###|++++++|+++++"   // 176..191: shades, then 179 and 186 the verticals
+    "++++-++++++++=++"   // 192..207: 196 the single horizontal, 205 the double
+    "+++++++++++#####"   // 208..223: 219..223 are blocks
+    "asGpSsutFTOd8fen"   // 224..239: Greek letters by their Latin look-alikes
     "=+><||/~o..vn2# ";  // 240..255: 251 the check mark as 'v', 255 a blank
 static_assert(kHighAscii.size() == 128);
 

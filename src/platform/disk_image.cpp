@@ -67,7 +67,8 @@ bool isFatBootSector(std::span<const std::uint8_t, kSectorSize> s) {
            (fats == 1 || fats == 2) && totalSectors != 0 && (media == 0xf0 || media >= 0xf8);
 }
 
-std::optional<std::array<Partition, 4>> partitionTable(std::span<const std::uint8_t, kSectorSize> s) {
+std::optional<std::array<Partition, 4>> partitionTable(
+    std::span<const std::uint8_t, kSectorSize> s) {
     if (!hasSignature(s)) {
         return std::nullopt;
     }

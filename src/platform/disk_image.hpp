@@ -51,7 +51,8 @@ struct Partition {
 };
 
 // The four primary entries of an MBR, or nothing when the sector holds no partition table.
-std::optional<std::array<Partition, 4>> partitionTable(std::span<const std::uint8_t, kSectorSize> sector);
+std::optional<std::array<Partition, 4>> partitionTable(
+    std::span<const std::uint8_t, kSectorSize> sector);
 
 bool isFatPartitionType(std::uint8_t type);
 

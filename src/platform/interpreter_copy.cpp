@@ -102,7 +102,8 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
     const std::string_view targetName = names.size() == 2 ? names[1] : ".";
 
     if (namesOtherDrive(sourceName)) {
-        return notCopied(kInvalidDrive, CommandOutcome::Failed, sourceName, FileError::PathNotFound);
+        return notCopied(kInvalidDrive, CommandOutcome::Failed, sourceName,
+                         FileError::PathNotFound);
     }
     const DosPath source = resolveDosName(sourceName, context.driveC);
     FileError error = source.error;

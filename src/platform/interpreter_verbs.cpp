@@ -1,10 +1,11 @@
 // Words, names and messages shared by the interpreter's commands.
 
+#include "platform/interpreter_verbs.hpp"
+
 #include <array>
 #include <cstddef>
 
 #include "platform/ascii.hpp"
-#include "platform/interpreter_verbs.hpp"
 
 namespace platform::shell {
 
@@ -62,7 +63,8 @@ std::vector<std::string_view> splitWords(std::string_view text) {
 }
 
 bool namesOtherDrive(std::string_view name) {
-    return name.size() >= 2 && name[1] == ':' && isAsciiLetter(name[0]) && lowerAscii(name[0]) != 'c';
+    return name.size() >= 2 && name[1] == ':' && isAsciiLetter(name[0]) &&
+           lowerAscii(name[0]) != 'c';
 }
 
 bool namesNulDevice(std::string_view name) {

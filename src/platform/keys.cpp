@@ -1,7 +1,7 @@
+#include "platform/keys.hpp"
+
 #include <array>
 #include <cstdio>
-
-#include "platform/keys.hpp"
 
 namespace platform {
 namespace {

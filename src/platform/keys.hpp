@@ -16,8 +16,12 @@ struct Key {
     friend bool operator==(const Key&, const Key&) = default;
 };
 
-constexpr Key ordinary(std::uint8_t code) { return Key{code, 0}; }
-constexpr Key extended(std::uint8_t scan) { return Key{0, scan}; }
+constexpr Key ordinary(std::uint8_t code) {
+    return Key{code, 0};
+}
+constexpr Key extended(std::uint8_t scan) {
+    return Key{0, scan};
+}
 
 // Scan codes of the extended keys the program tells apart.
 namespace scan {

@@ -43,7 +43,9 @@ struct Frame {
     CursorShape cursor = CursorShape::Hidden;
     bool belowShell = false;  // nothing has cleared the screen yet: shown below the shell's output
 
-    Cell& at(int row, int col) { return cells[static_cast<std::size_t>((row - 1) * kCols + col - 1)]; }
+    Cell& at(int row, int col) {
+        return cells[static_cast<std::size_t>((row - 1) * kCols + col - 1)];
+    }
     const Cell& at(int row, int col) const {
         return cells[static_cast<std::size_t>((row - 1) * kCols + col - 1)];
     }
@@ -51,10 +53,10 @@ struct Frame {
 };
 
 enum class InputKind : std::uint8_t {
-    None,         // nothing arrived within the timeout
-    Key,          // a keystroke
-    Unmappable,   // a typed character that code page 437 cannot hold
-    Hangup,       // the terminal is gone, or the program was asked to end
+    None,        // nothing arrived within the timeout
+    Key,         // a keystroke
+    Unmappable,  // a typed character that code page 437 cannot hold
+    Hangup,      // the terminal is gone, or the program was asked to end
 };
 
 struct Input {
@@ -95,7 +97,7 @@ struct CommandResult {
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Terminal.

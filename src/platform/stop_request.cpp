@@ -10,16 +10,28 @@ int gHolds = 0;  // changed by the program's thread only
 
 }  // namespace
 
-void requestStop() noexcept { gStop = 1; }
+void requestStop() noexcept {
+    gStop = 1;
+}
 
-bool stopRequested() noexcept { return gStop != 0 && gHolds == 0; }
+bool stopRequested() noexcept {
+    return gStop != 0 && gHolds == 0;
+}
 
-bool stopPending() noexcept { return gStop != 0; }
+bool stopPending() noexcept {
+    return gStop != 0;
+}
 
-void clearStop() noexcept { gStop = 0; }
+void clearStop() noexcept {
+    gStop = 0;
+}
 
-StopHold::StopHold() noexcept { ++gHolds; }
+StopHold::StopHold() noexcept {
+    ++gHolds;
+}
 
-StopHold::~StopHold() { --gHolds; }
+StopHold::~StopHold() {
+    --gHolds;
+}
 
 }  // namespace platform

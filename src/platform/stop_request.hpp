@@ -16,7 +16,7 @@ void clearStop() noexcept;
 
 // While one lives, stopRequested() is false; the request is still noted and seen afterwards.
 class StopHold {
-public:
+  public:
     StopHold() noexcept;
     ~StopHold();
     StopHold(const StopHold&) = delete;

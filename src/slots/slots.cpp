@@ -9,10 +9,9 @@ namespace {
 
 // The ninth is spelled "nineth": the word the prompts have always shown.
 constexpr std::array<std::string_view, kSlotCount> kOrdinalWords{
-    "first",      "second",     "third",     "fourth",     "fifth",
-    "sixth",      "seventh",    "eighth",    "nineth",     "tenth",
-    "eleventh",   "twelfth",    "thirteenth", "fourteenth", "fifteenth",
-    "sixteenth",  "seventeenth", "eighteenth", "nineteenth", "twentieth",
+    "first",     "second",    "third",       "fourth",     "fifth",      "sixth",      "seventh",
+    "eighth",    "nineth",    "tenth",       "eleventh",   "twelfth",    "thirteenth", "fourteenth",
+    "fifteenth", "sixteenth", "seventeenth", "eighteenth", "nineteenth", "twentieth",
 };
 
 std::string slotFileName(std::string_view stem, int slot) {
@@ -24,9 +23,13 @@ std::string slotFileName(std::string_view stem, int slot) {
 
 }  // namespace
 
-std::string configFileName(int slot) { return slotFileName("syscfg", slot); }
+std::string configFileName(int slot) {
+    return slotFileName("syscfg", slot);
+}
 
-std::string batchFileName(int slot) { return slotFileName("sysexec", slot); }
+std::string batchFileName(int slot) {
+    return slotFileName("sysexec", slot);
+}
 
 std::string_view ordinalWord(int slot) {
     assert(slot >= 1 && slot <= kSlotCount);

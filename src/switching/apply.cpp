@@ -109,7 +109,8 @@ SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view 
     return copies;
 }
 
-console::AfterAction applyConfiguration(console::Console& con, int slot, std::string_view description) {
+console::AfterAction applyConfiguration(console::Console& con, int slot,
+                                        std::string_view description) {
     return console::endProgram(copySlotAndRestart(con, slot, description).writeFailed() ? 1 : 0);
 }
 

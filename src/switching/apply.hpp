@@ -24,6 +24,7 @@ SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view 
 
 // The F10 action: the copies and the restart. Ends the program with status 1 when a start-up
 // file could not be written.
-console::AfterAction applyConfiguration(console::Console& con, int slot, std::string_view description);
+console::AfterAction applyConfiguration(console::Console& con, int slot,
+                                        std::string_view description);
 
 }  // namespace switching

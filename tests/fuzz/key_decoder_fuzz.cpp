@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      {"\x1b[P", extended(platform::scan::kF4)},
                                      {"\x1b[1", extended(platform::scan::kHome)},
                                      {"\x1b[11~", extended(platform::scan::kF1)},
-                                     {"\x9b" "A", extended(platform::scan::kUp)}});
+                                     {"\x9b"
+                                      "A",
+                                      extended(platform::scan::kUp)}});
         }
         ++data;
         --size;

@@ -1,10 +1,10 @@
 #include "support/disk_images.hpp"
 
-#include <cstdio>
-#include <filesystem>
-#include <cstdlib>
-#include <fstream>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -71,8 +71,10 @@ TestImage makeFloppy(const std::string& file, int kilobytes) {
 
 TestImage makeHardDisk(const std::string& file) {
     mustRun("truncate -s 32M " + shellWord(file));
-    mustRun("printf 'label: dos\\nstart=2048, size=16384, type=6\\nstart=18432, type=6, "
-            "bootable\\n' | sfdisk -q " + shellWord(file));
+    mustRun(
+        "printf 'label: dos\\nstart=2048, size=16384, type=6\\nstart=18432, type=6, "
+        "bootable\\n' | sfdisk -q " +
+        shellWord(file));
     mustRun(std::string(kMtools) + "mformat -T 16384 -h 16 -s 63 -H 2048 -i " +
             shellWord(file + "@@" + std::to_string(2048 * 512)) + " ::");
     mustRun(std::string(kMtools) + "mformat -T 47104 -h 16 -s 63 -H 18432 -i " +
@@ -115,12 +117,12 @@ bool fsckClean(const TestImage& image) {
     std::string checked = image.file;
     if (image.offset != 0) {
         checked = "fsck-partition.img";
-        mustRun("dd status=none bs=512 if=" + shellWord(image.file) + " of=" + checked +
-                " skip=" + std::to_string(image.offset / 512) + " count=" +
-                std::to_string(image.sectors));
+        mustRun("dd status=none bs=512 if=" + shellWord(image.file) + " of=" + checked + " skip=" +
+                std::to_string(image.offset / 512) + " count=" + std::to_string(image.sectors));
     }
     int status = 0;
-    const std::string report = output(std::string("fsck.fat -n ") + shellWord(checked) + " 2>&1", status);
+    const std::string report =
+        output(std::string("fsck.fat -n ") + shellWord(checked) + " 2>&1", status);
     if (image.offset != 0) {
         std::remove(checked.c_str());
     }

@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
             // One cell per character: skip UTF-8 continuation bytes.
             std::size_t width = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
             if (mode == "attr") {
-                out += static_cast<char>('0' + (s.bold ? 1 : 0) + (s.blink ? 2 : 0) + (s.reverse ? 4 : 0));
+                out += static_cast<char>('0' + (s.bold ? 1 : 0) + (s.blink ? 2 : 0) +
+                                         (s.reverse ? 4 : 0));
             } else {
                 out += mode == "bg" ? letter(s.bg, false) : letter(s.fg, s.blink);
             }

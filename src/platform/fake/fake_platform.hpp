@@ -15,7 +15,7 @@
 namespace platform {
 
 class FakePlatform : public Platform {
-public:
+  public:
     FakePlatform();
 
     // Appends a batch of keys named as in keyFromName, separated by blanks ("down down f10").
@@ -62,7 +62,7 @@ public:
     // Keys still waiting in the script (not yet read by the program).
     std::size_t pendingKeys() const;
 
-private:
+  private:
     std::deque<std::deque<Input>> batches_;
     std::deque<Input> current_;
 };

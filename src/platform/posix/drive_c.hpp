@@ -43,7 +43,7 @@ bool isImageFileReadOnly(const ImageName& name);
 // another process holds locked, with flock or with record locks as emulators take them, is
 // refused with FileError::Locked.
 class ImageLock {
-public:
+  public:
     ImageLock() = default;
     ImageLock(ImageLock&& other) noexcept;
     ImageLock& operator=(ImageLock&& other) noexcept;
@@ -56,7 +56,7 @@ public:
     // Makes what mtools wrote to the image durable.
     FileError sync() const;
 
-private:
+  private:
     int fd_ = -1;
 };
 

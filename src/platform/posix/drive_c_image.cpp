@@ -38,8 +38,8 @@ bool isSeparator(char c) {
 FileError readSector(int fd, std::uint64_t at, Sector& sector) {
     std::size_t done = 0;
     while (done < sector.size()) {
-        const ssize_t n = ::pread(fd, sector.data() + done, sector.size() - done,
-                                  static_cast<off_t>(at + done));
+        const ssize_t n =
+            ::pread(fd, sector.data() + done, sector.size() - done, static_cast<off_t>(at + done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -109,7 +109,8 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 // An unnamed file for mtools to write into: created in the temporary directory, unlinked.
 int unnamedFile(FileError& error) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string name = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bootmenu-XXXXXX";
+    std::string name =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bootmenu-XXXXXX";
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {
         error = fileErrorFromErrno(errno);
@@ -170,7 +171,7 @@ FileError sameBytes(const ImageName& inImage, const fs::path& host) {
         return error;
     }
     return back.size() == expected.size() && back == expected ? FileError::None
-                                                               : FileError::MediaError;
+                                                              : FileError::MediaError;
 }
 
 // The names mtools lists in dir, without their directory; subdirectories are left out.
@@ -245,7 +246,8 @@ bool isImageDirectory(const ImageName& name) {
 }
 
 bool imageEntryExists(const ImageName& name) {
-    return name.name.empty() || runMtools("mdir", name.disk, {"-b", "-a", toolName(name.name)}).ok();
+    return name.name.empty() ||
+           runMtools("mdir", name.disk, {"-b", "-a", toolName(name.name)}).ok();
 }
 
 bool isImageFileReadOnly(const ImageName& name) {

@@ -45,8 +45,8 @@ std::vector<std::string> entryNames(const fs::path& dir) {
 }
 
 bool allDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The number after a prefix in names such as "lp0" or "ttyS3".
@@ -100,7 +100,8 @@ std::int16_t conventionalMemory(const fs::path& root) {
             continue;  // indented lines are parts of a range
         }
         const auto colon = line.find(" : ");
-        if (colon == std::string::npos || trim(std::string_view(line).substr(colon + 3)) != "System RAM") {
+        if (colon == std::string::npos ||
+            trim(std::string_view(line).substr(colon + 3)) != "System RAM") {
             continue;
         }
         const std::string_view range = trim(std::string_view(line).substr(0, colon));
@@ -143,10 +144,9 @@ std::int16_t hardDisks(const fs::path& root) {
     constexpr std::string_view kDiskPrefixes[] = {"sd", "hd", "vd", "xvd", "nvme", "mmcblk"};
     long long count = 0;
     for (const std::string& name : entryNames(root / "sys/block")) {
-        const bool diskName = std::any_of(std::begin(kDiskPrefixes), std::end(kDiskPrefixes),
-                                          [&](std::string_view p) {
-                                              return name.starts_with(p) && name.size() > p.size();
-                                          });
+        const bool diskName = std::any_of(
+            std::begin(kDiskPrefixes), std::end(kDiskPrefixes),
+            [&](std::string_view p) { return name.starts_with(p) && name.size() > p.size(); });
         if (!diskName || name.find("boot") != std::string::npos ||
             name.find("rpmb") != std::string::npos) {
             continue;  // eMMC boot and replay-protected areas are parts of one disk

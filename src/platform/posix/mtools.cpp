@@ -19,8 +19,12 @@ constexpr int kImageFd = 3;  // where the image goes in the child when its name 
 // The configuration every run gets. HOME and MTOOLSRC point at a name that cannot hold a
 // configuration file, so only the system's /etc/mtools.conf and these settings count.
 constexpr const char* kEnvironment[] = {
-    "MTOOLS_SKIP_CHECK=1",  "MTOOLSRC=/dev/null",        "HOME=/dev/null",
-    "LC_ALL=C",             "MTOOLS_LOWER_CASE=0",       "MTOOLS_NO_VFAT=0",
+    "MTOOLS_SKIP_CHECK=1",
+    "MTOOLSRC=/dev/null",
+    "HOME=/dev/null",
+    "LC_ALL=C",
+    "MTOOLS_LOWER_CASE=0",
+    "MTOOLS_NO_VFAT=0",
     "MTOOLS_NAME_NUMERIC_TAIL=1",
 };
 
@@ -44,8 +48,10 @@ struct Pipe {
     int read = -1;
     int write = -1;
     ~Pipe() {
-        if (read >= 0) ::close(read);
-        if (write >= 0) ::close(write);
+        if (read >= 0)
+            ::close(read);
+        if (write >= 0)
+            ::close(write);
     }
 };
 
@@ -85,8 +91,8 @@ FileError toolError(const ToolResult& result) {
     return FileError::DeviceIo;
 }
 
-ToolResult runMtools(const char* program, const DiskImage& disk, const std::vector<std::string>& args,
-                     int outFd) {
+ToolResult runMtools(const char* program, const DiskImage& disk,
+                     const std::vector<std::string>& args, int outFd) {
     ToolResult result;
     std::vector<std::string> env;
     for (const char* entry : kEnvironment) {
@@ -131,7 +137,8 @@ ToolResult runMtools(const char* program, const DiskImage& disk, const std::vect
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         result.spawnError = errno;
-        if (imageFd >= 0) ::close(imageFd);
+        if (imageFd >= 0)
+            ::close(imageFd);
         return result;
     }
     errors.read = ends[0];

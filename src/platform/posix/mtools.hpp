@@ -21,8 +21,8 @@ struct ToolResult {
 
 // Runs program ("mcopy", "mtype", ...) as `program -i IMAGE@@OFFSET args...`. Its standard
 // output goes to outFd, or nowhere when outFd is negative; its standard input is empty.
-ToolResult runMtools(const char* program, const DiskImage& disk, const std::vector<std::string>& args,
-                     int outFd = -1);
+ToolResult runMtools(const char* program, const DiskImage& disk,
+                     const std::vector<std::string>& args, int outFd = -1);
 
 // A name inside the image as mtools writes it: "::/" and the name.
 std::string toolName(std::string_view name);

@@ -1,10 +1,10 @@
 #include "platform/posix/posix_platform.hpp"
 
-#include <csignal>
-#include <cstdlib>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include "platform/interpreter.hpp"
 #include "platform/posix/environment.hpp"
@@ -83,7 +83,9 @@ void PosixPlatform::pause(int ms) {
     }
 }
 
-bool PosixPlatform::interactive() { return terminal_ && ::isatty(0) && ::isatty(1); }
+bool PosixPlatform::interactive() {
+    return terminal_ && ::isatty(0) && ::isatty(1);
+}
 
 CommandResult PosixPlatform::runCommand(std::string_view line) {
     return interpret(line, InterpreterContext{driveC(), environment()});
@@ -102,7 +104,9 @@ std::filesystem::path PosixPlatform::driveC() {
     return named && *named ? std::filesystem::path(named) : std::filesystem::path(".");
 }
 
-PrinterStatus PosixPlatform::printerOpen() { return printer_.open(posix::printerPath()); }
+PrinterStatus PosixPlatform::printerOpen() {
+    return printer_.open(posix::printerPath());
+}
 
 EquipmentInfo PosixPlatform::readEquipment() {
     return posix::readEquipment(posix::EquipmentSources{"/", terminal_ && terminal_->colour()});

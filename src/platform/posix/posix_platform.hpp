@@ -13,7 +13,7 @@
 namespace platform {
 
 class PosixPlatform final : public Platform {
-public:
+  public:
     // Null, with a message in error, when the process has no controlling terminal.
     static std::unique_ptr<PosixPlatform> open(std::string& error);
     // The machine without its terminal, for the command-line forms that show no screen:
@@ -38,8 +38,9 @@ public:
     void warmRestart(std::span<const std::uint8_t, 16> routine, int slot) override;
     int slotToRestart() const override { return restartSlot_; }
 
-private:
-    explicit PosixPlatform(std::unique_ptr<posix::Terminal> terminal) : terminal_(std::move(terminal)) {}
+  private:
+    explicit PosixPlatform(std::unique_ptr<posix::Terminal> terminal)
+        : terminal_(std::move(terminal)) {}
 
     std::unique_ptr<posix::Terminal> terminal_;
     posix::Printer printer_;

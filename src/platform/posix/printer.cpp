@@ -1,15 +1,15 @@
 #include "platform/posix/printer.hpp"
 
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <string>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
 
 #include "platform/stop_request.hpp"
 
@@ -34,7 +34,7 @@ PrinterStatus statusFromErrno(int err) {
         case ENOENT:
         case ENOTDIR:
         case EISDIR:
-        case ENXIO:   // no device behind the name
+        case ENXIO:  // no device behind the name
         case ENODEV:
         case EACCES:  // a port the user may not use does not exist for the program
         case EPERM:
@@ -137,7 +137,8 @@ PrinterStatus Printer::write(std::string_view bytes) {
             if (stopRequested()) {
                 return PrinterStatus::Timeout;  // the caller sees the request and ends
             }
-            if (std::chrono::steady_clock::now() - lastProgress >= std::chrono::milliseconds(kBusyLimitMs)) {
+            if (std::chrono::steady_clock::now() - lastProgress >=
+                std::chrono::milliseconds(kBusyLimitMs)) {
                 return PrinterStatus::Timeout;
             }
             ::poll(nullptr, 0, kBusyRetryMs);  // the lp driver offers no readiness to wait for

@@ -13,7 +13,7 @@ namespace platform::posix {
 std::filesystem::path printerPath();
 
 class Printer {
-public:
+  public:
     Printer() = default;
     ~Printer();
     Printer(const Printer&) = delete;
@@ -25,7 +25,7 @@ public:
     PrinterStatus open(const std::filesystem::path& path);
     PrinterStatus write(std::string_view bytes);
 
-private:
+  private:
     int fd_ = -1;
     bool device_ = false;  // a character device, which may report its status
 };

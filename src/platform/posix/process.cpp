@@ -1,19 +1,21 @@
 #include "platform/process.hpp"
 
+#include <langinfo.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include <langinfo.h>
-#include <unistd.h>
-
 #include "platform/cp437.hpp"
 
 namespace platform {
 
-void setVariable(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+void setVariable(const char* name, const std::string& value) {
+    ::setenv(name, value.c_str(), 1);
+}
 
 std::string localeText(std::string_view text) {
     // The character set comes from the environment's locale; the program itself keeps the

@@ -1,5 +1,11 @@
 #include "platform/posix/terminal.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -7,14 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include "platform/stop_request.hpp"
 #include "platform/posix/terminfo.hpp"
+#include "platform/stop_request.hpp"
 
 namespace platform::posix {
 namespace {
@@ -82,7 +82,8 @@ void drainWakePipe() {
 
 // Milliseconds from now until then, rounded up, at least 0.
 int millisecondsUntil(std::chrono::steady_clock::time_point then) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(then - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(then - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
@@ -179,7 +180,8 @@ void Terminal::enterRawMode() {
     termios raw = *original_;
     // Input: bytes as typed. No CR to LF (Enter stays 13, Ctrl+J 10), no XON/XOFF flow
     // control (Ctrl+S and Ctrl+Q are keys), no break or parity handling, all 8 bits.
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     // Output: the renderer positions every character itself.
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     // No echo, no line editing, no signals from Ctrl+C, Ctrl+\ and Ctrl+Z (they are keys),
@@ -206,7 +208,7 @@ void Terminal::restore() {
     std::string out;
     if (tooSmall_) {
         Frame none;
-        none.belowShell = true;  // nothing of the program's to step past
+        none.belowShell = true;                     // nothing of the program's to step past
         out = renderer_.leave(none) + caps_.clear;  // the notice goes; the shell starts at the top
     } else {
         out = renderer_.leave(lastFrame_.value_or(Frame{}));
@@ -292,7 +294,9 @@ void Terminal::discardInput() {
     decoder_.reset();
 }
 
-void Terminal::bell() { writeOut("\a"); }
+void Terminal::bell() {
+    writeOut("\a");
+}
 
 void Terminal::hangUp() {
     hungUp_ = true;

@@ -18,7 +18,7 @@ struct termios;  // <termios.h> stays inside terminal.cpp
 namespace platform::posix {
 
 class Terminal {
-public:
+  public:
     // Opens the controlling terminal and sets it up; null, with a message in error, when the
     // process has none (or another Terminal is open).
     static std::unique_ptr<Terminal> open(std::string& error);
@@ -38,7 +38,7 @@ public:
     // Whether the screen is shown in colour (not with NO_COLOR, nor on a terminal without).
     bool colour() const { return renderer_.colour(); }
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
 
     Terminal(int fd, const termios& original, TerminalCaps caps, std::vector<TerminalKey> keys);

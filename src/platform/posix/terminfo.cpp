@@ -14,7 +14,8 @@ namespace {
 std::string stringCap(const char* name) {
     const char* value = tigetstr(const_cast<char*>(name));
     // (char*)-1 is tigetstr's answer for a name that is no string capability.
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+    if (value == nullptr ||
+        value == reinterpret_cast<char*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
         return {};
     }
     std::string out;
@@ -34,9 +35,13 @@ std::string stringCap(const char* name) {
     return out;
 }
 
-bool flagCap(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+bool flagCap(const char* name) {
+    return tigetflag(const_cast<char*>(name)) > 0;
+}
 
-int numberCap(const char* name) { return tigetnum(const_cast<char*>(name)); }
+int numberCap(const char* name) {
+    return tigetnum(const_cast<char*>(name));
+}
 
 struct KeyCap {
     const char* name;
@@ -46,27 +51,27 @@ struct KeyCap {
 // The keys read from the entry; the Shift (kLFT ...) and Ctrl (kLFT5 ...) forms are the
 // extended names ncurses gives xterm-like entries.
 constexpr std::array kKeyCaps{
-    KeyCap{"kf1", extended(scan::kF1)},     KeyCap{"kf2", extended(scan::kF2)},
-    KeyCap{"kf3", extended(scan::kF3)},     KeyCap{"kf4", extended(scan::kF4)},
-    KeyCap{"kf5", extended(scan::kF5)},     KeyCap{"kf6", extended(scan::kF6)},
-    KeyCap{"kf7", extended(scan::kF7)},     KeyCap{"kf8", extended(scan::kF8)},
-    KeyCap{"kf9", extended(scan::kF9)},     KeyCap{"kf10", extended(scan::kF10)},
-    KeyCap{"kf11", extended(scan::kF11)},   KeyCap{"kf12", extended(scan::kF12)},
-    KeyCap{"kcuu1", extended(scan::kUp)},   KeyCap{"kcud1", extended(scan::kDown)},
-    KeyCap{"kcuf1", extended(scan::kRight)}, KeyCap{"kcub1", extended(scan::kLeft)},
-    KeyCap{"khome", extended(scan::kHome)}, KeyCap{"kend", extended(scan::kEnd)},
-    KeyCap{"kich1", extended(scan::kIns)},  KeyCap{"kdch1", extended(scan::kDel)},
-    KeyCap{"knp", extended(scan::kPgDn)},   KeyCap{"kpp", extended(scan::kPgUp)},
-    KeyCap{"kcbt", extended(scan::kShiftTab)},
-    KeyCap{"kLFT", extended(scan::kLeft)},  KeyCap{"kRIT", extended(scan::kRight)},
-    KeyCap{"kHOM", extended(scan::kHome)},  KeyCap{"kEND", extended(scan::kEnd)},
-    KeyCap{"kIC", extended(scan::kIns)},    KeyCap{"kDC", extended(scan::kDel)},
-    KeyCap{"kNXT", extended(scan::kPgDn)},  KeyCap{"kPRV", extended(scan::kPgUp)},
-    KeyCap{"kUP", extended(scan::kUp)},     KeyCap{"kDN", extended(scan::kDown)},
-    KeyCap{"kLFT5", extended(scan::kCtrlLeft)}, KeyCap{"kRIT5", extended(scan::kCtrlRight)},
-    KeyCap{"kHOM5", extended(scan::kCtrlHome)}, KeyCap{"kEND5", extended(scan::kCtrlEnd)},
-    KeyCap{"kNXT5", extended(scan::kCtrlPgDn)}, KeyCap{"kPRV5", extended(scan::kCtrlPgUp)},
-    KeyCap{"kUP5", extended(scan::kUp)},    KeyCap{"kDN5", extended(scan::kDown)},
+    KeyCap{"kf1", extended(scan::kF1)},          KeyCap{"kf2", extended(scan::kF2)},
+    KeyCap{"kf3", extended(scan::kF3)},          KeyCap{"kf4", extended(scan::kF4)},
+    KeyCap{"kf5", extended(scan::kF5)},          KeyCap{"kf6", extended(scan::kF6)},
+    KeyCap{"kf7", extended(scan::kF7)},          KeyCap{"kf8", extended(scan::kF8)},
+    KeyCap{"kf9", extended(scan::kF9)},          KeyCap{"kf10", extended(scan::kF10)},
+    KeyCap{"kf11", extended(scan::kF11)},        KeyCap{"kf12", extended(scan::kF12)},
+    KeyCap{"kcuu1", extended(scan::kUp)},        KeyCap{"kcud1", extended(scan::kDown)},
+    KeyCap{"kcuf1", extended(scan::kRight)},     KeyCap{"kcub1", extended(scan::kLeft)},
+    KeyCap{"khome", extended(scan::kHome)},      KeyCap{"kend", extended(scan::kEnd)},
+    KeyCap{"kich1", extended(scan::kIns)},       KeyCap{"kdch1", extended(scan::kDel)},
+    KeyCap{"knp", extended(scan::kPgDn)},        KeyCap{"kpp", extended(scan::kPgUp)},
+    KeyCap{"kcbt", extended(scan::kShiftTab)},   KeyCap{"kLFT", extended(scan::kLeft)},
+    KeyCap{"kRIT", extended(scan::kRight)},      KeyCap{"kHOM", extended(scan::kHome)},
+    KeyCap{"kEND", extended(scan::kEnd)},        KeyCap{"kIC", extended(scan::kIns)},
+    KeyCap{"kDC", extended(scan::kDel)},         KeyCap{"kNXT", extended(scan::kPgDn)},
+    KeyCap{"kPRV", extended(scan::kPgUp)},       KeyCap{"kUP", extended(scan::kUp)},
+    KeyCap{"kDN", extended(scan::kDown)},        KeyCap{"kLFT5", extended(scan::kCtrlLeft)},
+    KeyCap{"kRIT5", extended(scan::kCtrlRight)}, KeyCap{"kHOM5", extended(scan::kCtrlHome)},
+    KeyCap{"kEND5", extended(scan::kCtrlEnd)},   KeyCap{"kNXT5", extended(scan::kCtrlPgDn)},
+    KeyCap{"kPRV5", extended(scan::kCtrlPgUp)},  KeyCap{"kUP5", extended(scan::kUp)},
+    KeyCap{"kDN5", extended(scan::kDown)},
 };
 
 }  // namespace

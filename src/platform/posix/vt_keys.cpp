@@ -81,9 +81,9 @@ struct CtrlForm {
     std::uint8_t ctrlScan;
 };
 constexpr std::array kCtrlForms{
-    CtrlForm{scan::kLeft, scan::kCtrlLeft},   CtrlForm{scan::kRight, scan::kCtrlRight},
-    CtrlForm{scan::kHome, scan::kCtrlHome},   CtrlForm{scan::kEnd, scan::kCtrlEnd},
-    CtrlForm{scan::kPgUp, scan::kCtrlPgUp},   CtrlForm{scan::kPgDn, scan::kCtrlPgDn},
+    CtrlForm{scan::kLeft, scan::kCtrlLeft}, CtrlForm{scan::kRight, scan::kCtrlRight},
+    CtrlForm{scan::kHome, scan::kCtrlHome}, CtrlForm{scan::kEnd, scan::kCtrlEnd},
+    CtrlForm{scan::kPgUp, scan::kCtrlPgUp}, CtrlForm{scan::kPgDn, scan::kCtrlPgDn},
 };
 
 // The PC reports Ctrl+@ (Ctrl+2) as code 0 with this scan code.
@@ -142,7 +142,9 @@ std::optional<std::vector<int>> numbers(std::string_view params) {
     return values;
 }
 
-bool isFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool isFinal(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
 
 }  // namespace
 
@@ -195,12 +197,20 @@ bool KeyDecoder::matchTerminal(std::uint8_t byte) {
 
 void KeyDecoder::builtIn(std::uint8_t byte) {
     switch (state_) {
-        case State::Ground: ground(byte); break;
-        case State::Escape: escape(byte); break;
+        case State::Ground:
+            ground(byte);
+            break;
+        case State::Escape:
+            escape(byte);
+            break;
         case State::Csi:
         case State::LinuxFunction:
-        case State::Ss3: sequence(byte); break;
-        case State::Utf8: utf8(byte); break;
+        case State::Ss3:
+            sequence(byte);
+            break;
+        case State::Utf8:
+            utf8(byte);
+            break;
     }
 }
 

@@ -30,7 +30,7 @@ struct TerminalKey {
 };
 
 class KeyDecoder {
-public:
+  public:
     // The terminal's sequences, looked up before the built-in table.
     void setTerminalKeys(std::vector<TerminalKey> keys) { terminalKeys_ = std::move(keys); }
     // The 8-bit controls CSI (0x9B) and SS3 (0x8F) begin sequences (not in a UTF-8 locale,
@@ -48,7 +48,7 @@ public:
     // Drops the pending sequence and every input not yet taken.
     void reset();
 
-private:
+  private:
     enum class State : std::uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8 };
 
     // Feeds the byte to the terminal's sequences; false when it goes to the built-in decoder.
@@ -65,9 +65,9 @@ private:
     void emitKey(Key key) { emit(Input{InputKind::Key, key}); }
 
     State state_ = State::Ground;
-    std::string params_;      // parameter bytes of the sequence so far
-    bool overlong_ = false;   // more parameter bytes than any key has: dropped at its end
-    std::string utf8_;          // the bytes of the character so far
+    std::string params_;          // parameter bytes of the sequence so far
+    bool overlong_ = false;       // more parameter bytes than any key has: dropped at its end
+    std::string utf8_;            // the bytes of the character so far
     std::size_t utf8Length_ = 0;  // how many it has, from its first byte
     std::deque<Input> ready_;
     std::vector<TerminalKey> terminalKeys_;

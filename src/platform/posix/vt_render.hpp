@@ -46,9 +46,9 @@ struct TerminalCaps {
     std::string cuu = "\x1b[%p1%dA";
     std::string cud = "\x1b[%p1%dB";
 
-    std::string civis = "\x1b[?25l";  // cursor hidden
-    std::string cnorm = "\x1b[?25h";  // cursor shown, normal (underline on the Linux console)
-    std::string cvvis;                // cursor shown, very visible (block on the Linux console)
+    std::string civis = "\x1b[?25l";     // cursor hidden
+    std::string cnorm = "\x1b[?25h";     // cursor shown, normal (underline on the Linux console)
+    std::string cvvis;                   // cursor shown, very visible (block on the Linux console)
     std::string shape = "\x1b[%p1%d q";  // DECSCUSR (terminfo Ss); empty: cnorm/cvvis give shapes
 
     std::string rmam = "\x1b[?7l";  // autowrap off
@@ -69,7 +69,7 @@ bool colortermIsTruecolor(std::string_view colorterm);
 std::string expand(const std::string& cap, int p1 = 0, int p2 = 0);
 
 class VtRenderer {
-public:
+  public:
     explicit VtRenderer(TerminalCaps caps);
 
     // The bytes that turn the terminal from the last frame rendered into this one. The first
@@ -114,7 +114,7 @@ public:
         bool acs = false;
     };
 
-private:
+  private:
     using Looks = std::array<Look, kRows * kCols>;
 
     static bool sameLook(const Look& a, const Look& b);

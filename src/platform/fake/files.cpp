@@ -55,7 +55,6 @@ constexpr ErrorKind kErrorKinds[] = {
     {std::errc::no_such_device, FileError::DiskNotReady},
 };
 
-constexpr std::size_t kWriteBuffer = 64 * 1024;
 constexpr int kMaxLinks = 40;
 constexpr fs::perms kAnyWrite =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
@@ -260,20 +259,6 @@ bool isReadOnly(const DosPath& name) {
     return writeProtected(name.path) || !writable(name.path);
 }
 
-FileReader::FileReader(FileReader&& other) noexcept : handle_(std::move(other.handle_)) {}
-
-FileReader& FileReader::operator=(FileReader&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::move(other.handle_);
-    }
-    return *this;
-}
-
-FileReader::~FileReader() {
-    close();
-}
-
 namespace {
 
 // Any file but a directory; with regularOnly a regular file only.
@@ -343,33 +328,6 @@ long FileReader::read(std::span<char> buffer, FileError& error) {
 
 void FileReader::close() {
     handle_.reset();
-}
-
-SafeWriter::SafeWriter(SafeWriter&& other) noexcept
-    : handle_(std::move(other.handle_)),
-      target_(std::exchange(other.target_, {})),
-      temp_(std::exchange(other.temp_, {})),
-      buffer_(std::exchange(other.buffer_, {})),
-      pending_(other.pending_),
-      flush_(other.flush_),
-      image_(std::exchange(other.image_, {})) {}
-
-SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
-    if (this != &other) {
-        abandon();
-        handle_ = std::move(other.handle_);
-        target_ = std::exchange(other.target_, {});
-        temp_ = std::exchange(other.temp_, {});
-        buffer_ = std::exchange(other.buffer_, {});
-        pending_ = other.pending_;
-        flush_ = other.flush_;
-        image_ = std::exchange(other.image_, {});
-    }
-    return *this;
-}
-
-SafeWriter::~SafeWriter() {
-    abandon();
 }
 
 SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
@@ -444,20 +402,6 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
 
 SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOptions options) {
     return create(target.path, error, options);
-}
-
-FileError SafeWriter::write(std::string_view bytes) {
-    if (!handle_) {
-        return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
-    }
-    if (pending_ != FileError::None) {
-        return pending_;
-    }
-    buffer_.append(bytes);
-    if (buffer_.size() >= kWriteBuffer) {
-        pending_ = flushBuffer();
-    }
-    return pending_;
 }
 
 FileError SafeWriter::flushBuffer() {

@@ -57,7 +57,6 @@ constexpr ErrnoKind kErrnoKinds[] = {
 #endif
 };
 
-constexpr std::size_t kWriteBuffer = 64 * 1024;
 constexpr int kMaxLinks = 40;
 
 bool isSeparator(char c) {
@@ -295,20 +294,6 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     return {path, FileError::None};
 }
 
-FileReader::FileReader(FileReader&& other) noexcept : handle_(std::move(other.handle_)) {}
-
-FileReader& FileReader::operator=(FileReader&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::move(other.handle_);
-    }
-    return *this;
-}
-
-FileReader::~FileReader() {
-    close();
-}
-
 namespace {
 
 // The descriptor of a file open for reading, or -1 with the error.
@@ -386,33 +371,6 @@ void FileReader::close() {
     closeHandle(handle_);
 }
 
-SafeWriter::SafeWriter(SafeWriter&& other) noexcept
-    : handle_(std::move(other.handle_)),
-      target_(std::exchange(other.target_, {})),
-      temp_(std::exchange(other.temp_, {})),
-      buffer_(std::exchange(other.buffer_, {})),
-      pending_(other.pending_),
-      flush_(other.flush_),
-      image_(std::exchange(other.image_, {})) {}
-
-SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
-    if (this != &other) {
-        abandon();
-        handle_ = std::move(other.handle_);
-        target_ = std::exchange(other.target_, {});
-        temp_ = std::exchange(other.temp_, {});
-        buffer_ = std::exchange(other.buffer_, {});
-        pending_ = other.pending_;
-        flush_ = other.flush_;
-        image_ = std::exchange(other.image_, {});
-    }
-    return *this;
-}
-
-SafeWriter::~SafeWriter() {
-    abandon();
-}
-
 SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
     SafeWriter writer;
     error = FileError::None;
@@ -481,20 +439,6 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
         writer.pending_ = error;
     }
     return writer;
-}
-
-FileError SafeWriter::write(std::string_view bytes) {
-    if (!handle_) {
-        return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
-    }
-    if (pending_ != FileError::None) {
-        return pending_;
-    }
-    buffer_.append(bytes);
-    if (buffer_.size() >= kWriteBuffer) {
-        pending_ = flushBuffer();
-    }
-    return pending_;
 }
 
 FileError SafeWriter::flushBuffer() {

@@ -71,8 +71,6 @@ constexpr Win32Kind kWin32Kinds[] = {
     {ERROR_WRONG_DISK, FileError::MediaError},
 };
 
-constexpr std::size_t kWriteBuffer = 64 * 1024;
-
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
 }
@@ -332,20 +330,6 @@ bool isDirectory(const DosPath& name) {
     return isDirectory(name.path);
 }
 
-FileReader::FileReader(FileReader&& other) noexcept : handle_(std::move(other.handle_)) {}
-
-FileReader& FileReader::operator=(FileReader&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::move(other.handle_);
-    }
-    return *this;
-}
-
-FileReader::~FileReader() {
-    close();
-}
-
 namespace {
 
 FileHandlePtr openForReading(const fs::path& path, FileError& error, bool regularOnly) {
@@ -443,33 +427,6 @@ void FileReader::close() {
     handle_.reset();
 }
 
-SafeWriter::SafeWriter(SafeWriter&& other) noexcept
-    : handle_(std::move(other.handle_)),
-      target_(std::exchange(other.target_, {})),
-      temp_(std::exchange(other.temp_, {})),
-      buffer_(std::exchange(other.buffer_, {})),
-      pending_(other.pending_),
-      flush_(other.flush_),
-      image_(std::exchange(other.image_, {})) {}
-
-SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
-    if (this != &other) {
-        abandon();
-        handle_ = std::move(other.handle_);
-        target_ = std::exchange(other.target_, {});
-        temp_ = std::exchange(other.temp_, {});
-        buffer_ = std::exchange(other.buffer_, {});
-        pending_ = other.pending_;
-        flush_ = other.flush_;
-        image_ = std::exchange(other.image_, {});
-    }
-    return *this;
-}
-
-SafeWriter::~SafeWriter() {
-    abandon();
-}
-
 SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
     SafeWriter writer;
     error = FileError::None;
@@ -533,20 +490,6 @@ SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOpti
         return refused;
     }
     return create(target.path, error, options);
-}
-
-FileError SafeWriter::write(std::string_view bytes) {
-    if (!handle_) {
-        return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
-    }
-    if (pending_ != FileError::None) {
-        return pending_;
-    }
-    buffer_.append(bytes);
-    if (buffer_.size() >= kWriteBuffer) {
-        pending_ = flushBuffer();
-    }
-    return pending_;
 }
 
 FileError SafeWriter::flushBuffer() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/ascii.hpp"
+#include "platform/dos_name.hpp"
 #include "platform/stop_request.hpp"
 
 namespace platform {
@@ -59,10 +60,6 @@ constexpr int kMaxLinks = 40;
 constexpr fs::perms kAnyWrite =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
 fs::path orDot(const fs::path& dir) {
     return dir.empty() ? fs::path(".") : dir;
 }
@@ -84,20 +81,6 @@ std::optional<std::string> findIgnoringCase(const fs::path& dir, std::string_vie
         }
     }
     return best;
-}
-
-std::vector<std::string_view> splitParts(std::string_view rest) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= rest.size(); ++i) {
-        if (i == rest.size() || isSeparator(rest[i])) {
-            if (i > start) {
-                parts.push_back(rest.substr(start, i - start));
-            }
-            start = i + 1;
-        }
-    }
-    return parts;
 }
 
 fs::path followLinks(fs::path path, FileError& error) {
@@ -146,28 +129,18 @@ FileError fileErrorFrom(const std::error_code& code) {
 }
 
 DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
-    if (name.find('\0') != std::string_view::npos) {
-        return {{}, FileError::PathNotFound};
+    const DosName dos = splitDosName(name);
+    if (dos.error != FileError::None) {
+        return {{}, dos.error};
     }
     fs::path path;
-    std::string_view rest = name;
-    bool onDriveC = false;
-    if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
-        if (lowerAscii(rest[0]) != 'c') {
-            return {{}, FileError::PathNotFound};
-        }
-        onDriveC = true;
-        rest.remove_prefix(2);
-    } else if (!rest.empty() && isSeparator(rest[0])) {
-        onDriveC = true;
-    }
-    if (onDriveC) {
+    if (dos.onDriveC) {
         path = driveC;
         if (!isDirectory(path)) {
             return {path, FileError::PathNotFound};
         }
     }
-    const auto parts = splitParts(rest);
+    const auto& parts = dos.parts;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
         fs::path asWritten = path / std::string(parts[i]);

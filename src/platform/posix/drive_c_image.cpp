@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ascii.hpp"
+#include "platform/dos_name.hpp"
 #include "platform/posix/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/posix/mtools.hpp"
@@ -29,10 +30,6 @@ namespace {
 bool isRegularFile(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
 }
 
 FileError readSector(int fd, std::uint64_t at, Sector& sector) {
@@ -228,7 +225,7 @@ DosPath resolveInImage(std::string_view rest, const fs::path& driveC, const Disk
     DosPath resolved{driveC, FileError::None, ImageName{disk, {}}};
     std::size_t start = 0;
     for (std::size_t i = 0; i <= rest.size(); ++i) {
-        if (i == rest.size() || isSeparator(rest[i])) {
+        if (i == rest.size() || isDosSeparator(rest[i])) {
             if (i > start) {
                 const std::string_view part = rest.substr(start, i - start);
                 resolved.image->name = joinName(resolved.image->name, part);

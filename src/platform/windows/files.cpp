@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ascii.hpp"
+#include "platform/dos_name.hpp"
 #include "platform/stop_request.hpp"
 #include "platform/windows/errors.hpp"
 
@@ -71,26 +72,8 @@ constexpr Win32Kind kWin32Kinds[] = {
     {ERROR_WRONG_DISK, FileError::MediaError},
 };
 
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
 fs::path orDot(const fs::path& path) {
     return path.empty() ? fs::path(L".") : path;
-}
-
-std::vector<std::string_view> splitParts(std::string_view rest) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= rest.size(); ++i) {
-        if (i == rest.size() || isSeparator(rest[i])) {
-            if (i > start) {
-                parts.push_back(rest.substr(start, i - start));
-            }
-            start = i + 1;
-        }
-    }
-    return parts;
 }
 
 DWORD attributesOf(const fs::path& path) {
@@ -291,22 +274,12 @@ bool isReadOnly(const DosPath& name) {
 }
 
 DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
-    if (name.find('\0') != std::string_view::npos) {
-        return {{}, FileError::PathNotFound};
+    const DosName dos = splitDosName(name);
+    if (dos.error != FileError::None) {
+        return {{}, dos.error};
     }
     fs::path path;
-    std::string_view rest = name;
-    bool onDriveC = false;
-    if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
-        if (lowerAscii(rest[0]) != 'c') {
-            return {{}, FileError::PathNotFound};
-        }
-        onDriveC = true;
-        rest.remove_prefix(2);
-    } else if (!rest.empty() && isSeparator(rest[0])) {
-        onDriveC = true;
-    }
-    if (onDriveC) {
+    if (dos.onDriveC) {
         path = driveC;
         if (!isDirectory(path)) {
             return {path, FileError::PathNotFound};  // drive C is a directory here, never an image
@@ -315,7 +288,7 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     // The file system finds names without regard to case itself; the name an entry has is
     // kept (a file replaced keeps its own), and only a directory on the way that is missing,
     // or is a file, needs saying.
-    const auto parts = splitParts(rest);
+    const auto& parts = dos.parts;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         path /= std::string(parts[i]);
         path = asStored(path);

@@ -20,26 +20,15 @@ rm -f "$DRIVE_C/autoexec.bat" "$DRIVE_C/config.sys"
 CELLS="$WORK/ansi_cells"
 c++ -std=c++20 -O1 -o "$CELLS" "$ROOT/tests/tools/ansi_cells.cpp" || exit 1
 
-tm() { tmux -S "$SOCKET" "$@"; }
+WAIT_LIMIT=20  # Wine starts slowly
+source "$ROOT/tests/e2e/lib_tmux.sh"
+
 
 e2e_cleanup() {
     tm kill-server 2>/dev/null
     rm -rf "$WORK" "$DRIVE_C/autoexec.bat" "$DRIVE_C/config.sys"
 }
 trap e2e_cleanup EXIT
-
-fail() {
-    echo "FAIL [$CASE]: $*" >&2
-    echo "--- screen ---" >&2
-    tm capture-pane -p -t "$SESSION" 2>/dev/null >&2
-    exit 1
-}
-
-# The demo configuration in the working directory, its start-up files on drive C.
-use_demo() {
-    cp -r "$ROOT"/demo/. "$RUN"/
-    mv "$RUN/config.sys" "$RUN/autoexec.bat" "$DRIVE_C"/
-}
 
 # Runs the program under Wine in a shell of an 80x25 terminal, with the given extra
 # environment ("NAME=value" words). The exit status lands in $WORK/status.
@@ -52,22 +41,6 @@ start_program() {
     tm send-keys -t "$SESSION" Enter
 }
 
-keys() { tm send-keys -t "$SESSION" "$@"; }
-screen() { tm capture-pane -p -t "$SESSION"; }
-row() { screen | sed -n "${1}p"; }
-fg_row() { tm capture-pane -p -e -N -t "$SESSION" | "$CELLS" fg | sed -n "${1}p"; }
-bg_row() { tm capture-pane -p -e -N -t "$SESSION" | "$CELLS" bg | sed -n "${1}p"; }
-
-wait_for_text() {
-    local pattern=$1 limit=${2:-20} i
-    for ((i = 0; i < limit * 20; i++)); do
-        if tm capture-pane -p -t "$SESSION" 2>/dev/null | grep -Eq -- "$pattern"; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
-}
 
 expect_status() {
     local want=$1 i
@@ -79,13 +52,6 @@ expect_status() {
         sleep 0.05
     done
     fail "the program did not end"
-}
-
-expect_row() {
-    local n=$1 want=$2 got
-    got=$(row "$n" | sed 's/ *$//')
-    want=$(printf '%s' "$want" | sed 's/ *$//')
-    [ "$got" = "$want" ] || fail "row $n: expected [$want], got [$got]"
 }
 
 # Whether slot N's number is bright white: the highlight (the console shows no blinking, so
@@ -105,4 +71,3 @@ wait_for_highlight() {
     fail "slot $n is not highlighted"
 }
 
-pass() { echo "PASS [$CASE]"; exit 0; }

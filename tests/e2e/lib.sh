@@ -13,8 +13,7 @@ DRIVE_C="$WORK/c"    # drive C
 SESSION="bm-e2e-$CASE-$$"
 SOCKET="$WORK/tmux.sock"
 mkdir -p "$RUN" "$DRIVE_C"
-
-tm() { tmux -S "$SOCKET" "$@"; }
+source "$ROOT/tests/e2e/lib_tmux.sh"
 
 e2e_cleanup() {
     tm kill-server 2>/dev/null
@@ -25,19 +24,6 @@ e2e_cleanup() {
     done
 }
 trap e2e_cleanup EXIT
-
-fail() {
-    echo "FAIL [$CASE]: $*" >&2
-    echo "--- screen ---" >&2
-    tm capture-pane -p -t "$SESSION" 2>/dev/null >&2
-    exit 1
-}
-
-# Copies the demo configuration into the working directory and its start-up files to drive C.
-use_demo() {
-    cp -r "$ROOT"/demo/. "$RUN"/
-    mv "$RUN/config.sys" "$RUN/autoexec.bat" "$DRIVE_C"/
-}
 
 # Starts a shell in an 80x25 terminal and runs the program in it with the given extra
 # environment ("NAME=value" words). The exit status lands in $WORK/status.
@@ -59,30 +45,6 @@ program_pid() {
     echo "$pid"
 }
 
-# tmux key names: Down, F10, Enter, Escape, C-c; a word given with -l is typed as text.
-keys() { tm send-keys -t "$SESSION" "$@"; }
-text() { tm send-keys -t "$SESSION" -l "$1"; }
-
-screen() { tm capture-pane -p -t "$SESSION"; }
-screen_colours() { tm capture-pane -p -e -t "$SESSION"; }
-row() { screen | sed -n "${1}p"; }
-# Colour letters of row N, one per cell: foreground PC colour in hex (upper case: blinking).
-fg_row() { tm capture-pane -p -e -N -t "$SESSION" | "$CELLS" fg | sed -n "${1}p"; }
-bg_row() { tm capture-pane -p -e -N -t "$SESSION" | "$CELLS" bg | sed -n "${1}p"; }
-cursor() { tm display-message -p -t "$SESSION" '#{cursor_y} #{cursor_x}'; }
-
-# Waits until the screen matches an extended regular expression (default 10 seconds).
-wait_for_text() {
-    local pattern=$1 limit=${2:-10} i
-    for ((i = 0; i < limit * 20; i++)); do
-        if tm capture-pane -p -t "$SESSION" 2>/dev/null | grep -Eq -- "$pattern"; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
-}
-
 # Waits for the program to end and prints its exit status.
 wait_exit() {
     local limit=${1:-10} i
@@ -94,14 +56,6 @@ wait_exit() {
         sleep 0.05
     done
     fail "the program did not end"
-}
-
-# Checks that row N of the screen is exactly the text given (trailing blanks ignored).
-expect_row() {
-    local n=$1 want=$2 got
-    got=$(row "$n" | sed 's/ *$//')
-    want=$(printf '%s' "$want" | sed 's/ *$//')
-    [ "$got" = "$want" ] || fail "row $n: expected [$want], got [$got]"
 }
 
 # Runs a check (a command or function) again and again until it succeeds, for up to
@@ -182,4 +136,3 @@ expect_sane_terminal() {
     [ "$(tm display-message -p -t "$SESSION" '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
 }
 
-pass() { echo "PASS [$CASE]"; exit 0; }

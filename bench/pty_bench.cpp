@@ -9,8 +9,6 @@
 // bytes in FILE. Prints one "name value" line per figure, the last the program's peak memory.
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -21,56 +19,27 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "pty_session.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            const char c = text[++i];
-            if (c == 'x' && i + 2 < text.size()) {
-                out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            } else if (c == 'r') {
-                out += '\r';
-            } else if (c == 'n') {
-                out += '\n';
-            } else if (c == 'e') {
-                out += '\x1b';
-            } else {
-                out += c;
-            }
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // Reads until the program has been quiet for quietMs; returns the bytes and the time of the
 // last byte, and adds the bytes to kept when given.
 std::size_t drain(int fd, int quietMs, Clock::time_point& last, std::string* kept = nullptr) {
     std::size_t total = 0;
-    char buf[65536];
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, quietMs) <= 0) {
-            return total;
-        }
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) {
-            return total;
-        }
-        total += static_cast<std::size_t>(n);
+    bench::drain(fd, quietMs, [&](std::string_view chunk) {
+        total += chunk.size();
         last = Clock::now();
-        if (kept) {
-            kept->append(buf, static_cast<std::size_t>(n));
+        if (kept != nullptr) {
+            kept->append(chunk);
         }
-    }
+    });
+    return total;
 }
 
 double cpuSeconds(pid_t pid) {
@@ -121,9 +90,9 @@ int main(int argc, char** argv) {
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--key" && i + 1 < argc) {
-            keys.push_back(unescape(argv[++i]));
+            keys.push_back(bench::unescape(argv[++i]));
         } else if (arg == "--quit" && i + 1 < argc) {
-            quit = unescape(argv[++i]);
+            quit = bench::unescape(argv[++i]);
         } else if (arg == "--idle" && i + 1 < argc) {
             idle = std::atof(argv[++i]);
         } else if (arg == "--first-quiet" && i + 1 < argc) {
@@ -145,20 +114,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
     int master = -1;
     const auto start = Clock::now();
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    const pid_t pid = bench::startInPty(argv + i, master);
     if (pid < 0) {
-        std::perror("forkpty");
         return 2;
-    }
-    if (pid == 0) {
-        execvp(argv[i], argv + i);
-        std::perror("exec");
-        _exit(127);
     }
 
     Clock::time_point last = start;

@@ -322,8 +322,10 @@ TEST_F(InterpreterTest, ACopyFromADeviceStopsOnRequest) {
         // The time is taken from the request itself, so a loaded machine's late start of the
         // asking thread does not count against the copy.
         std::chrono::steady_clock::time_point requested;
+        // Asked soon, so the copy has written little: a loaded machine that holds back a
+        // writer of hundreds of megabytes would otherwise time the kernel, not the copy.
         std::thread asker([&requested] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             requested = std::chrono::steady_clock::now();
             platform::requestStop();
         });

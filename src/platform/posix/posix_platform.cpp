@@ -10,26 +10,11 @@
 #include "platform/posix/environment.hpp"
 #include "platform/posix/equipment.hpp"
 #include "platform/process.hpp"
+#include "platform/test_pace.hpp"
 
 extern char** environ;
 
 namespace platform {
-namespace {
-
-// For tests only: BOOTMENU_TEST_PAUSE_PERCENT=N (1..100) makes every timed pause (the crawling
-// word's steps, a report's moment before it takes keys) last N per cent of its length, so that
-// the end-to-end tests need not sit through the whole animation. Unset or invalid: 100.
-int pausePercent() {
-    const char* value = std::getenv("BOOTMENU_TEST_PAUSE_PERCENT");
-    if (value == nullptr || *value == '\0') {
-        return 100;
-    }
-    char* end = nullptr;
-    const long percent = std::strtol(value, &end, 10);
-    return *end == '\0' && percent >= 1 && percent <= 100 ? static_cast<int>(percent) : 100;
-}
-
-}  // namespace
 
 std::unique_ptr<PosixPlatform> PosixPlatform::open(std::string& error) {
     auto terminal = posix::Terminal::open(error);
@@ -77,7 +62,7 @@ void PosixPlatform::discardInput() {
 }
 
 void PosixPlatform::pause(int ms) {
-    static const int percent = pausePercent();
+    static const int percent = testPausePercent();
     if (terminal_) {
         terminal_->pause(ms * percent / 100);
     }

@@ -6,24 +6,13 @@
 #include <cstdlib>
 
 #include "platform/process.hpp"
+#include "platform/test_pace.hpp"
 #include "platform/windows/environment.hpp"
 #include "platform/windows/equipment.hpp"
 #include "platform/windows/shell.hpp"
 
 namespace platform {
 namespace {
-
-// For tests only: BOOTMENU_TEST_PAUSE_PERCENT=N (1..100) shortens every timed pause to N per
-// cent of its length. Unset or invalid: 100.
-int pausePercent() {
-    const char* value = std::getenv("BOOTMENU_TEST_PAUSE_PERCENT");
-    if (value == nullptr || *value == '\0') {
-        return 100;
-    }
-    char* end = nullptr;
-    const long percent = std::strtol(value, &end, 10);
-    return *end == '\0' && percent >= 1 && percent <= 100 ? static_cast<int>(percent) : 100;
-}
 
 bool isConsole(DWORD which) {
     DWORD mode = 0;
@@ -70,7 +59,7 @@ void WindowsPlatform::discardInput() {
 }
 
 void WindowsPlatform::pause(int ms) {
-    static const int percent = pausePercent();
+    static const int percent = testPausePercent();
     if (console_) {
         console_->pause(ms * percent / 100);
     }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# F2 lists the environment as cmd.exe's "set" writes it: the recognised variables on their
-# lines, the search path in its grid; a key goes back to the menu, and the listing is removed.
+# F2 lists the process's environment as the program's own "set" writes it: the recognised
+# variables on their lines, the search path in its grid; a key goes back to the menu, and the
+# listing is removed.
 source "$(dirname "$0")/lib.sh"
 use_demo
-start_program 'PROMPT=$P$G' 'TEMP=C:\\TEMP'
+start_program "PROMPT='\$P\$G'" 'TEMP=C:\\TEMP'
 wait_for_text 'm a k e  y o u r' || fail "no menu"
 keys F2
 wait_for_text 'Current Environment Variables' 20 || fail "no environment screen"

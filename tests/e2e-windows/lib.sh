@@ -24,6 +24,9 @@ WAIT_LIMIT=20  # Wine starts slowly
 source "$ROOT/tests/e2e/lib_tmux.sh"
 
 
+# A path of this machine as the program under Wine names it (drive Z: is the root).
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
 e2e_cleanup() {
     tm kill-server 2>/dev/null
     rm -rf "$WORK" "$DRIVE_C/autoexec.bat" "$DRIVE_C/config.sys"

@@ -3,6 +3,8 @@
 // colours, keys read as key records, Ctrl+C through the console's control handler. The
 // console's modes and cursor are put back as they were when the program ends.
 
+#include <windows.h>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -40,6 +42,9 @@ class Console {
     void waitForInput(int waitMs);
     void takeRecords();
     bool windowLargeEnough();
+    void clearWindow(const CONSOLE_SCREEN_BUFFER_INFO& info);
+    void presentBelowShell(const Frame& frame);
+    void showCursor(const Frame& frame, SHORT left, SHORT top);
     void restore();
 
     std::unique_ptr<State> state_;
@@ -48,6 +53,8 @@ class Console {
     char16_t pendingHigh_ = 0;
     bool hungUp_ = false;
     bool notice_ = false;  // the window shows the size notice
+    SHORT belowTop_ = 0;   // the buffer's line of row 1 when printed below the shell's output
+    int belowRows_ = 0;    // the rows printed there so far
 };
 
 }  // namespace platform::windows

@@ -96,8 +96,7 @@ void Console::restore() {
         // Below the shell's output: the prompt comes on the line after the program's.
         CONSOLE_SCREEN_BUFFER_INFO info{};
         if (GetConsoleScreenBufferInfo(state_->out, &info) && info.dwCursorPosition.X > 0) {
-            DWORD written = 0;
-            WriteConsoleW(state_->out, L"\r\n", 2, &written, nullptr);
+            writeText(L"\r\n");
         }
     } else if (shown_) {
         // The shell goes on where the last frame left the cursor.
@@ -189,21 +188,27 @@ void Console::present(const Frame& frame) {
 
 void Console::clearWindow(const CONSOLE_SCREEN_BUFFER_INFO& info) {
     // The whole window, beyond the 80x25 cells too: nothing of what it showed stays beside or
-    // below the screen. Blank in the console's own colours.
+    // below the screen. A console that shows its buffer on a terminal (Wine's) sends only the
+    // cells that change in the buffer, which it holds blank whatever the terminal shows: each
+    // cell is marked first, so that the blank written after it is sent.
     const SMALL_RECT& window = info.srWindow;
     const DWORD width = static_cast<DWORD>(window.Right - window.Left + 1);
-    for (SHORT y = window.Top; y <= window.Bottom; ++y) {
-        DWORD done = 0;
-        FillConsoleOutputCharacterW(state_->out, L' ', width, COORD{window.Left, y}, &done);
-        FillConsoleOutputAttribute(state_->out, state_->attributes, width, COORD{window.Left, y},
-                                   &done);
+    for (const wchar_t fill : {L'.', L' '}) {
+        for (SHORT y = window.Top; y <= window.Bottom; ++y) {
+            DWORD done = 0;
+            FillConsoleOutputCharacterW(state_->out, fill, width, COORD{window.Left, y}, &done);
+            FillConsoleOutputAttribute(state_->out, state_->attributes, width,
+                                       COORD{window.Left, y}, &done);
+        }
     }
 }
 
 void Console::presentBelowShell(const Frame& frame) {
     // Before anything has cleared the screen (a failure reported at start-up): the rows are
-    // printed below what the window shows, as the shell's own output is, up to the cursor's
-    // row or the last that is not blank.
+    // written as text where the console's cursor stands, below what the window shows, up to
+    // the cursor's row or the last that is not blank. Moving down is a line feed, moving
+    // within a row a carriage return: a console that shows the program on a terminal (Wine's)
+    // places such text after the shell's output too.
     int rows = std::clamp(frame.cursorRow, 1, kRows);
     for (int row = kRows; row > rows; --row) {
         if (plainRowLength(frame, row) > 0) {
@@ -211,48 +216,80 @@ void Console::presentBelowShell(const Frame& frame) {
             break;
         }
     }
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(state_->out, &info)) {
-        return;
-    }
-    DWORD written = 0;
     if (belowRows_ == 0) {
         shown_.reset();
-        if (info.dwCursorPosition.X > 0) {
-            WriteConsoleW(state_->out, L"\r\n", 2, &written, nullptr);
-            GetConsoleScreenBufferInfo(state_->out, &info);
+        printed_ = Frame{};
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (GetConsoleScreenBufferInfo(state_->out, &info) && info.dwCursorPosition.X > 0) {
+            writeText(L"\r\n");
         }
-        belowTop_ = info.dwCursorPosition.Y;
         belowRows_ = 1;
+        belowRow_ = 1;
     }
-    while (belowRows_ < rows) {
-        // A line feed on the buffer's last line scrolls it, and the rows printed move up.
-        SetConsoleCursorPosition(state_->out,
-                                 COORD{0, static_cast<SHORT>(belowTop_ + belowRows_ - 1)});
-        WriteConsoleW(state_->out, L"\n", 1, &written, nullptr);
-        GetConsoleScreenBufferInfo(state_->out, &info);
-        belowTop_ = static_cast<SHORT>(info.dwCursorPosition.Y - belowRows_);
-        ++belowRows_;
-    }
-    std::array<CHAR_INFO, kCols> line{};
     for (int row = 1; row <= rows; ++row) {
-        const int length = std::max(plainRowLength(frame, row), 1);
-        for (int col = 0; col < kCols; ++col) {
-            const Cell& cell = frame.at(row, col + 1);
-            CHAR_INFO& out = line[static_cast<std::size_t>(col)];
-            if (col < length && !isPlain(cell)) {
-                out.Char.UnicodeChar = static_cast<WCHAR>(cp437::kToUnicode[cell.ch]);
-                out.Attributes = attributeOf(cell.colour);
-            } else {
-                out.Char.UnicodeChar = L' ';
-                out.Attributes = state_->attributes;
-            }
+        const bool printed = row <= belowRows_;
+        if (printed &&
+            std::equal(&frame.at(row, 1), &frame.at(row, 1) + kCols, &printed_.at(row, 1))) {
+            continue;
         }
-        const SHORT y = static_cast<SHORT>(belowTop_ + row - 1);
-        SMALL_RECT area{0, y, static_cast<SHORT>(kCols - 1), y};
-        WriteConsoleOutputW(state_->out, line.data(), COORD{kCols, 1}, COORD{0, 0}, &area);
+        const int oldLength = printed ? plainRowLength(printed_, row) : 0;
+        goToBelowRow(row);
+        writeBelowCells(frame, row, std::max(plainRowLength(frame, row), oldLength));
     }
-    showCursor(frame, 0, belowTop_);
+    goToBelowRow(std::clamp(frame.cursorRow, 1, rows));
+    writeBelowCells(frame, belowRow_, std::clamp(frame.cursorCol, 1, kCols) - 1);
+    CONSOLE_CURSOR_INFO cursor{kCursorSizeUnderline, frame.cursor != CursorShape::Hidden};
+    SetConsoleCursorInfo(state_->out, &cursor);
+    printed_ = frame;
+}
+
+void Console::goToBelowRow(int row) {
+    if (row > belowRow_) {
+        for (; belowRow_ < row; ++belowRow_) {
+            writeText(L"\n");  // at the buffer's end a line feed scrolls, as the shell's output
+        }
+        belowRows_ = std::max(belowRows_, row);
+        writeText(L"\r");
+        return;
+    }
+    if (row < belowRow_) {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (GetConsoleScreenBufferInfo(state_->out, &info)) {
+            SetConsoleCursorPosition(
+                state_->out,
+                COORD{0, static_cast<SHORT>(info.dwCursorPosition.Y - belowRow_ + row)});
+        }
+        belowRow_ = row;
+    }
+    writeText(L"\r");
+}
+
+void Console::writeBelowCells(const Frame& frame, int row, int length) {
+    // Cells in their colours; a blank in the terminal's own colours in the console's own.
+    std::wstring text;
+    WORD colour = 0;
+    bool started = false;
+    for (int col = 1; col <= length; ++col) {
+        const Cell& cell = frame.at(row, col);
+        const WORD want = isPlain(cell) ? state_->attributes : attributeOf(cell.colour);
+        if (!started || want != colour) {
+            writeText(text);
+            text.clear();
+            SetConsoleTextAttribute(state_->out, want);
+            colour = want;
+            started = true;
+        }
+        text += isPlain(cell) ? L' ' : static_cast<wchar_t>(cp437::kToUnicode[cell.ch]);
+    }
+    writeText(text);
+    SetConsoleTextAttribute(state_->out, state_->attributes);
+}
+
+void Console::writeText(std::wstring_view text) {
+    DWORD written = 0;
+    if (!text.empty()) {
+        WriteConsoleW(state_->out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
 }
 
 void Console::showCursor(const Frame& frame, SHORT left, SHORT top) {

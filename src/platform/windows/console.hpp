@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.hpp"
 
@@ -44,6 +45,9 @@ class Console {
     bool windowLargeEnough();
     void clearWindow(const CONSOLE_SCREEN_BUFFER_INFO& info);
     void presentBelowShell(const Frame& frame);
+    void goToBelowRow(int row);
+    void writeBelowCells(const Frame& frame, int row, int length);
+    void writeText(std::wstring_view text);
     void showCursor(const Frame& frame, SHORT left, SHORT top);
     void restore();
 
@@ -53,8 +57,10 @@ class Console {
     char16_t pendingHigh_ = 0;
     bool hungUp_ = false;
     bool notice_ = false;  // the window shows the size notice
-    SHORT belowTop_ = 0;   // the buffer's line of row 1 when printed below the shell's output
-    int belowRows_ = 0;    // the rows printed there so far
+    // Printed below the shell's output: the frame, the rows so far, the cursor's row.
+    Frame printed_;
+    int belowRows_ = 0;
+    int belowRow_ = 0;
 };
 
 }  // namespace platform::windows

@@ -17,7 +17,9 @@ std::atomic<bool> gHangup{false};
 HANDLE gWake = nullptr;     // auto-reset: one waiter wakes per event
 HANDLE gCleaned = nullptr;  // manual-reset: set once, for good
 
-BOOL WINAPI onControl(DWORD event) {
+}  // namespace
+
+BOOL WINAPI onControlEvent(DWORD event) {
     if (event == CTRL_C_EVENT && gBreaksAsKeys) {
         ++gBreaks;  // the break key, read as Ctrl+C
         SetEvent(gWake);
@@ -34,8 +36,6 @@ BOOL WINAPI onControl(DWORD event) {
     return TRUE;
 }
 
-}  // namespace
-
 void installControlHandler(bool breaksAsKeys) {
     gBreaksAsKeys = breaksAsKeys;
     if (gWake != nullptr) {
@@ -43,7 +43,7 @@ void installControlHandler(bool breaksAsKeys) {
     }
     gWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     gCleaned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    SetConsoleCtrlHandler(onControl, TRUE);
+    SetConsoleCtrlHandler(onControlEvent, TRUE);
 }
 
 int takeBreaks() {

@@ -18,6 +18,8 @@ void dropBreaks();
 bool hangupSeen();
 // Signalled by every event: a wait for input or a pause returns at once.
 HANDLE wakeEvent();
+// The handler, as Windows calls it on a thread of its own.
+BOOL WINAPI onControlEvent(DWORD event);
 // The scratch files are deleted and the console restored: a handler that waits for it lets
 // Windows end the process.
 void cleanedUp();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command-line forms of bootmenu.exe without a console: --apply copies a slot's pair onto
 # the system's drive C, --list then marks it active, the restart program takes over after an
-# --apply, and --drive-c names a folder as drive C instead; --help names Windows' defaults.
+# --apply (the package's DOSBox example too), and --drive-c names a folder as drive C instead;
+# --help names Windows' defaults.
 source "$(dirname "$0")/lib.sh"
 use_demo
 cd "$RUN" || exit 1
@@ -22,6 +23,15 @@ wine "$BIN" --drive-c "$(winpath "$WORK/c")" --apply 5 </dev/null >"$WORK/out" 2
     fail "--drive-c: $(cat "$WORK/out")"
 cmp sysexec.005 "$WORK/c/autoexec.bat" || fail "--drive-c: autoexec.bat is not sysexec.005"
 cmp sysexec.002 "$DRIVE_C/autoexec.bat" || fail "--drive-c: the system's drive C was written"
+# The DOSBox restart example of the package, with a batch file standing in for DOSBox: it is
+# given drive C's folder to mount (ending in "\.", so no backslash comes before a quote).
+printf '@echo off\r\n>dosbox-args.txt echo %%*\r\n' >fakebox.bat
+DOSBOX=fakebox.bat wine "$BIN" --drive-c "$(winpath "$WORK/c")" \
+    --restart "$(winpath "$ROOT/examples/dosbox-restart.bat")" --apply 3 </dev/null >"$WORK/out" 2>&1 ||
+    fail "the DOSBox restart example: $(cat "$WORK/out")"
+want="-noconsole -c \"mount c \"\"$(winpath "$WORK/c")\\.\"\"\" -c \"c:\" -c \"call autoexec.bat\""
+[ "$(tr -d '\r' <dosbox-args.txt)" = "$want" ] || fail "DOSBox was started with [$(cat dosbox-args.txt)]"
+grep -q 'Restarting with configuration 3' "$WORK/out" || fail "the example did not say so: $(cat "$WORK/out")"
 wine "$BIN" --help </dev/null | tr -d '\r' >"$WORK/help" || fail "--help failed"
 grep -q 'default: C:\\)' "$WORK/help" || fail "--help: no default drive C: $(cat "$WORK/help")"
 grep -q 'default: LPT1' "$WORK/help" || fail "--help: no default printer"

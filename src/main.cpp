@@ -30,6 +30,12 @@ void say(const std::string& line) {
     std::fprintf(stderr, "bootmenu: %s\n", platform::localeText(line).c_str());
 }
 
+// The same for a message that begins with a name the user gave (an argument, a variable).
+void sayAbout(const std::string& name, const std::string& line) {
+    std::fprintf(stderr, "bootmenu: %s%s\n", platform::argumentText(name).c_str(),
+                 platform::localeText(line).c_str());
+}
+
 // Standard output must have taken everything: a full disk is a failure. A reader that has
 // gone away (a pipe into head) wanted no more, and needs no message.
 int finishOutput(int status) {
@@ -76,7 +82,7 @@ bool changeDirectory(const std::string& dir) {
         ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory
             ? platform::FileError::PathNotFound
             : platform::fileErrorFrom(ec);
-    say(dir + ": " + std::string(console::messageFor(error)));
+    sayAbout(dir, ": " + std::string(console::messageFor(error)));
     return false;
 }
 
@@ -88,7 +94,8 @@ int restart(int slot) {
     }
     std::fflush(stdout);
     const std::string reason = platform::startRestartProgram(program, slot);
-    say("cannot start " + program + ": " + reason);
+    std::fprintf(stderr, "bootmenu: cannot start %s: %s\n", platform::argumentText(program).c_str(),
+                 platform::localeText(reason).c_str());
     return 1;
 }
 

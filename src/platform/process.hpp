@@ -28,6 +28,10 @@ std::string variable(const char* name);
 // they become.
 std::string localeText(std::string_view text);
 
+// An argument (or a variable the options set, see setVariable) in the character set of the
+// program's output, for a message that names it.
+std::string argumentText(const std::string& argument);
+
 // Replaces the process with program (a path, or a name looked up on PATH), its only argument
 // the slot number. Returns only when the program could not be started, with the reason.
 std::string startRestartProgram(const std::string& program, int slot);

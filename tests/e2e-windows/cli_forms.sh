@@ -32,6 +32,10 @@ DOSBOX=fakebox.bat wine "$BIN" --drive-c "$(winpath "$WORK/c")" \
 want="-noconsole -c \"mount c \"\"$(winpath "$WORK/c")\\.\"\"\" -c \"c:\" -c \"call autoexec.bat\""
 [ "$(tr -d '\r' <dosbox-args.txt)" = "$want" ] || fail "DOSBox was started with [$(cat dosbox-args.txt)]"
 grep -q 'Restarting with configuration 3' "$WORK/out" || fail "the example did not say so: $(cat "$WORK/out")"
+# A message names the folder the user gave as given, in the output's code page (without a
+# console, the ANSI one: é is 0xE9).
+wine "$BIN" -C "$(winpath "$WORK/café")" --list </dev/null >"$WORK/out" 2>&1 && fail "-C: a missing folder"
+grep -q "caf"$'\xe9'": Path not found" "$WORK/out" || fail "-C: $(od -c "$WORK/out" | head -4)"
 wine "$BIN" --help </dev/null | tr -d '\r' >"$WORK/help" || fail "--help failed"
 grep -q 'default: C:\\)' "$WORK/help" || fail "--help: no default drive C: $(cat "$WORK/help")"
 grep -q 'default: LPT1' "$WORK/help" || fail "--help: no default printer"

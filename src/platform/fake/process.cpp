@@ -69,6 +69,10 @@ std::string localeText(std::string_view text) {
     return out;
 }
 
+std::string argumentText(const std::string& argument) {
+    return argument;
+}
+
 std::string startRestartProgram(const std::string& /*program*/, int /*slot*/) {
     return "this build starts no programs";
 }

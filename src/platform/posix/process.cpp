@@ -46,6 +46,10 @@ std::string localeText(std::string_view text) {
     return out;
 }
 
+std::string argumentText(const std::string& argument) {
+    return argument;  // the bytes the caller gave, in the caller's own character set
+}
+
 std::string startRestartProgram(const std::string& program, int slot) {
     const std::string argument = std::to_string(slot);
     char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()),

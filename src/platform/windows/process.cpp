@@ -67,6 +67,12 @@ std::string lastErrorText(DWORD error) {
     return message.empty() ? "error " + std::to_string(error) : cp437FromWide(message);
 }
 
+// The console's output code page; the ANSI one without a console.
+UINT outputCodePage() {
+    const UINT codePage = GetConsoleOutputCP();
+    return codePage != 0 ? codePage : GetACP();
+}
+
 }  // namespace
 
 void setVariable(const char* name, const std::string& value) {
@@ -83,11 +89,19 @@ std::string variable(const char* name) {
 
 std::string localeText(std::string_view text) {
     const std::wstring wide = wideFromCp437(text);
-    UINT codePage = GetConsoleOutputCP();
-    if (codePage == 0) {
-        codePage = GetACP();
-    }
+    const UINT codePage = outputCodePage();
     const int size = static_cast<int>(wide.size());
+    const int length =
+        WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+std::string argumentText(const std::string& argument) {
+    const std::wstring wide = widen(argument);
+    const int size = static_cast<int>(wide.size());
+    const UINT codePage = outputCodePage();
     const int length =
         WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(length), '\0');

@@ -13,7 +13,7 @@ if(TMUX)
     if(NOT case MATCHES "^lib(_.+)?$")
       add_test(NAME e2e-windows.${case} COMMAND bash ${script} $<TARGET_FILE:bootmenu>)
       set_tests_properties(e2e-windows.${case} PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED wine
-        RESOURCE_LOCK wine_drive_c)
+        RESOURCE_LOCK wine_drive_c SKIP_RETURN_CODE 77)
     endif()
   endforeach()
 endif()

@@ -30,6 +30,12 @@ void say(const std::string& line) {
     std::fprintf(stderr, "bootmenu: %s\n", platform::localeText(line).c_str());
 }
 
+// The same for a message that begins with a name the user gave (an argument, a variable).
+void sayAbout(const std::string& name, const std::string& line) {
+    std::fprintf(stderr, "bootmenu: %s%s\n", platform::argumentText(name).c_str(),
+                 platform::localeText(line).c_str());
+}
+
 // Standard output must have taken everything: a full disk is a failure. A reader that has
 // gone away (a pipe into head) wanted no more, and needs no message.
 int finishOutput(int status) {
@@ -57,9 +63,18 @@ void setVariables(const cli::Options& options) {
     }
 }
 
+// An argument as a path: its bytes on POSIX; on Windows the arguments come as UTF-8.
+std::filesystem::path argumentPath(const std::string& text) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+    return std::filesystem::path(text);
+#endif
+}
+
 bool changeDirectory(const std::string& dir) {
     std::error_code ec;
-    std::filesystem::current_path(dir, ec);
+    std::filesystem::current_path(argumentPath(dir), ec);
     if (!ec) {
         return true;
     }
@@ -67,20 +82,20 @@ bool changeDirectory(const std::string& dir) {
         ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory
             ? platform::FileError::PathNotFound
             : platform::fileErrorFrom(ec);
-    say(dir + ": " + std::string(console::messageFor(error)));
+    sayAbout(dir, ": " + std::string(console::messageFor(error)));
     return false;
 }
 
 // After F10 or --apply: the user's restart program takes the process over.
 int restart(int slot) {
-    const char* named = std::getenv("BOOTMENU_RESTART");
-    if (named == nullptr || *named == '\0' || slot == 0) {
+    const std::string program = platform::variable("BOOTMENU_RESTART");
+    if (program.empty() || slot == 0) {
         return 0;
     }
-    const std::string program = named;
     std::fflush(stdout);
     const std::string reason = platform::startRestartProgram(program, slot);
-    say("cannot start " + program + ": " + reason);
+    std::fprintf(stderr, "bootmenu: cannot start %s: %s\n", platform::argumentText(program).c_str(),
+                 platform::localeText(reason).c_str());
     return 1;
 }
 
@@ -136,10 +151,7 @@ int runMenu() {
     return status == 0 ? restart(slot) : status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int run(const std::vector<std::string_view>& args) {
     const cli::Parsed parsed = cli::parseOptions(args);
     if (!parsed.ok()) {
         std::fprintf(stderr, "bootmenu: %s\nTry 'bootmenu --help'.\n", parsed.error.c_str());
@@ -159,16 +171,28 @@ int main(int argc, char** argv) {
     if (options.directory && !changeDirectory(*options.directory)) {
         return 1;
     }
-#ifdef _WIN32
-    // The system's interpreter copies to the system's drive C: no other can stand for it.
-    if (options.driveC) {
-        say("--drive-c: drive C is the system's drive C on Windows");
-        return kUsageError;
-    }
-#endif
     setVariables(options);
     if (options.action == cli::Action::Menu) {
         return runMenu();
     }
     return runWithoutTerminal(options);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows passes the arguments as UTF-16: taken on as UTF-8, so that no name outside the
+// system's ANSI code page is lost.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> utf8;
+    for (int i = 1; i < argc; ++i) {
+        const std::u8string text = std::filesystem::path(argv[i]).u8string();
+        utf8.emplace_back(text.begin(), text.end());
+    }
+    return run(std::vector<std::string_view>(utf8.begin(), utf8.end()));
+}
+#else
+int main(int argc, char** argv) {
+    return run(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}
+#endif

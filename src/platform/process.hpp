@@ -17,13 +17,20 @@ std::unique_ptr<Platform> openPlatform(std::string& error);
 // go nowhere and no key ever comes.
 std::unique_ptr<Platform> openPlatformWithoutTerminal();
 
-// Sets an environment variable, for the platform and for programs started later.
+// Sets an environment variable, for the platform and for programs started later. Its value is
+// in the encoding of the program's arguments: their bytes on POSIX, UTF-8 on Windows.
 void setVariable(const char* name, const std::string& value);
+// An environment variable's value in that encoding; empty when it is not set.
+std::string variable(const char* name);
 
 // Code page 437 text in the character set of the program's output (standard output and
 // standard error). Control codes are not turned into glyphs here; the caller chose what
 // they become.
 std::string localeText(std::string_view text);
+
+// An argument (or a variable the options set, see setVariable) in the character set of the
+// program's output, for a message that names it.
+std::string argumentText(const std::string& argument);
 
 // Replaces the process with program (a path, or a name looked up on PATH), its only argument
 // the slot number. Returns only when the program could not be started, with the reason.

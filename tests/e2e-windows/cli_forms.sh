@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The command-line forms of bootmenu.exe without a console: --apply copies a slot's pair
-# through cmd.exe onto the system's drive C, --list then marks it active, the restart program
-# takes over after an --apply, and --drive-c is refused.
+# The command-line forms of bootmenu.exe without a console: --apply copies a slot's pair onto
+# the system's drive C, --list then marks it active, the restart program takes over after an
+# --apply (the package's DOSBox example too), and --drive-c names a folder as drive C instead;
+# --help names Windows' defaults.
 source "$(dirname "$0")/lib.sh"
 use_demo
 cd "$RUN" || exit 1
@@ -17,8 +18,26 @@ status=$?
 [ "$status" = 3 ] || fail "restart program: status $status: $(cat "$WORK/out")"
 [ "$(tr -d '\r' <restarted.txt)" = "slot 2" ] || fail "restart program: [$(cat restarted.txt)]"
 cmp sysexec.002 "$DRIVE_C/autoexec.bat" || fail "autoexec.bat is not sysexec.002"
-wine "$BIN" --drive-c /elsewhere --list </dev/null >"$WORK/out" 2>&1
-status=$?
-[ "$status" = 2 ] || fail "--drive-c: status $status"
-grep -q "drive C is the system's drive C" "$WORK/out" || fail "--drive-c: $(cat "$WORK/out")"
+mkdir "$WORK/c"
+wine "$BIN" --drive-c "$(winpath "$WORK/c")" --apply 5 </dev/null >"$WORK/out" 2>&1 ||
+    fail "--drive-c: $(cat "$WORK/out")"
+cmp sysexec.005 "$WORK/c/autoexec.bat" || fail "--drive-c: autoexec.bat is not sysexec.005"
+cmp sysexec.002 "$DRIVE_C/autoexec.bat" || fail "--drive-c: the system's drive C was written"
+# The DOSBox restart example of the package, with a batch file standing in for DOSBox: it is
+# given drive C's folder to mount (ending in "\.", so no backslash comes before a quote).
+printf '@echo off\r\n>dosbox-args.txt echo %%*\r\n' >fakebox.bat
+DOSBOX=fakebox.bat wine "$BIN" --drive-c "$(winpath "$WORK/c")" \
+    --restart "$(winpath "$ROOT/examples/dosbox-restart.bat")" --apply 3 </dev/null >"$WORK/out" 2>&1 ||
+    fail "the DOSBox restart example: $(cat "$WORK/out")"
+want="-noconsole -c \"mount c \"\"$(winpath "$WORK/c")\\.\"\"\" -c \"c:\" -c \"call autoexec.bat\""
+[ "$(tr -d '\r' <dosbox-args.txt)" = "$want" ] || fail "DOSBox was started with [$(cat dosbox-args.txt)]"
+grep -q 'Restarting with configuration 3' "$WORK/out" || fail "the example did not say so: $(cat "$WORK/out")"
+# A message names the folder the user gave as given, in the output's code page (without a
+# console, the ANSI one: é is 0xE9).
+wine "$BIN" -C "$(winpath "$WORK/café")" --list </dev/null >"$WORK/out" 2>&1 && fail "-C: a missing folder"
+grep -q "caf"$'\xe9'": Path not found" "$WORK/out" || fail "-C: $(od -c "$WORK/out" | head -4)"
+wine "$BIN" --help </dev/null | tr -d '\r' >"$WORK/help" || fail "--help failed"
+grep -q 'default: C:\\)' "$WORK/help" || fail "--help: no default drive C: $(cat "$WORK/help")"
+grep -q 'default: LPT1' "$WORK/help" || fail "--help: no default printer"
+grep -q -e '/dev/lp0' -e 'disk image' "$WORK/help" && fail "--help names what Windows does not take"
 pass

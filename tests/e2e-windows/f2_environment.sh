@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# F2 lists the environment as cmd.exe's "set" writes it: the recognised variables on their
-# lines, the search path in its grid; a key goes back to the menu, and the listing is removed.
+# F2 lists the process's environment as the program's own "set" writes it: the recognised
+# variables on their lines, the search path in its grid; a key goes back to the menu, and the
+# listing is removed.
 source "$(dirname "$0")/lib.sh"
 use_demo
-start_program 'PROMPT=$P$G' 'TEMP=C:\\TEMP'
+start_program "PROMPT='\$P\$G'" 'TEMP=C:\\TEMP'
 wait_for_text 'm a k e  y o u r' || fail "no menu"
 keys F2
 wait_for_text 'Current Environment Variables' 20 || fail "no environment screen"
 wait_for_text 'Press a key to continue' 20 || fail "no key prompt"
 screen | grep -q 'Prompt is set to\.*\$P\$G' || fail "PROMPT is not listed"
 screen | grep -q 'C:\\windows\\system32' || fail "the search path is not in its grid"
+screen | grep -qi 'Command.com Specification is\.*C:\\windows\\system32\\cmd.exe' || fail "COMSPEC is not listed"
 keys Enter
 wait_for_text 'm a k e  y o u r' 20 || fail "not back at the menu"
 [ -e "$RUN/config.000" ] && fail "the listing is left behind"

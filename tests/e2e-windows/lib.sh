@@ -24,23 +24,46 @@ WAIT_LIMIT=20  # Wine starts slowly
 source "$ROOT/tests/e2e/lib_tmux.sh"
 
 
+# A path of this machine as the program under Wine names it (drive Z: is the root).
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
 e2e_cleanup() {
     tm kill-server 2>/dev/null
     rm -rf "$WORK" "$DRIVE_C/autoexec.bat" "$DRIVE_C/config.sys"
 }
 trap e2e_cleanup EXIT
 
-# Runs the program under Wine in a shell of an 80x25 terminal, with the given extra
-# environment ("NAME=value" words). The exit status lands in $WORK/status.
+# Runs the program under Wine in a shell of an 80x25 terminal (COLS x ROWS when set), with the
+# given extra environment ("NAME=value" words) and the arguments in ARGS (words, already quoted
+# for the shell), after the shell command BEFORE (default: clear). The exit status lands in
+# $WORK/status.
 start_program() {
-    tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 -c "$RUN" \
+    tm -f /dev/null new-session -d -s "$SESSION" -x "${COLS:-80}" -y "${ROWS:-25}" -c "$RUN" \
         "env -i HOME=$WORK HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 PATH=/usr/bin:/bin WINEPREFIX=$WINEPREFIX WINEDEBUG=-all PS1='$ ' bash --norc --noprofile -i"
     tm set-option -t "$SESSION" status off >/dev/null
     wait_for_text '\$' 5 || fail "the shell did not start"
-    tm send-keys -t "$SESSION" -l "clear; env $* wine '$BIN'; echo \$? > '$WORK/status'"
+    tm send-keys -t "$SESSION" -l "${BEFORE:-clear}; env $* wine '$BIN' ${ARGS:-}; echo \$? > '$WORK/status'"
     tm send-keys -t "$SESSION" Enter
 }
 
+# The process of bootmenu.exe under the pane's shell (Wine's loader becomes it).
+program_pid() {
+    local shell pid
+    shell=$(tm display-message -p -t "$SESSION" '#{pane_pid}')
+    pid=$(ps -o pid= --ppid "$shell" | head -n 1 | tr -d ' ')
+    [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = bootmenu.exe ] || return 1
+    echo "$pid"
+}
+
+# Presses a key until the program has ended (a report drops what is typed for a moment).
+press_until_exit() {
+    local i
+    for ((i = 0; i < 40; i++)); do
+        [ -s "$WORK/status" ] && return 0
+        keys "${1:-Enter}"
+        sleep 0.25
+    done
+}
 
 expect_status() {
     local want=$1 i

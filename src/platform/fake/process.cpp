@@ -23,15 +23,6 @@ std::map<std::string, std::string>& setVariables() {
     return variables;
 }
 
-std::string variable(const std::string& name) {
-    const auto set = setVariables().find(name);
-    if (set != setVariables().end()) {
-        return set->second;
-    }
-    const char* value = std::getenv(name.c_str());
-    return value != nullptr ? value : "";
-}
-
 std::unique_ptr<Platform> openFake() {
     auto machine = std::make_unique<FakePlatform>();
     const std::string driveC = variable("BOOTMENU_DRIVE_C");
@@ -55,6 +46,15 @@ void setVariable(const char* name, const std::string& value) {
     setVariables()[name] = value;
 }
 
+std::string variable(const char* name) {
+    const auto set = setVariables().find(name);
+    if (set != setVariables().end()) {
+        return set->second;
+    }
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 std::string localeText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -67,6 +67,10 @@ std::string localeText(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string argumentText(const std::string& argument) {
+    return argument;
 }
 
 std::string startRestartProgram(const std::string& /*program*/, int /*slot*/) {

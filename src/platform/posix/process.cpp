@@ -17,6 +17,11 @@ void setVariable(const char* name, const std::string& value) {
     ::setenv(name, value.c_str(), 1);
 }
 
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 std::string localeText(std::string_view text) {
     // The character set comes from the environment's locale; the program itself keeps the
     // "C" locale for everything else.
@@ -39,6 +44,10 @@ std::string localeText(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string argumentText(const std::string& argument) {
+    return argument;  // the bytes the caller gave, in the caller's own character set
 }
 
 std::string startRestartProgram(const std::string& program, int slot) {

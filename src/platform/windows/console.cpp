@@ -4,34 +4,15 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <vector>
 
 #include "platform/cp437.hpp"
 #include "platform/stop_request.hpp"
 #include "platform/windows/console_keys.hpp"
+#include "platform/windows/control.hpp"
 
 namespace platform::windows {
 namespace {
-
-// What the control handler notes for the program's thread; it also signals gWake, so that a
-// wait for input returns at once.
-std::atomic<int> gBreaks{0};
-std::atomic<bool> gHangup{false};
-HANDLE gWake = nullptr;
-
-BOOL WINAPI onControl(DWORD event) {
-    if (event == CTRL_C_EVENT) {
-        ++gBreaks;  // the break key, read as Ctrl+C
-    } else {
-        gHangup = true;  // Ctrl+Break, the window closed, a logoff or shutdown
-        requestStop();
-    }
-    if (gWake != nullptr) {
-        SetEvent(gWake);
-    }
-    return TRUE;
-}
 
 WORD attributeOf(Colour colour) {
     // The console has no blinking text: a blinking colour shows as its steady form.
@@ -39,8 +20,21 @@ WORD attributeOf(Colour colour) {
 }
 
 constexpr DWORD kCursorSizeUnderline = 15;
-constexpr int kInputStepMs = 20;
 constexpr DWORD kCursorSizeBlock = 100;
+
+// A blank in the terminal's own colours: what a row printed below the shell's output ends
+// without (light grey on black stands for those colours).
+bool isPlain(const Cell& cell) {
+    return (cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF) && (cell.colour.bg & 7) == 0;
+}
+
+int plainRowLength(const Frame& frame, int row) {
+    int length = kCols;
+    while (length > 0 && isPlain(frame.at(row, length))) {
+        --length;
+    }
+    return length;
+}
 
 }  // namespace
 
@@ -83,8 +77,7 @@ std::unique_ptr<Console> Console::open(std::string& error) {
     SetConsoleMode(state->in, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
     // No wrap at the end of a line: a character in the last column never scrolls the window.
     SetConsoleMode(state->out, state->outMode & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT));
-    gWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    SetConsoleCtrlHandler(onControl, TRUE);
+    installControlHandler(/*breaksAsKeys=*/true);
     return std::unique_ptr<Console>(new Console(std::move(state)));
 }
 
@@ -93,12 +86,18 @@ Console::~Console() {
 }
 
 void Console::restore() {
-    SetConsoleCtrlHandler(onControl, FALSE);
+    installControlHandler(/*breaksAsKeys=*/false);
     SetConsoleMode(state_->in, state_->inMode);
     SetConsoleMode(state_->out, state_->outMode);
     SetConsoleCursorInfo(state_->out, &state_->cursor);
     SetConsoleTextAttribute(state_->out, state_->attributes);
-    if (shown_) {
+    if (belowRows_ > 0) {
+        // Below the shell's output: the prompt comes on the line after the program's.
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (GetConsoleScreenBufferInfo(state_->out, &info) && info.dwCursorPosition.X > 0) {
+            writeText(L"\r\n");
+        }
+    } else if (shown_) {
         // The shell goes on where the last frame left the cursor.
         CONSOLE_SCREEN_BUFFER_INFO info{};
         if (GetConsoleScreenBufferInfo(state_->out, &info)) {
@@ -110,10 +109,6 @@ void Console::restore() {
     }
     CloseHandle(state_->in);
     CloseHandle(state_->out);
-    if (gWake != nullptr) {
-        CloseHandle(gWake);
-        gWake = nullptr;
-    }
 }
 
 bool Console::windowLargeEnough() {
@@ -148,7 +143,14 @@ bool Console::windowLargeEnough() {
 }
 
 void Console::present(const Frame& frame) {
-    if (hungUp_ || !windowLargeEnough()) {
+    if (hungUp_) {
+        return;
+    }
+    if (frame.belowShell) {
+        presentBelowShell(frame);
+        return;
+    }
+    if (!windowLargeEnough()) {
         return;
     }
     notice_ = false;
@@ -156,6 +158,10 @@ void Console::present(const Frame& frame) {
     if (!GetConsoleScreenBufferInfo(state_->out, &info)) {
         return;
     }
+    if (!shown_) {
+        clearWindow(info);
+    }
+    belowRows_ = 0;
     const SHORT left = info.srWindow.Left;
     const SHORT top = info.srWindow.Top;
     std::array<CHAR_INFO, kCols> line{};
@@ -175,6 +181,117 @@ void Console::present(const Frame& frame) {
                         static_cast<SHORT>(left + kCols - 1), static_cast<SHORT>(top + row - 1)};
         WriteConsoleOutputW(state_->out, line.data(), COORD{kCols, 1}, COORD{0, 0}, &area);
     }
+    showCursor(frame, left, top);
+    shown_ = frame;
+}
+
+void Console::clearWindow(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+    // The whole window, beyond the 80x25 cells too: nothing of what it showed stays beside or
+    // below the screen. A console that shows its buffer on a terminal (Wine's) sends only the
+    // cells that change in the buffer, which it holds blank whatever the terminal shows: each
+    // cell is marked first, so that the blank written after it is sent.
+    const SMALL_RECT& window = info.srWindow;
+    const DWORD width = static_cast<DWORD>(window.Right - window.Left + 1);
+    for (const wchar_t fill : {L'.', L' '}) {
+        for (SHORT y = window.Top; y <= window.Bottom; ++y) {
+            DWORD done = 0;
+            FillConsoleOutputCharacterW(state_->out, fill, width, COORD{window.Left, y}, &done);
+            FillConsoleOutputAttribute(state_->out, state_->attributes, width,
+                                       COORD{window.Left, y}, &done);
+        }
+    }
+}
+
+void Console::presentBelowShell(const Frame& frame) {
+    // Before anything has cleared the screen (a failure reported at start-up): the rows are
+    // written as text where the console's cursor stands, below what the window shows, up to
+    // the cursor's row or the last that is not blank. Moving down is a line feed, moving
+    // within a row a carriage return: a console that shows the program on a terminal (Wine's)
+    // places such text after the shell's output too.
+    int rows = std::clamp(frame.cursorRow, 1, kRows);
+    for (int row = kRows; row > rows; --row) {
+        if (plainRowLength(frame, row) > 0) {
+            rows = row;
+            break;
+        }
+    }
+    if (belowRows_ == 0) {
+        shown_.reset();
+        printed_ = Frame{};
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (GetConsoleScreenBufferInfo(state_->out, &info) && info.dwCursorPosition.X > 0) {
+            writeText(L"\r\n");
+        }
+        belowRows_ = 1;
+        belowRow_ = 1;
+    }
+    for (int row = 1; row <= rows; ++row) {
+        const bool printed = row <= belowRows_;
+        if (printed &&
+            std::equal(&frame.at(row, 1), &frame.at(row, 1) + kCols, &printed_.at(row, 1))) {
+            continue;
+        }
+        const int oldLength = printed ? plainRowLength(printed_, row) : 0;
+        goToBelowRow(row);
+        writeBelowCells(frame, row, std::max(plainRowLength(frame, row), oldLength));
+    }
+    goToBelowRow(std::clamp(frame.cursorRow, 1, rows));
+    writeBelowCells(frame, belowRow_, std::clamp(frame.cursorCol, 1, kCols) - 1);
+    CONSOLE_CURSOR_INFO cursor{kCursorSizeUnderline, frame.cursor != CursorShape::Hidden};
+    SetConsoleCursorInfo(state_->out, &cursor);
+    printed_ = frame;
+}
+
+void Console::goToBelowRow(int row) {
+    if (row > belowRow_) {
+        for (; belowRow_ < row; ++belowRow_) {
+            writeText(L"\n");  // at the buffer's end a line feed scrolls, as the shell's output
+        }
+        belowRows_ = std::max(belowRows_, row);
+        writeText(L"\r");
+        return;
+    }
+    if (row < belowRow_) {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (GetConsoleScreenBufferInfo(state_->out, &info)) {
+            SetConsoleCursorPosition(
+                state_->out,
+                COORD{0, static_cast<SHORT>(info.dwCursorPosition.Y - belowRow_ + row)});
+        }
+        belowRow_ = row;
+    }
+    writeText(L"\r");
+}
+
+void Console::writeBelowCells(const Frame& frame, int row, int length) {
+    // Cells in their colours; a blank in the terminal's own colours in the console's own.
+    std::wstring text;
+    WORD colour = 0;
+    bool started = false;
+    for (int col = 1; col <= length; ++col) {
+        const Cell& cell = frame.at(row, col);
+        const WORD want = isPlain(cell) ? state_->attributes : attributeOf(cell.colour);
+        if (!started || want != colour) {
+            writeText(text);
+            text.clear();
+            SetConsoleTextAttribute(state_->out, want);
+            colour = want;
+            started = true;
+        }
+        text += isPlain(cell) ? L' ' : static_cast<wchar_t>(cp437::kToUnicode[cell.ch]);
+    }
+    writeText(text);
+    SetConsoleTextAttribute(state_->out, state_->attributes);
+}
+
+void Console::writeText(std::wstring_view text) {
+    DWORD written = 0;
+    if (!text.empty()) {
+        WriteConsoleW(state_->out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+}
+
+void Console::showCursor(const Frame& frame, SHORT left, SHORT top) {
     CONSOLE_CURSOR_INFO cursor{kCursorSizeUnderline, TRUE};
     if (frame.cursor == CursorShape::Hidden) {
         cursor.bVisible = FALSE;
@@ -185,7 +302,6 @@ void Console::present(const Frame& frame) {
     const int col = std::min(frame.cursorCol, kCols);
     SetConsoleCursorPosition(state_->out, COORD{static_cast<SHORT>(left + col - 1),
                                                 static_cast<SHORT>(top + frame.cursorRow - 1)});
-    shown_ = frame;
 }
 
 void Console::takeRecords() {
@@ -228,11 +344,10 @@ void Console::takeRecords() {
 }
 
 void Console::waitForInput(int waitMs) {
-    // The console's input handle is not signalled for every record under every console
-    // (Wine's is not): the wait is cut into short steps that look for records themselves.
-    const HANDLE handles[] = {state_->in, gWake};
-    const DWORD limit =
-        waitMs < 0 || waitMs > kInputStepMs ? kInputStepMs : static_cast<DWORD>(waitMs);
+    // Blocks until a record arrives or a control event wakes the program: no processor time
+    // while the user reads the screen.
+    const HANDLE handles[] = {state_->in, wakeEvent()};
+    const DWORD limit = waitMs < 0 ? INFINITE : static_cast<DWORD>(waitMs);
     const DWORD got = WaitForMultipleObjects(2, handles, FALSE, limit);
     if (got == WAIT_FAILED) {
         hungUp_ = true;
@@ -245,13 +360,13 @@ Input Console::readKey(int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        if (gHangup || stopRequested()) {
+        if (hangupSeen() || stopRequested()) {
             hungUp_ = true;
         }
         if (hungUp_) {
             return Input{InputKind::Hangup, {}};
         }
-        for (int breaks = gBreaks.exchange(0); breaks > 0; --breaks) {
+        for (int breaks = takeBreaks(); breaks > 0; --breaks) {
             ready_.push_back(Input{InputKind::Key, ordinary(3)});
         }
         takeRecords();
@@ -283,17 +398,17 @@ void Console::pause(int ms) {
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || gHangup) {
+        if (left.count() <= 0 || hangupSeen()) {
             return;
         }
-        WaitForSingleObject(gWake, static_cast<DWORD>(left.count()));
+        WaitForSingleObject(wakeEvent(), static_cast<DWORD>(left.count()));
     }
 }
 
 void Console::discardInput() {
     takeRecords();
     ready_.clear();
-    gBreaks = 0;
+    dropBreaks();
     FlushConsoleInputBuffer(state_->in);
 }
 

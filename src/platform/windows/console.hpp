@@ -3,12 +3,15 @@
 // colours, keys read as key records, Ctrl+C through the console's control handler. The
 // console's modes and cursor are put back as they were when the program ends.
 
+#include <windows.h>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.hpp"
 
@@ -40,6 +43,12 @@ class Console {
     void waitForInput(int waitMs);
     void takeRecords();
     bool windowLargeEnough();
+    void clearWindow(const CONSOLE_SCREEN_BUFFER_INFO& info);
+    void presentBelowShell(const Frame& frame);
+    void goToBelowRow(int row);
+    void writeBelowCells(const Frame& frame, int row, int length);
+    void writeText(std::wstring_view text);
+    void showCursor(const Frame& frame, SHORT left, SHORT top);
     void restore();
 
     std::unique_ptr<State> state_;
@@ -48,6 +57,10 @@ class Console {
     char16_t pendingHigh_ = 0;
     bool hungUp_ = false;
     bool notice_ = false;  // the window shows the size notice
+    // Printed below the shell's output: the frame, the rows so far, the cursor's row.
+    Frame printed_;
+    int belowRows_ = 0;
+    int belowRow_ = 0;
 };
 
 }  // namespace platform::windows

@@ -1,4 +1,4 @@
-// Files on Windows: DOS names are the system's own (drive C is a directory, names are looked
+// Files on Windows: DOS names are the system's own (drive C is a folder, names are looked
 // up without regard to case by the file system), plain sequential reads, and writes that go
 // through a temporary file put in the target's place by ReplaceFileW or MoveFileExW.
 
@@ -17,6 +17,7 @@
 #include "platform/dos_name.hpp"
 #include "platform/stop_request.hpp"
 #include "platform/windows/errors.hpp"
+#include "platform/windows/text.hpp"
 
 namespace platform {
 
@@ -196,6 +197,7 @@ FileError fileErrorFromWin32(std::uint32_t error) {
 }  // namespace windows
 
 using windows::fileErrorFromWin32;
+using windows::wideFromCp437;
 
 bool isDirectory(const fs::path& path) {
     const DWORD attributes = attributesOf(path);
@@ -290,7 +292,7 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     // or is a file, needs saying.
     const auto& parts = dos.parts;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        path /= std::string(parts[i]);
+        path /= wideFromCp437(parts[i]);  // a DOS name's characters are code page 437
         path = asStored(path);
         if (i + 1 < parts.size() && !isDirectory(path)) {
             return {path, FileError::PathNotFound};

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/windows/text.hpp"
@@ -14,11 +16,21 @@ namespace {
 using windows::cp437FromWide;
 using windows::wideFromCp437;
 
+// The program's own text on Windows (arguments, the variables the options set) is UTF-8.
 std::wstring widen(const std::string& text) {
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
     std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), length);
+    return out;
+}
+
+std::string narrow(std::wstring_view text) {
+    const int size = static_cast<int>(text.size());
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), length, nullptr, nullptr);
     return out;
 }
 
@@ -55,21 +67,41 @@ std::string lastErrorText(DWORD error) {
     return message.empty() ? "error " + std::to_string(error) : cp437FromWide(message);
 }
 
+// The console's output code page; the ANSI one without a console.
+UINT outputCodePage() {
+    const UINT codePage = GetConsoleOutputCP();
+    return codePage != 0 ? codePage : GetACP();
+}
+
 }  // namespace
 
 void setVariable(const char* name, const std::string& value) {
+    // The C runtime keeps a copy of the environment, which _wgetenv() reads; it passes the
+    // change on to the system's, which programs started later inherit.
+    _wputenv_s(widen(name).c_str(), widen(value).c_str());
     SetEnvironmentVariableW(widen(name).c_str(), widen(value).c_str());
-    // The C runtime keeps a copy of the environment: getenv() must see the change too.
-    _putenv_s(name, value.c_str());
+}
+
+std::string variable(const char* name) {
+    const wchar_t* value = _wgetenv(widen(name).c_str());
+    return value != nullptr ? narrow(value) : std::string();
 }
 
 std::string localeText(std::string_view text) {
     const std::wstring wide = wideFromCp437(text);
-    UINT codePage = GetConsoleOutputCP();
-    if (codePage == 0) {
-        codePage = GetACP();
-    }
+    const UINT codePage = outputCodePage();
     const int size = static_cast<int>(wide.size());
+    const int length =
+        WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+std::string argumentText(const std::string& argument) {
+    const std::wstring wide = widen(argument);
+    const int size = static_cast<int>(wide.size());
+    const UINT codePage = outputCodePage();
     const int length =
         WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(length), '\0');

@@ -3,13 +3,17 @@
 #include <io.h>
 #include <windows.h>
 
+#include <array>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
+#include "platform/interpreter.hpp"
 #include "platform/process.hpp"
 #include "platform/test_pace.hpp"
+#include "platform/windows/control.hpp"
 #include "platform/windows/environment.hpp"
 #include "platform/windows/equipment.hpp"
-#include "platform/windows/shell.hpp"
 
 namespace platform {
 namespace {
@@ -30,7 +34,15 @@ std::unique_ptr<WindowsPlatform> WindowsPlatform::open(std::string& error) {
 }
 
 std::unique_ptr<WindowsPlatform> WindowsPlatform::openWithoutTerminal() {
+    // Ctrl+C, Ctrl+Break and a closed window end a command-line form through its usual way
+    // out too: a copy under way is abandoned and its temporary file removed.
+    windows::installControlHandler(/*breaksAsKeys=*/false);
     return std::unique_ptr<WindowsPlatform>(new WindowsPlatform(nullptr));
+}
+
+WindowsPlatform::~WindowsPlatform() {
+    console_.reset();  // the console's modes, cursor and colours as they were
+    windows::cleanedUp();
 }
 
 void WindowsPlatform::present(const Frame& frame) {
@@ -70,7 +82,8 @@ bool WindowsPlatform::interactive() {
 }
 
 CommandResult WindowsPlatform::runCommand(std::string_view line) {
-    return windows::runShellCommand(line, driveC());
+    // The program's own interpreter, as on every platform: no other program is started.
+    return interpret(line, InterpreterContext{driveC(), environment()});
 }
 
 std::vector<std::string> WindowsPlatform::environment() {
@@ -78,8 +91,9 @@ std::vector<std::string> WindowsPlatform::environment() {
 }
 
 std::filesystem::path WindowsPlatform::driveC() {
-    // The interpreter copies to the system's drive C itself, so the program's checks look there.
-    return std::filesystem::path(L"C:\\");
+    const wchar_t* named = _wgetenv(L"BOOTMENU_DRIVE_C");
+    return named != nullptr && *named != L'\0' ? std::filesystem::path(named)
+                                               : std::filesystem::path(L"C:\\");
 }
 
 PrinterStatus WindowsPlatform::printerOpen() {
@@ -92,15 +106,23 @@ EquipmentInfo WindowsPlatform::readEquipment() {
 
 void WindowsPlatform::warmRestart(std::span<const std::uint8_t, 16> routine, int slot) {
     // A Windows program cannot reach the PC's firmware: the start-up files are durable already
-    // (each copy was checked on the disk), the volume of drive C is flushed where the system
-    // lets this user, and the caller ends the program for the restart program to take over.
+    // (each was flushed before it replaced its target), the volume that holds drive C is
+    // flushed where the system lets this user, and the caller ends the program for the
+    // restart program to take over.
     (void)routine;
-    const HANDLE volume =
-        CreateFileW(L"\\\\.\\C:", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, 0, nullptr);
-    if (volume != INVALID_HANDLE_VALUE) {
-        FlushFileBuffers(volume);
-        CloseHandle(volume);
+    std::array<wchar_t, MAX_PATH + 1> mount{};
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::absolute(driveC(), ec);
+    if (GetVolumePathNameW(dir.c_str(), mount.data(), static_cast<DWORD>(mount.size())) &&
+        mount[1] == L':') {
+        const std::wstring device = std::wstring(L"\\\\.\\") + mount[0] + L":";
+        const HANDLE volume =
+            CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+        if (volume != INVALID_HANDLE_VALUE) {
+            FlushFileBuffers(volume);
+            CloseHandle(volume);
+        }
     }
     restartSlot_ = slot;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The machine on Windows: the console, the working directory and the system's drive C, the
-// command interpreter COMSPEC names, the printer port and the equipment the system reports.
+// The machine on Windows: the console, the working directory and drive C (a folder:
+// BOOTMENU_DRIVE_C, else the system's C:\), the program's own command interpreter, the
+// printer port and the equipment the system reports.
 
 #include <memory>
 #include <string>
@@ -17,6 +18,10 @@ class WindowsPlatform final : public Platform {
     static std::unique_ptr<WindowsPlatform> open(std::string& error);
     // The machine without its console, for the command-line forms that show no screen.
     static std::unique_ptr<WindowsPlatform> openWithoutTerminal();
+    // Restores the console, then lets a control handler that waits for it end the process.
+    ~WindowsPlatform() override;
+    WindowsPlatform(const WindowsPlatform&) = delete;
+    WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
     void present(const Frame& frame) override;
     Input readKey(int timeoutMs) override;

@@ -245,8 +245,8 @@ std::string decodeWith(const std::vector<platform::posix::TerminalKey>& keys,
 TEST(TerminalKeys, TheTerminalsOwnSequencesComeFirst) {
     EXPECT_EQ(decodeWith(scoKeys(), "\x1b[M\x1b[N\x1b[O\x1b[P\x1b[V"), "f1 f2 f3 f4 f10");
     EXPECT_EQ(decodeWith(scoKeys(), "\x1b[I\x1b[G"), "pgup pgdn");
-    // Without the entry, CSI P is xterm's modified F1.
-    EXPECT_EQ(decode("\x1b[P"), "f1");
+    // Without the entry, CSI P is no key at all (xterm's F1 with a modifier is CSI 1;2P).
+    EXPECT_EQ(decode("\x1b[P"), "");
 }
 
 TEST(TerminalKeys, WhatTheEntryDoesNotNameGoesToTheBuiltInTable) {

@@ -452,7 +452,11 @@ TEST(Renderer, HighlightMoveIsCheap) {
     renderer.render(frames[0]);
     const std::string out = renderer.render(frames[1]);
     EXPECT_LT(out.size(), 90u) << out;
-    EXPECT_EQ(count(out, "m "), 2u) << out;  // the colour of each entry set once
+    // The colour of each entry set once; the blanks between the blinking words are passed
+    // over, not written with blinking switched off and on around each.
+    EXPECT_EQ(count(out, "96"), 1u) << out;
+    EXPECT_EQ(count(out, "97"), 1u) << out;
+    EXPECT_EQ(count(out, "25m"), 0u) << out;
 }
 
 struct ColourCase {
@@ -599,7 +603,7 @@ TEST(Renderer, BeforeTheFirstClearFramesArePrintedBelowTheShellsOutput) {
     out = renderer.render(frame);
     EXPECT_EQ(out, "\r\nHit any key\r\n");
     // Nothing above is touched: no clear, no absolute position.
-    EXPECT_EQ(renderer.leave(frame), "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h");
+    EXPECT_EQ(renderer.leave(frame), "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1l\x1b>");
 }
 
 TEST(Notice, FitsTheWindowItIsShownIn) {

@@ -79,15 +79,6 @@ constexpr std::array kAcsGlyphs{
     AcsGlyph{0xF2, 'z'}, AcsGlyph{0xE3, '{'}, AcsGlyph{0x9C, '}'}, AcsGlyph{0xFA, '~'},
 };
 
-char acsLetter(std::uint8_t code) {
-    for (const auto& glyph : kAcsGlyphs) {
-        if (glyph.code == code) {
-            return glyph.letter;
-        }
-    }
-    return 0;
-}
-
 bool containsNoCase(std::string_view text, std::string_view word) {
     auto same = [](char a, char b) { return lowerAscii(a) == lowerAscii(b); };
     return std::search(text.begin(), text.end(), word.begin(), word.end(), same) != text.end();
@@ -137,6 +128,15 @@ std::string steps(const std::string& one, const std::string& many, int n) {
 }
 
 }  // namespace
+
+char acsLetter(std::uint8_t code) {
+    for (const auto& glyph : kAcsGlyphs) {
+        if (glyph.code == code) {
+            return glyph.letter;
+        }
+    }
+    return 0;
+}
 
 bool localeIsUtf8(std::string_view locale) {
     return containsNoCase(locale, "utf-8") || containsNoCase(locale, "utf8");

@@ -77,6 +77,9 @@ struct TerminalCaps {
 bool localeIsUtf8(std::string_view locale);
 bool colortermIsTruecolor(std::string_view colorterm);
 
+// The VT100 line-drawing letter (acsc) that shows a code page 437 line character; 0 for none.
+char acsLetter(std::uint8_t code);
+
 // Expands a terminfo string with up to two parameters.
 std::string expand(const std::string& cap, int p1 = 0, int p2 = 0);
 

@@ -845,3 +845,70 @@ TEST(Notice, FitsTheWindowItIsShownIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Terminals that cannot shape their own cursor (no Ss, a cvvis that only blinks): the cursor
+// is drawn into the cell, underlined for overwrite and in swapped colours for insert, with
+// the terminal's own hidden, so that neither mode shows a cursor of the field's colour.
+TEST(Renderer, CursorDrawnWhereTheTerminalCannotShapeIt) {
+    for (const char* term : {"putty", "rxvt-unicode-256color", "screen-256color"}) {
+        const auto found = platform::posix::readTerminfo(term, -1, {});
+        ASSERT_TRUE(found);
+        VtRenderer renderer(found->caps);
+        renderer.setSize(25, 80);
+        Screen screen;
+        Frame frame = filled(Colour{15, 1});
+        put(frame, 14, 36, "(y/n)     ", Colour{15, 0});  // a black field on blue
+        frame.cursorRow = 14;
+        frame.cursorCol = 42;
+        frame.cursor = CursorShape::Underline;
+        std::string out = renderer.render(frame);
+        screen.feed(out);
+        EXPECT_NE(out.find(found->caps.civis), std::string::npos) << term;
+        EXPECT_TRUE(screen.at(14, 42).pen.underline) << term;
+        EXPECT_EQ(screen.at(14, 42).pen.bg, 0) << term;
+
+        frame.cursor = CursorShape::Block;
+        screen.feed(renderer.render(frame));
+        EXPECT_FALSE(screen.at(14, 42).pen.underline) << term;
+        EXPECT_NE(screen.at(14, 42).pen.bg, 0) << term << ": the block in the field's colour";
+
+        frame.cursorCol = 43;  // the cursor moves: the cell it left is plain again
+        screen.feed(renderer.render(frame));
+        EXPECT_EQ(screen.at(14, 42).pen.bg, 0) << term;
+        EXPECT_NE(screen.at(14, 43).pen.bg, 0) << term;
+
+        // On the way out the cell is plain and the terminal's own cursor shown.
+        out = renderer.leave(frame);
+        screen.feed(out);
+        EXPECT_EQ(screen.at(14, 43).pen.bg, 0) << term;
+        EXPECT_FALSE(screen.at(14, 43).pen.underline) << term;
+        EXPECT_NE(out.find(found->caps.cnorm), std::string::npos) << term;
+    }
+    // A terminal with DECSCUSR keeps its own cursor, shaped.
+    VtRenderer xterm(fullCaps());
+    Frame frame;
+    frame.cursor = CursorShape::Block;
+    const std::string out = xterm.render(frame);
+    EXPECT_NE(out.find("\x1b[1 q"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[4m"), std::string::npos);
+}
+
+// A terminal whose entry has Sync gets each full-screen redraw as one synchronized update.
+TEST(Renderer, FullRedrawsAreSynchronizedWhereTheEntryHasSync) {
+    TerminalCaps caps;
+    caps.sync = "\x1b[?2026%?%p1%{1}%-%tl%eh%;";
+    VtRenderer renderer(caps);
+    renderer.setSize(25, 80);
+    Frame frame = filled(Colour{15, 1});
+    std::string out = renderer.render(frame);
+    EXPECT_TRUE(out.starts_with("\x1b[?2026h")) << out;
+    EXPECT_TRUE(out.ends_with("\x1b[?2026l")) << out;
+    frame.at(3, 3).ch = 'x';
+    out = renderer.render(frame);
+    EXPECT_EQ(out.find("2026"), std::string::npos) << "a small change goes out as it is: " << out;
+    EXPECT_EQ(VtRenderer(fullCaps()).render(frame).find("2026"), std::string::npos);
+}
+
+}  // namespace

@@ -117,7 +117,11 @@ std::string whyUnreadable(const char* term) {
             if (dir.empty()) {
                 continue;
             }
-            const std::string path = dir + "/" + sub + "/" + name;
+            std::string path = dir;
+            path += '/';
+            path += sub;
+            path += '/';
+            path += name;
             const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             if (file >= 0) {
                 ::close(file);

@@ -3,7 +3,7 @@
 # entry, Delete and Insert work in a line entry both as st sends them in keypad mode
 # (CSI 3 ~, CSI 2 ~) and without it (CSI P, CSI 4 h), and CSI P at the menu is no F1; under
 # xterm's a bare CSI P is ignored. The program turns keypad transmit on when it starts and
-# off when it ends.
+# off whenever it gives the terminal back: at the end, at a stop, after a failure report.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_terminal.sh"
 use_demo
@@ -42,6 +42,27 @@ stop_recording
 grep -aq $'\e\[?1h\e=' "$WORK/out" || fail "keypad transmit was not turned on"
 last=$(grep -aoP '\x1b\[\?1[hl]\x1b[=>]' "$WORK/out" | tail -1 | cat -v)
 [ "$last" = '^[[?1l^[>' ] || fail "keypad transmit was left on: last '$last'"
+
+# Keypad transmit is given back on the other ways out too: a stop, and the failure report.
+keypad_left_off() {
+    local last
+    last=$(grep -aoP '\x1b\[\?1[hl]\x1b[=>]' "$WORK/out" | tail -1 | cat -v)
+    [ "$last" = '^[[?1l^[>' ] || fail "[$1] keypad transmit was left on: last '$last'"
+}
+start_recorded "TERM=st-256color"
+wait_for_text 'm a k e  y o u r' || fail "[stop] no menu"
+kill -TSTP "$(program_pid)"
+wait_for_text 'Stopped' || fail "[stop] the program did not stop"
+keypad_left_off stop
+tm kill-server
+mv "$RUN/bootmenu.da\$" "$WORK/menu"
+start_recorded "TERM=st-256color"
+wait_for_text 'Hit any key to return to system' || fail "[failure] no report"
+press_until_exit
+expect_status 1
+stop_recording
+keypad_left_off failure
+mv "$WORK/menu" "$RUN/bootmenu.da\$"
 
 # xterm's entry: CSI P is no key; the program goes on and the next key counts.
 start_recorded "TERM=xterm-256color"

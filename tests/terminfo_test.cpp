@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+#include "platform/keys.hpp"
 
 namespace {
 
@@ -68,7 +71,56 @@ TEST(Terminfo, KeysOfTheEntry) {
     EXPECT_TRUE(sco->caps.el.empty()) << "its erase resets the colours";
 }
 
+// The key of the given bytes among those the program takes for this terminal.
+std::string keyOf(const platform::posix::TerminalDescription& found, std::string_view bytes) {
+    for (const auto& key : found.keys) {
+        if (key.bytes == bytes) {
+            return platform::keyName(key.key);
+        }
+    }
+    return "";
+}
+
+TEST(Terminfo, WhatTheProgramAddsForStAndPutty) {
+    const auto st = readTerminfo("st-256color", -1, OutputWishes{});
+    ASSERT_TRUE(st);
+    EXPECT_EQ(keyOf(*st, "\x1b[3~"), "del");  // its entry, for keypad mode
+    EXPECT_EQ(keyOf(*st, "\x1b[P"), "del");   // without keypad mode
+    EXPECT_EQ(keyOf(*st, "\x1b[4h"), "ins");
+    EXPECT_EQ(st->caps.smkx, "\x1b[?1h\x1b=");
+    EXPECT_EQ(st->caps.rmkx, "\x1b[?1l\x1b>");
+
+    // PuTTY's keypad transmit sets DECCKM: Ctrl with an arrow comes as CSI D and CSI C.
+    const auto putty = readTerminfo("putty", -1, OutputWishes{});
+    ASSERT_TRUE(putty);
+    EXPECT_EQ(keyOf(*putty, "\x1bOD"), "left");
+    EXPECT_EQ(keyOf(*putty, "\x1b[D"), "ctrl+left");
+    EXPECT_EQ(keyOf(*putty, "\x1bOM"), "enter");  // kent, the keypad's Enter
+    EXPECT_EQ(putty->caps.enacs, "\x1b(B\x1b)0");
+
+    const auto xterm = readTerminfo("xterm-256color", -1, OutputWishes{});
+    ASSERT_TRUE(xterm);
+    EXPECT_EQ(keyOf(*xterm, "\x1b[P"), "");
+    EXPECT_EQ(keyOf(*xterm, "\x1b[D"), "");
+
+    // Where the last cell can be written: xenl, or insert-character.
+    const auto tmux = readTerminfo("tmux-256color", -1, OutputWishes{});
+    ASSERT_TRUE(tmux);
+    EXPECT_TRUE(tmux->caps.xenl && !tmux->caps.bce && tmux->caps.rmam.empty());
+    const auto ansi = readTerminfo("ansi", -1, OutputWishes{});
+    ASSERT_TRUE(ansi);
+    EXPECT_FALSE(ansi->caps.xenl);
+    EXPECT_EQ(ansi->caps.ich, "\x1b[%p1%d@");
+}
+
 TEST(Terminfo, TerminalsThatCannotShowTheMenu) {
+    std::string error;
+    EXPECT_FALSE(readTerminfo("no-such-terminal", -1, OutputWishes{}, &error));
+    EXPECT_EQ(error, "the terminal 'no-such-terminal' cannot show the menu");
+    EXPECT_FALSE(readTerminfo("dumb", -1, OutputWishes{}, &error));
+    EXPECT_EQ(error, "the terminal 'dumb' cannot show the menu");
+    EXPECT_FALSE(readTerminfo("", -1, OutputWishes{}, &error));
+    EXPECT_EQ(error, "the terminal cannot show the menu: TERM is not set");
     EXPECT_FALSE(readTerminfo("dumb", -1, OutputWishes{}));
     EXPECT_FALSE(readTerminfo("no-such-terminal", -1, OutputWishes{}));
     EXPECT_FALSE(readTerminfo("", -1, OutputWishes{}));

@@ -245,8 +245,8 @@ std::string decodeWith(const std::vector<platform::posix::TerminalKey>& keys,
 TEST(TerminalKeys, TheTerminalsOwnSequencesComeFirst) {
     EXPECT_EQ(decodeWith(scoKeys(), "\x1b[M\x1b[N\x1b[O\x1b[P\x1b[V"), "f1 f2 f3 f4 f10");
     EXPECT_EQ(decodeWith(scoKeys(), "\x1b[I\x1b[G"), "pgup pgdn");
-    // Without the entry, CSI P is xterm's modified F1.
-    EXPECT_EQ(decode("\x1b[P"), "f1");
+    // Without the entry, CSI P is no key at all (xterm's F1 with a modifier is CSI 1;2P).
+    EXPECT_EQ(decode("\x1b[P"), "");
 }
 
 TEST(TerminalKeys, WhatTheEntryDoesNotNameGoesToTheBuiltInTable) {
@@ -272,6 +272,87 @@ TEST(TerminalKeys, EightBitControlsOutsideUtf8) {
                          "A",
                          false),
               "unmappable A");  // in UTF-8 no key
+}
+
+}  // namespace
+
+namespace {
+
+using platform::posix::escWaitMs;
+using platform::posix::familyKeys;
+
+// Keys as a kind of terminal sends them in each of its modes, decoded with what the program
+// adds for that terminal (an entry's own keys come from terminfo and are tested there).
+struct FamilyCase {
+    std::string_view term;
+    bool applicationCursorKeys;  // keypad transmit on and DECCKM in it
+    std::string_view bytes;
+    std::string_view keys;
+};
+
+void PrintTo(const FamilyCase& c, std::ostream* os) {
+    *os << c.term << (c.applicationCursorKeys ? " (application) " : " (normal) ");
+    PrintTo(DecodeCase{c.bytes, c.keys}, os);
+}
+
+class FamilyDecoding : public testing::TestWithParam<FamilyCase> {};
+
+TEST_P(FamilyDecoding, GivesTheKeys) {
+    const FamilyCase& c = GetParam();
+    EXPECT_EQ(decodeWith(familyKeys(c.term, c.applicationCursorKeys), c.bytes), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    St, FamilyDecoding,
+    testing::Values(
+        // Keypad transmit on: xterm's forms.
+        FamilyCase{"st-256color", true, "\x1b[3~\x1b[2~\x1b[1;5F", "del ins ctrl+end"},
+        FamilyCase{"st-256color", true, "\x1bOP\x1b[21~\x1bOD", "f1 f10 left"},
+        // Keypad transmit off: its own forms, Delete never F1.
+        FamilyCase{"st-256color", false, "\x1b[P\x1b[4h\x1b[J", "del ins ctrl+end"},
+        FamilyCase{"st", false, "\x1b[M\x1b[2K\x1b[L\x1b[4l", "del del ins ins"},
+        FamilyCase{"st-256color", false, "\x1b[K\x1b[2J\x1b[H\x1b[4~", "end home home end"},
+        FamilyCase{"st-256color", false, "\x1b[D\x1b[2~\x1b[3~", "left ins del"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Putty, FamilyDecoding,
+    testing::Values(
+        // Ctrl with an arrow is the arrow in the other cursor-key mode.
+        FamilyCase{"putty", false, "\x1b[D\x1b[C\x1bOD\x1bOC", "left right ctrl+left ctrl+right"},
+        FamilyCase{"putty-256color", true, "\x1bOD\x1bOC\x1b[D\x1b[C",
+                   "left right ctrl+left ctrl+right"},
+        FamilyCase{"putty", true, "\x1bOA\x1b[A\x1bOB\x1b[B", "up up down down"},
+        // Its keyboard modes: ESC [n~ (the default), Linux, VT100+ (SS3 P to Y), xterm R6.
+        FamilyCase{"putty", true, "\x1b[11~\x1b[21~\x1b[[A\x1b[[E", "f1 f10 f1 f5"},
+        FamilyCase{"putty", true, "\x1bOP\x1bOT\x1bOX\x1bOY", "f1 f5 = f10"},
+        // SCO mode's F1 to F4 (CSI M to P) are no keys under an entry that does not name them:
+        // never F1, nor anything that ends the program.
+        FamilyCase{"putty", true, "\x1b[M\x1b[N\x1b[O\x1b[Px", "x"}));
+
+// Bytes that must never be F1 (nor F10) on the terminals where they mean something else.
+INSTANTIATE_TEST_SUITE_P(NeverF1, FamilyDecoding,
+                         testing::Values(FamilyCase{"xterm-256color", true, "\x1b[Pa", "a"},
+                                         FamilyCase{"xterm", false, "\x1b[P\x1b[Q\x1b[R\x1b[S", ""},
+                                         FamilyCase{"st-256color", false, "\x1b[P", "del"},
+                                         FamilyCase{"rxvt-unicode-256color", false, "\x1b[P", ""},
+                                         FamilyCase{"xterm", true, "\x1b[1;2P\x1b[1;5S",
+                                                    "f1 f4"},  // modified F1, F4
+                                         FamilyCase{"putty", false, "\x1b[1P", ""}));
+
+// The numeric keypad once keypad transmit is on.
+INSTANTIATE_TEST_SUITE_P(Keypad, Decoding,
+                         testing::Values(DecodeCase{"\x1bOM", "enter"},
+                                         DecodeCase{"\x1bOq\x1bOk\x1bOy", "1 + 9"},
+                                         DecodeCase{"\x1bOj\x1bOm\x1bOo\x1bOn", "* - / ."}));
+
+TEST(EscDelay, FollowsTheVariableInMilliseconds) {
+    EXPECT_EQ(escWaitMs(""), platform::posix::kEscTimeoutMs);
+    EXPECT_EQ(escWaitMs("300"), 300);
+    EXPECT_EQ(escWaitMs("0"), 0);
+    EXPECT_EQ(escWaitMs("99999"), platform::posix::kMaxEscWaitMs);
+    for (std::string_view bad : {"-5", "1e3", "fast", "12 ", "99999999999999"}) {
+        EXPECT_EQ(escWaitMs(bad), platform::posix::kEscTimeoutMs) << bad;
+    }
 }
 
 }  // namespace

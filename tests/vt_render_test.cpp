@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace {
 
@@ -100,7 +101,7 @@ struct Screen {
     struct Pen {
         int fg = -1;  // -1: the terminal's own colour
         int bg = -1;
-        bool bold = false, blink = false, reverse = false;
+        bool bold = false, blink = false, reverse = false, underline = false;
     };
     struct Shown {
         std::string glyph = " ";
@@ -112,14 +113,59 @@ struct Screen {
     bool acs = false;
     std::vector<std::string> sequences;  // every control sequence seen
 
+    // With a terminal's capabilities: it wraps (am, xenl) until told not to, its line-drawing
+    // set is selected with its own smacs and only after enacs where SO selects it, and an
+    // erase keeps the pen's blinking and bold, as some terminals draw them.
+    const TerminalCaps* caps = nullptr;
+    bool wraps = false, pendingWrap = false, insertMode = false;
+    bool g0Lines = false, g1Lines = false, shifted = false, sgrLines = false;
+
     Shown& at(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * 80 + c - 1)]; }
-    void erase(int r, int c) { at(r, c) = Shown{" ", Pen{-1, pen.bg, false, false, false}}; }
+    void erase(int r, int c) {
+        at(r, c) = Shown{" ", Pen{-1, pen.bg, caps && pen.bold, caps && pen.blink, false}};
+    }
+    bool linesSelected() const { return (shifted ? g1Lines : g0Lines) || sgrLines; }
+    void nextRow() {
+        if (row == 25) {
+            ADD_FAILURE() << "the screen scrolled";
+        }
+        row = std::min(row + 1, 25);
+        col = 1;
+    }
+    // One of the terminal's own strings at out[i]: handled, and its name noted.
+    bool own(std::string_view out, std::size_t& i) {
+        if (!caps) {
+            return false;
+        }
+        for (const auto& [name, cap] :
+             {std::pair<std::string_view, const std::string*>{"enacs", &caps->enacs},
+              {"smacs", &caps->smacs},
+              {"rmacs", &caps->rmacs}}) {
+            if (cap->empty() || !out.substr(i).starts_with(*cap)) {
+                continue;
+            }
+            feedRaw(*cap);
+            sequences.emplace_back(name);
+            i += cap->size() - 1;
+            return true;
+        }
+        return false;
+    }
+    void feedRaw(std::string_view bytes) {
+        const TerminalCaps* saved = caps;
+        caps = nullptr;  // no own-string matching inside: the parts are plain sequences
+        const bool keep = wraps;
+        feed(bytes);
+        caps = saved;
+        wraps = keep;
+    }
 
     void sgr(const std::vector<int>& params) {
         for (const int p : params) {
-            if (p == 0)
+            if (p == 0) {
                 pen = Pen{};
-            else if (p == 1)
+                sgrLines = false;  // as far as the program may rely on
+            } else if (p == 1)
                 pen.bold = true;
             else if (p == 22)
                 pen.bold = false;
@@ -131,6 +177,14 @@ struct Screen {
                 pen.reverse = true;
             else if (p == 27)
                 pen.reverse = false;
+            else if (p == 4)
+                pen.underline = true;
+            else if (p == 24)
+                pen.underline = false;
+            else if (p == 11 || p == 12)
+                sgrLines = true;
+            else if (p == 10)
+                sgrLines = false;
             else if (p >= 30 && p <= 37)
                 pen.fg = kAnsiToPc[p - 30];
             else if (p >= 90 && p <= 97)
@@ -149,6 +203,10 @@ struct Screen {
     void feed(std::string_view out) {
         for (std::size_t i = 0; i < out.size(); ++i) {
             const char c = out[i];
+            if (own(out, i)) {
+                pendingWrap = false;
+                continue;
+            }
             if (c == '\x1b') {
                 std::size_t end = i + 1;
                 if (end < out.size() && out[end] == '[') {
@@ -156,32 +214,78 @@ struct Screen {
                     while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7E)) {
                         ++end;
                     }
+                } else if (end < out.size() && (out[end] == '(' || out[end] == ')')) {
+                    ++end;  // a character set designated: ESC ( 0, ESC ) 0, ESC ( B
                 }
                 const std::string seq(out.substr(i, end - i + 1));
                 sequences.push_back(seq);
-                control(seq);
+                if (seq.size() == 3 && (seq[1] == '(' || seq[1] == ')')) {
+                    (seq[1] == '(' ? g0Lines : g1Lines) = seq[2] == '0';
+                } else if (seq ==
+                               "\x1b"
+                               "D" ||
+                           seq ==
+                               "\x1b"
+                               "M") {
+                    row = std::clamp(row + (seq[1] == 'D' ? 1 : -1), 1, 25);  // IND, RI
+                } else {
+                    control(seq);
+                }
                 i = end;
+                pendingWrap = false;
             } else if (c == '\n') {
                 row = std::min(row + 1, 25);
+                pendingWrap = false;
             } else if (c == '\r') {
                 col = 1;
+                pendingWrap = false;
             } else if (c == '\b') {
                 col = std::max(col - 1, 1);
+                pendingWrap = false;
             } else if (c == '\x0e' || c == '\x0f') {
-                acs = c == '\x0e';
+                shifted = c == '\x0e';
+                acs = shifted;
                 sequences.emplace_back(1, c);
             } else {
                 std::size_t width = 1;
                 const auto byte = static_cast<unsigned char>(c);
                 width = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+                if (caps && linesSelected()) {
+                    width = 1;  // a byte of the line-drawing set
+                }
                 std::string glyph(out.substr(i, width));
-                if (acs) {
+                if (caps ? linesSelected() : acs) {
+                    if (caps && caps->acsc.find(c) == std::string::npos) {
+                        ADD_FAILURE() << "'" << c << "' sent in the line-drawing set";
+                    }
                     glyph.insert(0, "acs:");
                 }
+                if (pendingWrap) {
+                    nextRow();
+                    pendingWrap = false;
+                }
+                if (insertMode) {
+                    insertBlanks(1);
+                }
                 at(row, col) = Shown{glyph, pen};
-                col = std::min(col + 1, 80);
+                if (col < 80) {
+                    ++col;
+                } else if (wraps && caps->xenl) {
+                    pendingWrap = true;
+                } else if (wraps) {
+                    nextRow();
+                }
                 i += width - 1;
             }
+        }
+    }
+
+    void insertBlanks(int n) {
+        for (int c = 80; c >= col + n; --c) {
+            at(row, c) = at(row, c - n);
+        }
+        for (int c = col; c < col + n && c <= 80; ++c) {
+            erase(row, c);
         }
     }
 
@@ -191,7 +295,17 @@ struct Screen {
         }
         const char final = seq.back();
         std::string body = seq.substr(2, seq.size() - 3);
-        if (!body.empty() && (body[0] == '?' || body.back() == ' ')) {
+        if (body == "?7" && (final == 'h' || final == 'l')) {
+            wraps = caps && final == 'h';
+            return;
+        }
+        if (body == "4" && (final == 'h' || final == 'l')) {
+            insertMode = final == 'h';
+            return;
+        }
+        const bool mode = final == 'h' || final == 'l';
+        if ((body == "34" && mode) ||
+            (!body.empty() && (body[0] == '?' || body[0] == '=' || body.back() == ' '))) {
             return;  // modes and cursor shapes
         }
         std::vector<int> params;
@@ -235,6 +349,9 @@ struct Screen {
                 for (int c = col; c < col + n && c <= 80; ++c)
                     erase(row, c);
                 break;
+            case '@':
+                insertBlanks(n);
+                break;
             case 'K':
                 for (int c = col; c <= 80; ++c)
                     erase(row, c);
@@ -263,10 +380,23 @@ void expectShows(Screen& screen, const Frame& frame, const TerminalCaps& caps,
             const Screen::Shown& shown = screen.at(r, c);
             const bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF;
             std::string glyph;
-            platform::cp437::appendUtf8(glyph, cell.ch);
+            if (caps.utf8) {
+                platform::cp437::appendUtf8(glyph, cell.ch);
+            } else {
+                // The line-drawing set where the entry has the line, else an ASCII stand-in.
+                const char letter = platform::posix::acsLetter(cell.ch);
+                glyph = std::string(1, platform::cp437::kToAscii[cell.ch]);
+                for (std::size_t i = 0; letter && i + 1 < caps.acsc.size(); i += 2) {
+                    if (caps.acsc[i] == letter && !caps.smacs.empty()) {
+                        glyph = std::string("acs:") + caps.acsc[i + 1];
+                    }
+                }
+            }
             const int fg = cell.colour.fg & 15;
             const bool blink = (cell.colour.fg & 16) != 0;
             bool ok = blank ? shown.glyph == " " : shown.glyph == glyph;
+            // Nothing a terminal may draw as a brighter background on a blank.
+            ok = ok && (!blank || (!shown.pen.blink && !shown.pen.bold));
             if (caps.colours == 0) {
                 const bool reverse = caps.reverse && (cell.colour.bg == 7 || blink);
                 ok = ok && shown.pen.fg == -1 && shown.pen.bg == -1 && shown.pen.reverse == reverse;
@@ -311,6 +441,12 @@ std::vector<Frame> session() {
     put(report, 10, 20, "The current configuration level is for:", Colour{7, 0});
     put(report, 14, 30, "REM Standard", Colour{7, 0});
     put(report, 25, 1, " F1 ", Colour{0, 7});
+    // Blinking text up to the last columns, as F2's and F10's screens have it.
+    put(report, 1, 68, "*Blinking*", Colour{31, 0});
+    put(report, 11, 71,
+        "\xb3"
+        "Blinking",
+        Colour{30, 0});
     frames.push_back(report);
     std::mt19937 random(7);
     Frame noisy = frames[0];
@@ -395,6 +531,86 @@ INSTANTIATE_TEST_SUITE_P(Caps, EveryTerminal,
                                          CapsCase{"bare", bareCaps()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The real terminals' entries (ncurses-base and ncurses-term), in a UTF-8 locale and not.
+struct RealCase {
+    const char* term;
+    bool utf8;
+};
+
+void PrintTo(const RealCase& c, std::ostream* os) {
+    *os << c.term << (c.utf8 ? " UTF-8" : " C");
+}
+
+class RealTerminal : public testing::TestWithParam<RealCase> {};
+
+TEST_P(RealTerminal, EveryScreenAsTheTerminalShowsIt) {
+    platform::posix::OutputWishes wishes;
+    wishes.utf8 = GetParam().utf8;
+    const auto found = platform::posix::readTerminfo(GetParam().term, -1, wishes);
+    ASSERT_TRUE(found);
+    const TerminalCaps& caps = found->caps;
+    VtRenderer renderer(caps);
+    renderer.setSize(25, 80);
+    Screen screen;
+    screen.caps = &caps;
+    screen.wraps = caps.autowrap;
+    const std::string enter = renderer.enter();
+    EXPECT_EQ(enter, caps.rmam + caps.smkx);
+    screen.feed(enter);
+    const std::vector<Frame> frames = session();
+    int step = 0;
+    for (const Frame& frame : frames) {
+        screen.feed(renderer.render(frame));
+        expectShows(screen, frame, caps,
+                    std::string(GetParam().term) + " frame " + std::to_string(step++));
+    }
+    // Every way out gives keypad transmit back: after the last screen, and after a suspend
+    // and the next screen.
+    const std::string leave = renderer.leave(frames.back());
+    EXPECT_NE(leave.find(caps.rmkx), std::string::npos) << leave;
+    renderer.invalidate();
+    screen.feed(renderer.enter());
+    screen.feed(renderer.render(frames[0]));
+    expectShows(screen, frames[0], caps, std::string(GetParam().term) + " after a suspend");
+    EXPECT_NE(renderer.leave(frames[0]).find(caps.rmkx), std::string::npos);
+
+    // Line drawing: switched on with enacs before each first use of the set.
+    bool enabled = false;
+    int uses = 0;
+    for (const std::string& seq : screen.sequences) {
+        if (seq == "enacs") {
+            enabled = true;
+        } else if (seq == "smacs") {
+            ++uses;
+            EXPECT_TRUE(enabled || caps.enacs.empty()) << "smacs before enacs";
+        } else if (seq.starts_with("\x1b[") && seq.ends_with("J")) {
+            enabled = enabled && uses > 0;  // kept: the clear changes no character set
+        }
+    }
+    if (!caps.utf8 && !caps.smacs.empty() && !caps.acsc.empty()) {
+        EXPECT_GT(uses, 0) << "the frame is not drawn in the line-drawing set";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, RealTerminal, testing::ValuesIn([] {
+                             std::vector<RealCase> cases;
+                             for (const char* term :
+                                  {"xterm-256color", "xterm", "st-256color",
+                                   "rxvt-unicode-256color", "putty", "screen-256color",
+                                   "tmux-256color", "linux", "vt100", "scoansi", "ansi"}) {
+                                 cases.push_back({term, true});
+                                 cases.push_back({term, false});
+                             }
+                             return cases;
+                         }()),
+                         [](const auto& info) {
+                             std::string name = info.param.term;
+                             for (char& c : name) {
+                                 c = c == '-' ? '_' : c;
+                             }
+                             return name + (info.param.utf8 ? "_utf8" : "_c");
+                         });
+
 TEST(Renderer, UnchangedFramesAndBlanksThatOnlyChangeForegroundCostNothing) {
     VtRenderer renderer(fullCaps());
     renderer.setSize(25, 80);
@@ -452,7 +668,11 @@ TEST(Renderer, HighlightMoveIsCheap) {
     renderer.render(frames[0]);
     const std::string out = renderer.render(frames[1]);
     EXPECT_LT(out.size(), 90u) << out;
-    EXPECT_EQ(count(out, "m "), 2u) << out;  // the colour of each entry set once
+    // The colour of each entry set once; the blanks between the blinking words are passed
+    // over, not written with blinking switched off and on around each.
+    EXPECT_EQ(count(out, "96"), 1u) << out;
+    EXPECT_EQ(count(out, "97"), 1u) << out;
+    EXPECT_EQ(count(out, "25m"), 0u) << out;
 }
 
 struct ColourCase {
@@ -599,7 +819,7 @@ TEST(Renderer, BeforeTheFirstClearFramesArePrintedBelowTheShellsOutput) {
     out = renderer.render(frame);
     EXPECT_EQ(out, "\r\nHit any key\r\n");
     // Nothing above is touched: no clear, no absolute position.
-    EXPECT_EQ(renderer.leave(frame), "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h");
+    EXPECT_EQ(renderer.leave(frame), "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1l\x1b>");
 }
 
 TEST(Notice, FitsTheWindowItIsShownIn) {
@@ -622,6 +842,73 @@ TEST(Notice, FitsTheWindowItIsShownIn) {
         }
     }
     EXPECT_NE(platform::posix::renderNotice(fullCaps(), 24, 80).find("80 x 25"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Terminals that cannot shape their own cursor (no Ss, a cvvis that only blinks): the cursor
+// is drawn into the cell, underlined for overwrite and in swapped colours for insert, with
+// the terminal's own hidden, so that neither mode shows a cursor of the field's colour.
+TEST(Renderer, CursorDrawnWhereTheTerminalCannotShapeIt) {
+    for (const char* term : {"putty", "rxvt-unicode-256color", "screen-256color"}) {
+        const auto found = platform::posix::readTerminfo(term, -1, {});
+        ASSERT_TRUE(found);
+        VtRenderer renderer(found->caps);
+        renderer.setSize(25, 80);
+        Screen screen;
+        Frame frame = filled(Colour{15, 1});
+        put(frame, 14, 36, "(y/n)     ", Colour{15, 0});  // a black field on blue
+        frame.cursorRow = 14;
+        frame.cursorCol = 42;
+        frame.cursor = CursorShape::Underline;
+        std::string out = renderer.render(frame);
+        screen.feed(out);
+        EXPECT_NE(out.find(found->caps.civis), std::string::npos) << term;
+        EXPECT_TRUE(screen.at(14, 42).pen.underline) << term;
+        EXPECT_EQ(screen.at(14, 42).pen.bg, 0) << term;
+
+        frame.cursor = CursorShape::Block;
+        screen.feed(renderer.render(frame));
+        EXPECT_FALSE(screen.at(14, 42).pen.underline) << term;
+        EXPECT_NE(screen.at(14, 42).pen.bg, 0) << term << ": the block in the field's colour";
+
+        frame.cursorCol = 43;  // the cursor moves: the cell it left is plain again
+        screen.feed(renderer.render(frame));
+        EXPECT_EQ(screen.at(14, 42).pen.bg, 0) << term;
+        EXPECT_NE(screen.at(14, 43).pen.bg, 0) << term;
+
+        // On the way out the cell is plain and the terminal's own cursor shown.
+        out = renderer.leave(frame);
+        screen.feed(out);
+        EXPECT_EQ(screen.at(14, 43).pen.bg, 0) << term;
+        EXPECT_FALSE(screen.at(14, 43).pen.underline) << term;
+        EXPECT_NE(out.find(found->caps.cnorm), std::string::npos) << term;
+    }
+    // A terminal with DECSCUSR keeps its own cursor, shaped.
+    VtRenderer xterm(fullCaps());
+    Frame frame;
+    frame.cursor = CursorShape::Block;
+    const std::string out = xterm.render(frame);
+    EXPECT_NE(out.find("\x1b[1 q"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[4m"), std::string::npos);
+}
+
+// A terminal whose entry has Sync gets each full-screen redraw as one synchronized update.
+TEST(Renderer, FullRedrawsAreSynchronizedWhereTheEntryHasSync) {
+    TerminalCaps caps;
+    caps.sync = "\x1b[?2026%?%p1%{1}%-%tl%eh%;";
+    VtRenderer renderer(caps);
+    renderer.setSize(25, 80);
+    Frame frame = filled(Colour{15, 1});
+    std::string out = renderer.render(frame);
+    EXPECT_TRUE(out.starts_with("\x1b[?2026h")) << out;
+    EXPECT_TRUE(out.ends_with("\x1b[?2026l")) << out;
+    frame.at(3, 3).ch = 'x';
+    out = renderer.render(frame);
+    EXPECT_EQ(out.find("2026"), std::string::npos) << "a small change goes out as it is: " << out;
+    EXPECT_EQ(VtRenderer(fullCaps()).render(frame).find("2026"), std::string::npos);
 }
 
 }  // namespace

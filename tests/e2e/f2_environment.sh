@@ -61,7 +61,7 @@ done
 keys Space
 wait_for_text 'm a k e  y o u r' || fail "no menu after the key"
 wait_for_highlight 1
-[ "$(fg_row 10 | cut -c5-29)" = "$(line 25 F)" ] || fail "slot 1 is not highlighted: $(fg_row 10)"
+[ "$(text_fg 10 | cut -c5-29)" = "$(text_fg 10 F | cut -c5-29)" ] && [ "$(text_fg 10 | cut -c7)" = F ] || fail "slot 1 is not highlighted: $(fg_row 10)"
 [ "$(fg_row 12 | cut -c5-8)" = "bbbb" ] || fail "slot 3 is still highlighted: $(fg_row 12)"
 for f in config.000 chartemp.000; do
     [ ! -e "$RUN/$f" ] || fail "$f is left behind"

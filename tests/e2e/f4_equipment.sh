@@ -42,7 +42,7 @@ wait_for_text 'Press a key to continue' 10 || fail "the second summary does not 
 keys Space
 wait_for_text 'm a k e  y o u r' || fail "no menu after the second summary"
 wait_for_highlight 1
-[ "$(fg_row 10 | cut -c5-29)" = "$(line 25 F)" ] || fail "slot 1 is not highlighted: $(fg_row 10)"
+[ "$(text_fg 10 | cut -c5-29)" = "$(text_fg 10 F | cut -c5-29)" ] && [ "$(text_fg 10 | cut -c7)" = F ] || fail "slot 1 is not highlighted: $(fg_row 10)"
 # Nothing more is held: the program waits for a key, and a Down typed now moves the highlight
 # on the menu (a held F4 would show the summary first, and the Down would end its key pause).
 program_waits() { waiting_for_input "$pid"; }

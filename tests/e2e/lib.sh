@@ -73,7 +73,25 @@ eventually() {
 slot_highlighted() {
     local n=$1 r c
     if [ "$n" -le 10 ]; then r=$((n + 9)) c=5; else r=$((n - 1)) c=45; fi
-    [ "$(fg_row "$r" | cut -c"$c-$((c + 3))")" = FFFF ]
+    [ "$(fg_row "$r" | cut -c"$((c + 2))-$((c + 3))")" = FF ]
+}
+
+# Row R with each character that is not a blank replaced by its foreground colour (as fg_row
+# gives it) or, with a second argument, by that: a blank's foreground cannot be seen, and the
+# program leaves it as it was beside blinking text.
+text_fg() {
+    local LC_ALL=C.UTF-8 text colours out="" i c
+    text=$(row "$1")
+    colours=$(fg_row "$1")
+    for ((i = 0; i < ${#colours}; i++)); do
+        c=${text:i:1}
+        if [ -z "$c" ] || [ "$c" = " " ]; then
+            out+=" "
+        else
+            out+=${2:-${colours:i:1}}
+        fi
+    done
+    printf '%s\n' "$out"
 }
 
 # Waits until slot N is highlighted: the moves typed before have all been handled.

@@ -28,7 +28,7 @@ expect_row 25 "↑→↓← to select, [F1] to quit, [F2] √ environment, [F3] 
 [ "$(fg_row 1)" = "$(line 80 b)" ] || fail "row 1 colours: $(fg_row 1)"
 [ "$(fg_row 2 | cut -c35-44)" = "eeeeeeeeee" ] || fail "row 2 colours: $(fg_row 2)"
 [ "$(fg_row 8 | cut -c20-58)" = "$(line 39 a)" ] || fail "row 8 colours: $(fg_row 8)"
-[ "$(fg_row 10 | cut -c5-29)" = "$(line 25 F)" ] || fail "row 10 highlight: $(fg_row 10)"
+[ "$(text_fg 10 | cut -c5-29)" = "$(text_fg 10 F | cut -c5-29)" ] && [ "$(text_fg 10 | cut -c7)" = F ] || fail "row 10 highlight: $(fg_row 10)"
 [ "$(fg_row 10 | cut -c45-73)" = "$(line 29 b)" ] || fail "row 10 right entry: $(fg_row 10)"
 [ "$(fg_row 11 | cut -c5-8)" = "bbbb" ] || fail "row 11 colours: $(fg_row 11)"
 [ "$(fg_row 25 | cut -c1-78)" = "$(line 78 a)" ] || fail "row 25 colours: $(fg_row 25)"

@@ -18,7 +18,7 @@ wait_for_keys_taken "$pid" "$before" 8
 tm resize-window -t "$SESSION" -x 80 -y 25
 wait_for_text 'm a k e  y o u r' 5 || fail "the menu did not come back"
 cmp "$WORK/config.before" "$DRIVE_C/config.sys" || fail "config.sys changed"
-[ "$(fg_row 10 | cut -c5-8)" = FFFF ] || fail "slot 1 should still be highlighted: $(fg_row 10)"
+[ "$(fg_row 10 | cut -c7-8)" = FF ] || fail "slot 1 should still be highlighted: $(fg_row 10)"
 keys F1
 expect_status 0
 pass

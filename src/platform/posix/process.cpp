@@ -1,15 +1,14 @@
 #include "platform/process.hpp"
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.hpp"
+#include "platform/posix/charset.hpp"
 
 namespace platform {
 
@@ -23,13 +22,8 @@ std::string variable(const char* name) {
 }
 
 std::string localeText(std::string_view text) {
-    // The character set comes from the environment's locale; the program itself keeps the
-    // "C" locale for everything else.
-    const char* previous = std::setlocale(LC_CTYPE, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    std::setlocale(LC_CTYPE, "");
-    const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
-    std::setlocale(LC_CTYPE, saved.c_str());
+    // The character set the screen is drawn in as well.
+    const bool utf8 = posix::localeTakesUtf8();
 
     std::string out;
     out.reserve(text.size());

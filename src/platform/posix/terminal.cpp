@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/charset.hpp"
 #include "platform/posix/terminfo.hpp"
 #include "platform/stop_request.hpp"
 
@@ -92,16 +93,6 @@ std::string_view environmentValue(const char* name) {
     return value ? value : "";
 }
 
-// The locale that decides the character set: the first of LC_ALL, LC_CTYPE, LANG that is set.
-std::string_view effectiveLocale() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        if (auto value = environmentValue(name); !value.empty()) {
-            return value;
-        }
-    }
-    return "";
-}
-
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::open(std::string& error) {
@@ -124,13 +115,11 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
     // anything is written to it.
     const char* term = std::getenv("TERM");
     OutputWishes wishes;
-    wishes.utf8 = localeIsUtf8(effectiveLocale());
+    wishes.utf8 = localeTakesUtf8();
     wishes.truecolor = colortermIsTruecolor(environmentValue("COLORTERM"));
     wishes.noColour = !environmentValue("NO_COLOR").empty();
-    auto description = readTerminfo(term, fd, wishes);
+    auto description = readTerminfo(term, fd, wishes, &error);
     if (!description) {
-        error = term && *term ? std::string("the terminal '") + term + "' cannot show the menu"
-                              : std::string("the terminal cannot show the menu: TERM is not set");
         ::close(fd);
         return nullptr;
     }
@@ -161,6 +150,7 @@ Terminal::Terminal(int fd, const termios& original, TerminalCaps caps,
       renderer_(std::move(caps)) {
     decoder_.setTerminalKeys(std::move(keys));
     decoder_.setEightBitControls(!caps_.utf8);
+    escWaitMs_ = escWaitMs(environmentValue("ESCDELAY"));
     installHandlers();
     enterRawMode();
     updateSize(false);
@@ -200,7 +190,9 @@ void Terminal::enterRawMode() {
             return;
         }
     }
-    writeOut(caps_.rmam);  // no autowrap: a character in the last column never scrolls the screen
+    // No autowrap (a character in the last column never scrolls the screen), and keypad
+    // transmit, so that the keys send what the terminal's entry names.
+    writeOut(renderer_.enter());
 }
 
 void Terminal::restore() {
@@ -382,7 +374,7 @@ void Terminal::readInput() {
         decoder_.add(buffer[static_cast<std::size_t>(i)]);
     }
     if (decoder_.pending()) {
-        escDeadline_ = Clock::now() + std::chrono::milliseconds(kEscTimeoutMs);
+        escDeadline_ = Clock::now() + std::chrono::milliseconds(escWaitMs_);
     }
 }
 

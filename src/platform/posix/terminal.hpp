@@ -68,6 +68,7 @@ class Terminal {
     bool tooSmall_ = false;
     bool hungUp_ = false;
     Clock::time_point escDeadline_{};
+    int escWaitMs_ = kEscTimeoutMs;  // ESCDELAY's, or the default
 };
 
 }  // namespace platform::posix

@@ -1,8 +1,16 @@
 #include "platform/posix/terminfo.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // <term.h> defines a macro for every long capability name: it comes last.
 #include <term.h>
@@ -71,8 +79,61 @@ constexpr std::array kKeyCaps{
     KeyCap{"kRIT5", extended(scan::kCtrlRight)}, KeyCap{"kHOM5", extended(scan::kCtrlHome)},
     KeyCap{"kEND5", extended(scan::kCtrlEnd)},   KeyCap{"kNXT5", extended(scan::kCtrlPgDn)},
     KeyCap{"kPRV5", extended(scan::kCtrlPgUp)},  KeyCap{"kUP5", extended(scan::kUp)},
-    KeyCap{"kDN5", extended(scan::kDown)},
+    KeyCap{"kDN5", extended(scan::kDown)},       KeyCap{"kent", ordinary('\r')},
 };
+
+// Why the entry for term could not be read although it may exist: the error of opening its
+// file where the terminfo database keeps it (too many open files, no permission), or empty
+// when there is no such file anywhere, which means the terminal is unknown.
+std::string whyUnreadable(const char* term) {
+    const std::string name = term;
+    if (name.find('/') != std::string::npos) {
+        return {};
+    }
+    std::vector<std::string> dirs;
+    if (const char* own = std::getenv("TERMINFO"); own && *own) {
+        dirs.emplace_back(own);
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        dirs.push_back(std::string(home) + "/.terminfo");
+    }
+    if (const char* list = std::getenv("TERMINFO_DIRS"); list && *list) {
+        std::string_view rest = list;
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            dirs.emplace_back(rest.substr(0, colon));
+            rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+        }
+    }
+    for (const char* system : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+        dirs.emplace_back(system);
+    }
+    constexpr std::string_view kHex = "0123456789abcdef";
+    const auto first = static_cast<unsigned char>(name[0]);
+    const std::array<std::string, 2> subdirs{std::string(1, name[0]),
+                                             {kHex[first >> 4], kHex[first & 15]}};
+    for (const auto& dir : dirs) {
+        for (const auto& sub : subdirs) {
+            if (dir.empty()) {
+                continue;
+            }
+            std::string path = dir;
+            path += '/';
+            path += sub;
+            path += '/';
+            path += name;
+            const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (file >= 0) {
+                ::close(file);
+                return "its terminfo entry " + path + " cannot be read";
+            }
+            if (errno != ENOENT && errno != ENOTDIR) {
+                return std::strerror(errno);
+            }
+        }
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -85,13 +146,23 @@ std::string expand(const std::string& cap, int p1, int p2) {
 }
 
 std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
-                                                const OutputWishes& wishes) {
-    if (term == nullptr || *term == '\0') {
+                                                const OutputWishes& wishes, std::string* error) {
+    auto refuse = [&](const std::string& why) {
+        if (error) {
+            *error = why;
+        }
         return std::nullopt;
+    };
+    if (term == nullptr || *term == '\0') {
+        return refuse("the terminal cannot show the menu: TERM is not set");
     }
+    const std::string named = std::string("the terminal '") + term + "'";
     int status = 0;
     if (setupterm(term, fd, &status) != 0) {
-        return std::nullopt;
+        if (const std::string why = whyUnreadable(term); !why.empty()) {
+            return refuse("cannot read the description of " + named + ": " + why);
+        }
+        return refuse(named + " cannot show the menu");
     }
     TerminalDescription found;
     TerminalCaps& caps = found.caps;
@@ -142,6 +213,18 @@ std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
         caps.acsc = stringCap("acsc");
         caps.smacs = stringCap("smacs");
         caps.rmacs = stringCap("rmacs");
+        caps.enacs = stringCap("enacs");
+        caps.smkx = stringCap("smkx");
+        caps.rmkx = stringCap("rmkx");
+        caps.xenl = flagCap("xenl");
+        caps.ich = stringCap("ich");
+        caps.smir = stringCap("smir");
+        caps.rmir = stringCap("rmir");
+        caps.smul = stringCap("smul");
+        caps.sync = stringCap("Sync");  // an extended capability (tmux's and others' entries)
+        // Keypad transmit puts the cursor keys in application mode where it sets DECCKM.
+        const bool applicationCursorKeys = caps.smkx.find("\x1b[?1h") != std::string::npos;
+        found.keys = familyKeys(term, applicationCursorKeys);
         for (const auto& entry : kKeyCaps) {
             std::string bytes = stringCap(entry.name);
             // A single byte is a typed character or control key (scoansi's Del is DEL, which
@@ -153,7 +236,7 @@ std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
     }
     del_curterm(cur_term);
     if (!usable) {
-        return std::nullopt;
+        return refuse(named + " cannot show the menu");
     }
     return found;
 }

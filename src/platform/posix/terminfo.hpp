@@ -23,9 +23,11 @@ struct OutputWishes {
     bool noColour = false;  // NO_COLOR set to a non-empty value
 };
 
-// The entry for term (the terminal on fd); none when it has no entry or cannot address the
-// cursor, which the menu needs.
+// The entry for term (the terminal on fd); none when it has no entry, when the entry cannot
+// be read, or when the terminal cannot address the cursor, which the menu needs. error, when
+// given, then gets the message that says which.
 std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
-                                                const OutputWishes& wishes);
+                                                const OutputWishes& wishes,
+                                                std::string* error = nullptr);
 
 }  // namespace platform::posix

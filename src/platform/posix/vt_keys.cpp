@@ -22,10 +22,18 @@ constexpr std::array kKeySequences{
     KeySequence{"\x1bOQ", extended(scan::kF2)},
     KeySequence{"\x1bOR", extended(scan::kF3)},
     KeySequence{"\x1bOS", extended(scan::kF4)},
-    KeySequence{"\x1b[P", extended(scan::kF1)},  // xterm's modified F1..F4: CSI 1;2P
+    // xterm's modified F1..F4 (CSI 1;2P): only with a modifier, since the bare CSI P is
+    // another key elsewhere (Delete in st, F4 in SCO keyboards); a terminal that sends it
+    // for F1 names it in its terminfo entry.
+    KeySequence{"\x1b[P", extended(scan::kF1)},
     KeySequence{"\x1b[Q", extended(scan::kF2)},
     KeySequence{"\x1b[R", extended(scan::kF3)},
     KeySequence{"\x1b[S", extended(scan::kF4)},
+    KeySequence{"\x1bOT", extended(scan::kF5)},  // VT100+ keyboards (PuTTY): F5..F10 in SS3
+    KeySequence{"\x1bOU", extended(scan::kF6)},
+    KeySequence{"\x1bOV", extended(scan::kF7)},
+    KeySequence{"\x1bOW", extended(scan::kF8)},
+    KeySequence{"\x1bOY", extended(scan::kF10)},   // OX is the keypad's = below
     KeySequence{"\x1b[11~", extended(scan::kF1)},  // VT220, rxvt
     KeySequence{"\x1b[12~", extended(scan::kF2)},
     KeySequence{"\x1b[13~", extended(scan::kF3)},
@@ -72,7 +80,61 @@ constexpr std::array kKeySequences{
     KeySequence{"\x1b[5~", extended(scan::kPgUp)},
     KeySequence{"\x1b[6~", extended(scan::kPgDn)},
     KeySequence{"\x1b[Z", extended(scan::kShiftTab)},
+    // The numeric keypad in application mode (keypad transmit on): its Enter and characters.
+    KeySequence{"\x1bOM", ordinary('\r')},
+    KeySequence{"\x1bOj", ordinary('*')},
+    KeySequence{"\x1bOk", ordinary('+')},
+    KeySequence{"\x1bOl", ordinary(',')},
+    KeySequence{"\x1bOm", ordinary('-')},
+    KeySequence{"\x1bOn", ordinary('.')},
+    KeySequence{"\x1bOo", ordinary('/')},
+    KeySequence{"\x1bOp", ordinary('0')},
+    KeySequence{"\x1bOq", ordinary('1')},
+    KeySequence{"\x1bOr", ordinary('2')},
+    KeySequence{"\x1bOs", ordinary('3')},
+    KeySequence{"\x1bOt", ordinary('4')},
+    KeySequence{"\x1bOu", ordinary('5')},
+    KeySequence{"\x1bOv", ordinary('6')},
+    KeySequence{"\x1bOw", ordinary('7')},
+    KeySequence{"\x1bOx", ordinary('8')},
+    KeySequence{"\x1bOy", ordinary('9')},
+    KeySequence{"\x1bOX", ordinary('=')},
 };
+
+// The sequences st sends while keypad transmit is off (its other forms are xterm's), each
+// with the key it stands for: Shift or Ctrl with a key the PC has no form for give the key.
+constexpr std::array kStNormalKeypad{
+    KeySequence{"\x1b[P", extended(scan::kDel)},      // Delete
+    KeySequence{"\x1b[M", extended(scan::kDel)},      // Ctrl+Delete
+    KeySequence{"\x1b[2K", extended(scan::kDel)},     // Shift+Delete
+    KeySequence{"\x1b[4h", extended(scan::kIns)},     // Insert
+    KeySequence{"\x1b[L", extended(scan::kIns)},      // Ctrl+Insert
+    KeySequence{"\x1b[4l", extended(scan::kIns)},     // Shift+Insert
+    KeySequence{"\x1b[J", extended(scan::kCtrlEnd)},  // Ctrl+End
+    KeySequence{"\x1b[K", extended(scan::kEnd)},      // Shift+End
+    KeySequence{"\x1b[2J", extended(scan::kHome)},    // Shift+Home
+};
+
+// PuTTY sends Ctrl with an arrow as the arrow in the other cursor-key mode.
+constexpr std::array kPuttyCtrlArrowsNormal{
+    KeySequence{"\x1bOD", extended(scan::kCtrlLeft)},
+    KeySequence{"\x1bOC", extended(scan::kCtrlRight)},
+};
+constexpr std::array kPuttyCtrlArrowsApplication{
+    KeySequence{"\x1b[D", extended(scan::kCtrlLeft)},
+    KeySequence{"\x1b[C", extended(scan::kCtrlRight)},
+};
+
+bool isFamily(std::string_view term, std::string_view family) {
+    return term == family || (term.starts_with(family) && term[family.size()] == '-');
+}
+
+template <std::size_t N>
+void addAll(std::vector<TerminalKey>& keys, const std::array<KeySequence, N>& table) {
+    for (const auto& entry : table) {
+        keys.push_back(TerminalKey{std::string(entry.bytes), entry.key});
+    }
+}
 
 // Keys whose Ctrl form the PC keyboard reports with a scan code of its own. Ctrl with any
 // other key, and Shift or Alt with any key, give the key itself.
@@ -147,6 +209,35 @@ bool isFinal(std::uint8_t byte) {
 }
 
 }  // namespace
+
+std::vector<TerminalKey> familyKeys(std::string_view term, bool applicationCursorKeys) {
+    std::vector<TerminalKey> keys;
+    if (isFamily(term, "st") || isFamily(term, "stterm")) {
+        addAll(keys, kStNormalKeypad);
+    }
+    if (term.starts_with("putty")) {
+        if (applicationCursorKeys) {
+            addAll(keys, kPuttyCtrlArrowsApplication);
+        } else {
+            addAll(keys, kPuttyCtrlArrowsNormal);
+        }
+    }
+    return keys;
+}
+
+int escWaitMs(std::string_view escdelay) {
+    if (escdelay.empty() || escdelay.size() > 6) {
+        return kEscTimeoutMs;
+    }
+    int ms = 0;
+    for (char c : escdelay) {
+        if (c < '0' || c > '9') {
+            return kEscTimeoutMs;
+        }
+        ms = ms * 10 + (c - '0');
+    }
+    return std::min(ms, kMaxEscWaitMs);
+}
 
 Progress KeyDecoder::add(std::uint8_t byte) {
     const std::size_t before = ready_.size();
@@ -353,6 +444,9 @@ void KeyDecoder::finishSequence(char final) {
         }
         if (!params->empty()) {
             modifier = params->back();
+        }
+        if (!ss3 && final >= 'P' && final <= 'S' && modifier < 2) {
+            return;  // CSI P..S without a modifier: no key here (see the table)
         }
         canonical += final;
     }

@@ -8,14 +8,17 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.hpp"
 
 namespace platform::posix {
 
-// How long a lone Esc waits for the rest of a sequence before it is the Esc key.
+// How long a lone Esc waits for the rest of a sequence before it is the Esc key, unless
+// ESCDELAY (milliseconds, as curses reads it) says otherwise; at most kMaxEscWaitMs.
 constexpr int kEscTimeoutMs = 50;
+constexpr int kMaxEscWaitMs = 10000;
 
 enum class Progress : std::uint8_t {
     None,      // nothing came of the byte: it ended a sequence that is dropped
@@ -28,6 +31,15 @@ struct TerminalKey {
     std::string bytes;
     Key key;
 };
+
+// The wait after a lone Esc for ESCDELAY's value (empty or not a number: the default).
+int escWaitMs(std::string_view escdelay);
+
+// Sequences a kind of terminal sends that its terminfo entry does not name and that mean
+// another key elsewhere, so that they are no part of the built-in table: st's keys while
+// keypad transmit is off, PuTTY's Ctrl+arrows (the arrow in the other cursor-key mode, so
+// it depends on whether keypad transmit put the cursor keys in application mode).
+std::vector<TerminalKey> familyKeys(std::string_view term, bool applicationCursorKeys);
 
 class KeyDecoder {
   public:

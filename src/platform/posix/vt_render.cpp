@@ -79,15 +79,6 @@ constexpr std::array kAcsGlyphs{
     AcsGlyph{0xF2, 'z'}, AcsGlyph{0xE3, '{'}, AcsGlyph{0x9C, '}'}, AcsGlyph{0xFA, '~'},
 };
 
-char acsLetter(std::uint8_t code) {
-    for (const auto& glyph : kAcsGlyphs) {
-        if (glyph.code == code) {
-            return glyph.letter;
-        }
-    }
-    return 0;
-}
-
 bool containsNoCase(std::string_view text, std::string_view word) {
     auto same = [](char a, char b) { return lowerAscii(a) == lowerAscii(b); };
     return std::search(text.begin(), text.end(), word.begin(), word.end(), same) != text.end();
@@ -138,6 +129,15 @@ std::string steps(const std::string& one, const std::string& many, int n) {
 
 }  // namespace
 
+char acsLetter(std::uint8_t code) {
+    for (const auto& glyph : kAcsGlyphs) {
+        if (glyph.code == code) {
+            return glyph.letter;
+        }
+    }
+    return 0;
+}
+
 bool localeIsUtf8(std::string_view locale) {
     return containsNoCase(locale, "utf-8") || containsNoCase(locale, "utf8");
 }
@@ -183,11 +183,11 @@ VtRenderer::Look VtRenderer::lookOf(const Cell& cell) const {
         look.reverse = caps_.reverse && ((cell.colour.bg & 7) == 7 || blinking);
     }
     if (look.blank) {
+        // No attribute a terminal may show on a blank: some draw blinking or bold as a
+        // brighter background.
         look.ch = ' ';
-        if (caps_.colours == 0) {
-            look.bold = false;
-            look.blink = false;
-        }
+        look.bold = false;
+        look.blink = false;
     }
     return look;
 }
@@ -197,7 +197,49 @@ VtRenderer::Looks VtRenderer::looksOf(const Frame& frame) const {
     for (std::size_t i = 0; i < looks.size(); ++i) {
         looks[i] = lookOf(frame.cells[i]);
     }
+    paintCursor(frame, looks);
     return looks;
+}
+
+bool VtRenderer::paintsCursor() const {
+    if (!caps_.shape.empty()) {
+        return false;
+    }
+    // The Linux console's very visible cursor (CSI ? 8 c) and the SCO console's (CSI = 0;12 C)
+    // are blocks; elsewhere cvvis only makes the cursor blink, or nothing.
+    const std::string& v = caps_.cvvis;
+    const bool shapes = (v.find("\x1b[?") != std::string::npos && v.ends_with('c')) ||
+                        v.find("\x1b[=") != std::string::npos;
+    return !shapes;
+}
+
+void VtRenderer::paintCursor(const Frame& frame, Looks& looks) const {
+    if (frame.cursor == CursorShape::Hidden || frame.belowShell || !paintsCursor()) {
+        return;
+    }
+    const int row = std::clamp(frame.cursorRow, 1, kRows);
+    const int col = std::clamp(frame.cursorCol, 1, kCols);
+    Look& look = looks[index(row, col)];
+    if (frame.cursor == CursorShape::Underline) {
+        if (!caps_.smul.empty() && caps_.sgr) {
+            look.underline = true;
+            look.fg =
+                look.fg == kDefault ? lookOf(Cell{'x', frame.at(row, col).colour}).fg : look.fg;
+        }
+        return;
+    }
+    // The block: the cell in its colours swapped, never in the field's own colour.
+    if (caps_.colours == 0) {
+        look.reverse = caps_.reverse && !look.reverse;
+        return;
+    }
+    const Colour colour = frame.at(row, col).colour;
+    const auto fg = static_cast<std::uint8_t>(colour.fg & 7);
+    const auto bg = static_cast<std::uint8_t>(colour.bg & 7);
+    look.bg = fg != bg ? fg : (bg == 7 ? 0 : 7);
+    look.fg = bg;
+    look.bold = false;
+    look.blink = false;
 }
 
 std::string VtRenderer::render(const Frame& frame) {
@@ -207,6 +249,7 @@ std::string VtRenderer::render(const Frame& frame) {
     belowRows_ = 0;
     const Looks want = looksOf(frame);
     std::string cells;
+    bool full = !known_;
     if (!known_) {
         cells = drawCleared(state_, want);
     } else {
@@ -219,6 +262,7 @@ std::string VtRenderer::render(const Frame& frame) {
             if (fresh.size() < cells.size()) {
                 cells = std::move(fresh);
                 changed = cleared;
+                full = true;
             }
         }
         state_ = changed;
@@ -232,11 +276,15 @@ std::string VtRenderer::render(const Frame& frame) {
     out += cells;
     placeCursor(frame, out);
     lastShown_ = frame;
+    if (full && !caps_.sync.empty()) {
+        // The whole screen drawn at once on a terminal that holds its output until the end.
+        out = expand(caps_.sync, 1) + out + expand(caps_.sync, 2);
+    }
     return out;
 }
 
 void VtRenderer::invalidate() {
-    state_ = State{};
+    state_ = State{};  // another program may have changed the sets: enacs goes out again
     known_ = false;
     shape_.reset();
     cursorVisible_ = true;
@@ -264,12 +312,12 @@ std::string VtRenderer::drawCleared(State& state, const Looks& want) const {
     if (caps_.sgr) {
         if (blank.bg == kDefault) {
             out += "\x1b[0m";
-            state.pen = Pen{kDefault, kDefault, false, false, false};
+            state.pen = Pen{};
         } else {
             setPen(state.pen, blank, out);
         }
     }
-    if (state.acs && !caps_.rmacs.empty()) {
+    if (state.acs) {
         out += caps_.rmacs;
         state.acs = false;
     }
@@ -300,7 +348,7 @@ std::string VtRenderer::drawChanges(State& state, const Looks& want) const {
 
 bool VtRenderer::sameLook(const Look& a, const Look& b) {
     if (a.blank && b.blank) {
-        return a.bg == b.bg && a.reverse == b.reverse;
+        return a.bg == b.bg && a.reverse == b.reverse && a.underline == b.underline;
     }
     return a == b;
 }
@@ -319,12 +367,16 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
         const Look& look = at(col);
         return look.blank && look.fg != look.bg && shown && *shown != look;
     };
+    // Text with no blinking or bold: blanks beside it are drawn along in the same pen. Beside
+    // blinking or bold text a blank would need a pen of its own, and is left as it is.
+    auto quiet = [&](int col) { return !at(col).blink && !at(col).bold; };
     auto likeBlanks = [](const Look& a, const Look& b) {
         return a.blank && b.blank && sameLook(a, b);
     };
     // A blank that an erase makes: the current background, or the terminal's own colours.
     auto erasable = [&](const Look& look) {
-        return look.blank && !look.reverse && caps_.sgr && (caps_.bce || look.bg == kDefault);
+        return look.blank && !look.reverse && !look.underline && caps_.sgr &&
+               (caps_.bce || look.bg == kDefault);
     };
     // Blanks take the pen of the cell they lead to, so that the pen is set once.
     auto draw = [&](int col) {
@@ -335,7 +387,7 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
                 ++next;
             }
             const Look& lead = at(next);
-            if (lead.blank || lead.fg != look.fg || lead.blink != look.blink) {
+            if (lead.blank || lead.fg != look.fg) {
                 look.fg = kDefault;  // any foreground: the one set stays
             }
         }
@@ -373,7 +425,7 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
             continue;
         }
         int start = col;
-        while (start > 1 && start > col - kStaleReach && stale(start - 1)) {
+        while (start > 1 && start > col - kStaleReach && stale(start - 1) && quiet(col)) {
             --start;
         }
         // Just left of the run on this row: rewriting the cells between may beat a move.
@@ -422,7 +474,8 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
             if (next > end || state.row == 0 ||
                 rewriteCost(state, want, row, col, next) > shortestMove(state, row, next).size()) {
                 // Blanks written in another foreground just after the run go with it.
-                for (int c = col; c < std::min(next, col + kStaleReach) && stale(c); ++c) {
+                for (int c = col;
+                     c < std::min(next, col + kStaleReach) && stale(c) && quiet(col - 1); ++c) {
                     draw(c);
                 }
                 col = next;
@@ -450,11 +503,17 @@ std::size_t VtRenderer::rewriteCost(const State& state, const Looks& want, int r
     for (int c = from; c < to && cost < 64; ++c) {
         const Look& look = want[index(row, c)];
         cost += glyphBytes(look.ch, caps_.utf8);
-        if (!look.blank) {
-            std::string pen;
-            std::optional<Pen> probe = state.pen;
-            setPen(probe, look, pen);
-            cost += pen.size() * 2;  // set here and back again
+        // A blank too may need a pen of its own: one without the blinking or bold around it.
+        Look probeLook = look;
+        if (look.blank) {
+            probeLook.fg = kDefault;
+        }
+        std::string pen;
+        std::optional<Pen> probe = state.pen;
+        setPen(probe, probeLook, pen);
+        cost += pen.size() * 2;  // set here and back again
+        if (state.acs && acsLetter(look.ch) == '\0') {
+            cost += caps_.rmacs.size() + caps_.smacs.size();
         }
     }
     return cost;
@@ -463,31 +522,10 @@ std::size_t VtRenderer::rewriteCost(const State& state, const Looks& want, int r
 void VtRenderer::writeCell(State& state, int row, int col, const Look& look,
                            std::string& out) const {
     if (row == kRows && col == kCols && caps_.rmam.empty() && caps_.autowrap) {
-        // The last cell would scroll a terminal that wraps and cannot be told not to.
-        state.shown[index(row, col)] = look;
+        writeLastCell(state, look, out);
         return;
     }
-    setPen(state.pen, look, out);
-    const char letter = caps_.utf8 ? '\0' : acsLetter(look.ch);
-    const char line = letter != '\0' ? acsMap_[static_cast<unsigned char>(letter)] : '\0';
-    if (line && !caps_.smacs.empty()) {
-        if (!state.acs) {
-            out += caps_.smacs;
-            state.acs = true;
-        }
-        out += line;
-    } else {
-        if (state.acs && !look.blank) {
-            out += caps_.rmacs;
-            state.acs = false;
-        }
-        // Every code is drawn as its glyph, control codes included: no cell byte goes out raw.
-        if (caps_.utf8) {
-            cp437::appendUtf8(out, look.ch);
-        } else {
-            out += cp437::kToAscii[look.ch];
-        }
-    }
+    writeGlyph(state, look, out);
     state.shown[index(row, col)] = look;
     if (col < kCols) {
         state.col = col + 1;
@@ -496,14 +534,77 @@ void VtRenderer::writeCell(State& state, int row, int col, const Look& look,
     }                               // without autowrap the cursor stays in the last column
 }
 
+void VtRenderer::writeGlyph(State& state, const Look& look, std::string& out) const {
+    const char letter = caps_.utf8 ? '\0' : acsLetter(look.ch);
+    const char line = letter != '\0' ? acsMap_[static_cast<unsigned char>(letter)] : '\0';
+    const bool drawsLine = line != '\0' && !caps_.smacs.empty();
+    std::string pen;
+    std::optional<Pen> next = state.pen;
+    setPen(next, look, pen);
+    // Blanks and letters never go out in the line-drawing set, and where the set is switched
+    // with SGR (the SCO and ANSI consoles) no other SGR goes out while it is on.
+    if (state.acs && (!drawsLine || (!pen.empty() && caps_.smacs.ends_with('m')))) {
+        out += caps_.rmacs;
+        state.acs = false;
+    }
+    out += pen;
+    state.pen = next;
+    if (drawsLine) {
+        if (!state.acs) {
+            if (!state.acsEnabled) {
+                out += caps_.enacs;  // makes the set the switch selects the line-drawing one
+                state.acsEnabled = true;
+            }
+            out += caps_.smacs;
+            state.acs = true;
+        }
+        out += line;
+    } else if (caps_.utf8) {
+        // Every code is drawn as its glyph, control codes included: no cell byte goes out raw.
+        cp437::appendUtf8(out, look.ch);
+    } else {
+        out += cp437::kToAscii[look.ch];
+    }
+}
+
+void VtRenderer::writeLastCell(State& state, const Look& look, std::string& out) const {
+    const std::size_t last = index(kRows, kCols);
+    const auto& before = state.shown[index(kRows, kCols - 1)];
+    if (caps_.xenl) {
+        // The wrap waits for the next character, which never comes: a move follows.
+        writeGlyph(state, look, out);
+        state.shown[last] = look;
+        state.row = state.col = 0;
+    } else if ((!caps_.ich.empty() || !caps_.smir.empty()) && before) {
+        // Written one column to the left, then pushed into the last column by inserting the
+        // cell that belongs there in front of it.
+        const Look left = *before;
+        moveTo(state, kRows, kCols - 1, out);
+        writeGlyph(state, look, out);
+        state.col = kCols;
+        moveTo(state, kRows, kCols - 1, out);
+        if (!caps_.ich.empty()) {
+            out += expand(caps_.ich, 1);
+            writeGlyph(state, left, out);
+        } else {
+            out += caps_.smir;
+            writeGlyph(state, left, out);
+            out += caps_.rmir;
+        }
+        state.shown[last] = look;
+        state.col = kCols;
+    } else {
+        // Nothing can write it without scrolling: it keeps what the clear left.
+        state.shown[last] = look;
+    }
+}
+
 void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const {
-    Pen want{look.fg, look.bg, look.bold, look.blink, look.reverse};
+    Pen want{look.fg, look.bg, look.bold, look.blink, look.reverse, look.underline};
     if (look.blank && look.fg == kDefault) {
-        // Any foreground: keep the one set.
-        const Pen now = pen.value_or(Pen{kDefault, kDefault, false, false, false});
+        // Any foreground: keep the one set. Never its blinking or bold (a blank has neither).
+        const Pen now = pen.value_or(Pen{});
         want.fg = now.fg;
-        want.bold = now.bold;
-        want.blink = now.blink;
     }
     if (!caps_.sgr) {
         pen = want;
@@ -512,10 +613,11 @@ void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& 
     if (pen == want) {
         return;
     }
-    const bool dropsAttribute = pen && ((pen->bold && !want.bold) || (pen->blink && !want.blink) ||
-                                        (pen->reverse && !want.reverse));
+    const bool dropsAttribute =
+        pen && ((pen->bold && !want.bold) || (pen->blink && !want.blink) ||
+                (pen->reverse && !want.reverse) || (pen->underline && !want.underline));
     const bool reset = !pen || (dropsAttribute && !caps_.attributesOff);
-    Pen from = reset ? Pen{kDefault, kDefault, false, false, false} : *pen;
+    Pen from = reset ? Pen{} : *pen;
     std::string params = reset ? "0" : "";
     auto add = [&](const std::string& param) {
         if (!params.empty()) {
@@ -531,6 +633,9 @@ void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& 
     }
     if (want.reverse != from.reverse) {
         add(want.reverse ? "7" : "27");
+    }
+    if (want.underline != from.underline) {
+        add(want.underline ? "4" : "24");
     }
     if (want.fg != from.fg && want.fg != kDefault) {
         std::string colour;
@@ -623,6 +728,18 @@ void VtRenderer::placeCursor(const Frame& frame, std::string& out) {
     // Column 81 (a row just filled) shows on the last column.
     moveTo(state_, std::clamp(frame.cursorRow, 1, kRows), std::clamp(frame.cursorCol, 1, kCols),
            out);
+    const bool painted = paintsCursor() &&
+                         (frame.cursor == CursorShape::Block || (!caps_.smul.empty() && caps_.sgr));
+    if (painted) {
+        // The cell shows the cursor: the terminal's own, whatever its shape and colour, is
+        // hidden where it can be (and otherwise stands on the painted cell).
+        if (cursorVisible_ && !caps_.civis.empty()) {
+            out += caps_.civis;
+            cursorVisible_ = false;
+        }
+        shape_ = frame.cursor;
+        return;
+    }
     if (!caps_.shape.empty()) {
         if (!cursorVisible_) {
             out += caps_.cnorm;
@@ -740,8 +857,18 @@ std::string VtRenderer::renderBelowShell(const Frame& frame) {
     return out;
 }
 
+std::string VtRenderer::enter() const {
+    return caps_.rmam + caps_.smkx;
+}
+
 std::string VtRenderer::leave(const Frame& frame) {
     std::string out;
+    if (lastShown_ && !frame.belowShell && paintsCursor() && known_) {
+        // The cell that showed the cursor as it is without it: the shell's own cursor is back.
+        Frame plain = *lastShown_;
+        plain.cursor = CursorShape::Hidden;
+        out += drawChanges(state_, looksOf(plain));
+    }
     if (caps_.sgr) {
         out += "\x1b[0m";  // the terminal's own colours
     }
@@ -753,6 +880,7 @@ std::string VtRenderer::leave(const Frame& frame) {
     }
     out += expand(caps_.shape, 0);  // the terminal's own cursor shape
     out += caps_.smam;
+    out += caps_.rmkx;
     if (frame.belowShell) {
         if (belowRows_ > 0 && frame.cursorCol > 1) {
             out += "\r\n";

@@ -55,15 +55,30 @@ struct TerminalCaps {
     std::string smam = "\x1b[?7h";  // autowrap on
     bool autowrap = true;           // am: a character in the last column moves the cursor on
 
-    // Line drawing for a terminal without UTF-8: acsc pairs, and the switches in and out.
+    bool xenl = true;                 // a character in the last column leaves the cursor there
+    std::string ich = "\x1b[%p1%d@";  // insert blanks, moving the rest of the row right
+    std::string smir = "\x1b[4h";     // insert mode on and off
+    std::string rmir = "\x1b[4l";
+    std::string smul = "\x1b[4m";  // underline (only its presence counts: SGR 4)
+
+    std::string smkx = "\x1b[?1h\x1b=";  // keypad transmit: the keys the entry names
+    std::string rmkx = "\x1b[?1l\x1b>";
+    std::string sync;  // synchronized output (Sync): 1 begins, 2 ends
+
+    // Line drawing for a terminal without UTF-8: acsc pairs, the switches in and out, and
+    // enacs, which makes the set the switch selects the line-drawing one.
     std::string acsc;
     std::string smacs;
     std::string rmacs;
+    std::string enacs;
 };
 
 // The locale that takes UTF-8 (LC_ALL, else LC_CTYPE, else LANG) and COLORTERM's exact colours.
 bool localeIsUtf8(std::string_view locale);
 bool colortermIsTruecolor(std::string_view colorterm);
+
+// The VT100 line-drawing letter (acsc) that shows a code page 437 line character; 0 for none.
+char acsLetter(std::uint8_t code);
 
 // Expands a terminfo string with up to two parameters.
 std::string expand(const std::string& cap, int p1 = 0, int p2 = 0);
@@ -81,7 +96,10 @@ class VtRenderer {
     void invalidate();
     // The terminal's size: erases that reach the edge are used only when it is 80x25.
     void setSize(int rows, int cols);
-    // Bytes that put the cursor where the shell's prompt continues after the last frame.
+    // Bytes that take the terminal for the screens: autowrap off and keypad transmit on.
+    std::string enter() const;
+    // Bytes that put the cursor where the shell's prompt continues after the last frame, and
+    // the terminal's modes back as they were (keypad transmit off).
     std::string leave(const Frame& frame);
     // Whether colours reach the terminal.
     bool colour() const { return caps_.colours > 0; }
@@ -94,15 +112,17 @@ class VtRenderer {
         bool bold = false;
         bool blink = false;
         bool reverse = false;
+        bool underline = false;  // the drawn cursor of overwrite mode (see paintsCursor)
         bool blank = true;
         friend bool operator==(const Look&, const Look&) = default;
     };
-    struct Pen {
-        std::uint8_t fg = 7;
-        std::uint8_t bg = 0;
+    struct Pen {  // by default the terminal's own colours (0xFF), as after SGR 0
+        std::uint8_t fg = 0xFF;
+        std::uint8_t bg = 0xFF;
         bool bold = false;
         bool blink = false;
         bool reverse = false;
+        bool underline = false;
         friend bool operator==(const Pen&, const Pen&) = default;
     };
     // What the terminal shows and where its cursor and pen are, as far as known.
@@ -112,6 +132,7 @@ class VtRenderer {
         int row = 0;  // 0: not known
         int col = 0;
         bool acs = false;
+        bool acsEnabled = false;  // enacs sent since the terminal was taken or last invalidated
     };
 
   private:
@@ -126,6 +147,14 @@ class VtRenderer {
     // Bytes that rewriting the cells from..to-1 of a row as they should be would take.
     std::size_t rewriteCost(const State& state, const Looks& want, int row, int from, int to) const;
     void writeCell(State& state, int row, int col, const Look& look, std::string& out) const;
+    // The pen, the line-drawing switch and the glyph of one cell, at the cursor.
+    void writeGlyph(State& state, const Look& look, std::string& out) const;
+    // The bottom-right cell on a terminal that wraps: written where that cannot scroll.
+    void writeLastCell(State& state, const Look& look, std::string& out) const;
+    // Whether the cursor is drawn into the cells (underline for overwrite, reverse for
+    // insert), on a terminal that cannot give its own cursor the two shapes.
+    bool paintsCursor() const;
+    void paintCursor(const Frame& frame, Looks& looks) const;
     void setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const;
     void moveTo(State& state, int row, int col, std::string& out) const;
     std::string shortestMove(const State& state, int row, int col) const;

@@ -79,7 +79,7 @@ Report saveSlot(console::Console& con, int slot, bool force) {
 
 std::string describeRefusal(const std::string& text) {
     if (text.find(kCtrlZ) != std::string::npos) {
-        return "a \x1a (Ctrl-Z) would end the menu file";
+        return "code 26 (Ctrl-Z, shown as a right arrow) would end the menu file";
     }
     if (text.find('"') != std::string::npos && maintain::menuLine(text) != text) {
         return "a description with a comma, a blank at either end or a leading double quote is "

@@ -180,7 +180,8 @@ int runMenu() {
     if (!word.empty()) {
         sayLocal(word);
     }
-    if (slot != 0 && !switching::keptPairNote().empty()) {
+    // F10 kept start-up files that no slot held: say where, once the terminal is back.
+    if (!switching::keptPairNote().empty()) {
         std::printf("%s\n", platform::localeText(switching::keptPairNote()).c_str());
         const int written = finishOutput(0);
         if (written != 0) {

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The bash completion, run as bash runs it: options and their prefixes, slot numbers with
+# their descriptions from the slots -C names, one number alone once it is the only match,
+# directories for -C, directories and disk images for --drive-c, the forms of --list. The
+# zsh completion is at least read without a syntax error.
+source "$(dirname "$0")/lib.sh"
+use_demo
+source "$ROOT/completion/bootmenu.bash"
+[ "$(complete -p bootmenu)" = "complete -F _bootmenu bootmenu" ] || fail "not registered"
+
+# Completes the words given (the last one is the word being typed); COMPREPLY's entries are
+# then in $WORK/reply, one a line, sorted.
+complete_line() {
+    COMP_WORDS=("$BIN" "$@")
+    COMP_CWORD=$#
+    COMPREPLY=()
+    _bootmenu
+    printf '%s\n' "${COMPREPLY[@]}" | sort >"$WORK/reply"
+}
+expect_reply() {
+    [ "$(cat "$WORK/reply")" = "$1" ] || fail "completing [${COMP_WORDS[*]:1}]: got [$(cat "$WORK/reply")], expected [$1]"
+}
+
+complete_line --ap
+expect_reply "--apply"
+complete_line --d
+expect_reply "--describe
+--diff
+--drive-c"
+
+cd "$WORK"
+complete_line -C run --show 1
+expect_reply "$(printf '%s\n' "1:Standard DOS 6 set-up" "10:(empty)" "11:Backup and disk repair" \
+    "12:Serial terminal link" "13:Low memory test" "14:(empty)" "15:Spare configuration" \
+    "16:(empty)" "17:(empty)" "18:(empty)" "19:(empty)" | sort)"
+complete_line -C run --apply 3
+expect_reply "3"
+complete_line -C run --apply ""
+[ "$(wc -l <"$WORK/reply")" = 20 ] || fail "not twenty slots"
+grep -qx "4:Network client" "$WORK/reply" || fail "slot 4's description"
+# Without -C the slots of the working directory, which has none: nothing is offered.
+complete_line --apply ""
+[ -z "$(cat "$WORK/reply")" ] || fail "slots offered without a menu file"
+
+mkdir -p "$WORK/images/sub"
+touch "$WORK/images/hd.img" "$WORK/images/FLOPPY.IMA" "$WORK/images/notes.txt"
+complete_line -C images/
+expect_reply "images/sub"
+complete_line --drive-c images/
+expect_reply "images/FLOPPY.IMA
+images/hd.img
+images/sub"
+complete_line --list = ""
+expect_reply "text
+tsv"
+
+if command -v zsh >/dev/null; then
+    zsh -n "$ROOT/completion/_bootmenu" || fail "zsh cannot read _bootmenu"
+fi
+pass

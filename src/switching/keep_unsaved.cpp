@@ -26,15 +26,32 @@ void check(platform::FileError error, const std::string& name) {
 }  // namespace
 
 void writeFiles(console::Console& con, std::span<const NamedBytes> files) {
-    std::vector<platform::SafeWriter> writers;
+    std::vector<platform::DosPath> targets;
+    bool inImage = false;
     for (const NamedBytes& file : files) {
-        const platform::DosPath target = console::resolveName(con, file.dosName);
-        platform::FileError error = target.error;
-        if (error == platform::FileError::None) {
-            writers.push_back(platform::SafeWriter::create(target, error));
+        targets.push_back(console::resolveName(con, file.dosName));
+        check(targets.back().error, file.dosName);
+        inImage = inImage || targets.back().image.has_value();
+    }
+    const auto open = [&](std::size_t i) {
+        platform::FileError error = platform::FileError::None;
+        platform::SafeWriter writer = platform::SafeWriter::create(targets[i], error);
+        check(error, files[i].dosName);
+        check(writer.write(files[i].bytes), files[i].dosName);
+        return writer;
+    };
+    // A disk image is held locked by the one writer that puts a file into it: there, each
+    // file is written and put in place before the next.
+    if (inImage) {
+        const platform::StopHold hold;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            check(open(i).commit(), files[i].dosName);
         }
-        check(error, file.dosName);
-        check(writers.back().write(file.bytes), file.dosName);
+        return;
+    }
+    std::vector<platform::SafeWriter> writers;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        writers.push_back(open(i));
     }
     const platform::StopHold hold;
     for (std::size_t i = 0; i < writers.size(); ++i) {
@@ -42,13 +59,29 @@ void writeFiles(console::Console& con, std::span<const NamedBytes> files) {
     }
 }
 
+namespace {
+
+// A start-up file as the keeping sees it: one that is no regular file (a directory where
+// c:\autoexec.bat should be) holds nothing to keep, and the copy refuses it anyway.
+std::optional<std::string> startupFile(console::Console& con, const std::string& name) {
+    const platform::DosPath path = console::resolveName(con, name);
+    if (path.error != platform::FileError::None ||
+        platform::fileStatus(path).kind == platform::FileKind::Directory) {
+        return std::nullopt;
+    }
+    return readDosFile(con, name);
+}
+
+}  // namespace
+
 void keepUnsavedPair(console::Console& con, int slot) {
     note().clear();
     if (!readDosFile(con, slots::batchFileName(slot)) &&
         !readDosFile(con, slots::configFileName(slot))) {
         return;
     }
-    const StartupFiles now = readStartupFiles(con);
+    const StartupFiles now{startupFile(con, "c:\\autoexec.bat"),
+                           startupFile(con, "c:\\config.sys")};
     if (!now.autoexec && !now.config) {
         return;
     }

@@ -102,7 +102,8 @@ void keepUnsavedPair(console::Console& con, int slot) {
     if (kept.size() > 1) {
         names += " and " + kept.back().dosName;
     }
-    note() = "The start-up files on drive C were in no slot: they were kept as " + names + ".";
+    // One line of an 80-column terminal, however long drive C's name.
+    note() = "Kept the start-up files no slot held as " + names + ".";
 }
 
 const std::string& keptPairNote() {

@@ -101,7 +101,7 @@ cp "$DRIVE_C/autoexec.bat" "$WORK/edited.bat"
 run -- --apply 1
 expect_status 0
 expect_out "Applied configuration 1: Standard DOS 6 set-up
-The start-up files on drive C were in no slot: they were kept as c:\\autoexec.bak and c:\\config.bak."
+Kept the start-up files no slot held as c:\\autoexec.bak and c:\\config.bak."
 cmp -s "$WORK/edited.bat" "$DRIVE_C/autoexec.bak" || fail "autoexec.bak"
 cmp -s "$WORK/edited.sys" "$DRIVE_C/config.bak" || fail "config.bak"
 cmp -s "$RUN/syscfg.001" "$DRIVE_C/config.sys" || fail "slot 1 not applied"

@@ -41,8 +41,7 @@ Report listSlots(console::Console& con, ListForm form) {
         for (int slot = 1; slot <= slots::kSlotCount; ++slot) {
             const bool active = switching::isActiveSlot(con, slot, now);
             held = held || active;
-            const std::string description =
-                printable(menu.entries[static_cast<std::size_t>(slot)]);
+            const std::string description = printable(menu.entries[static_cast<std::size_t>(slot)]);
             std::string line = std::to_string(slot);
             if (form == ListForm::Tsv) {
                 static constexpr const char* kStates[] = {"empty", "partial", "saved"};

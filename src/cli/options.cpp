@@ -126,6 +126,7 @@ std::string take(Options& options, const platform::OptionItem& item) {
 
 std::vector<platform::OptionSpec> specs() {
     std::vector<platform::OptionSpec> all;
+    all.reserve(kOptions.size());
     for (const OptionRow& row : kOptions) {
         all.push_back(row.spec);
     }
@@ -160,8 +161,8 @@ Parsed parseOptions(std::span<const std::string_view> args) {
             continue;
         }
         if (actionId != 0 && actionId != item.id) {
-            parsed.error = "options '" + displayName(actionId) + "' and '" +
-                           displayName(item.id) + "' cannot be used together";
+            parsed.error = "options '" + displayName(actionId) + "' and '" + displayName(item.id) +
+                           "' cannot be used together";
             return parsed;
         }
         actionId = item.id;

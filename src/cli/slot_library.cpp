@@ -101,8 +101,8 @@ Report describeSlot(console::Console& con, int slot, const std::string& text) {
             console::removeScratch(con, maintain::kDraftFile);
             throw;
         }
-        report.out.push_back("Slot " + std::to_string(slot) + " is now described as: " +
-                             printable(text));
+        report.out.push_back("Slot " + std::to_string(slot) +
+                             " is now described as: " + printable(text));
     });
 }
 

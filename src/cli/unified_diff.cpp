@@ -43,7 +43,8 @@ std::vector<Edit> editScript(const std::vector<std::string_view>& a,
             int x = (k == -d || (k != d && v[at(k - 1)] < v[at(k + 1)])) ? v[at(k + 1)]
                                                                          : v[at(k - 1)] + 1;
             int y = x - k;
-            while (x < n && y < m && a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]) {
+            while (x < n && y < m &&
+                   a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]) {
                 ++x;
                 ++y;
             }
@@ -86,8 +87,7 @@ std::vector<Edit> editScript(const std::vector<std::string_view>& a,
 std::string range(int start, int count) {
     // A range of no lines names the line before it.
     const int first = count == 0 ? start : start + 1;
-    return count == 1 ? std::to_string(first)
-                      : std::to_string(first) + "," + std::to_string(count);
+    return count == 1 ? std::to_string(first) : std::to_string(first) + "," + std::to_string(count);
 }
 
 void addLine(std::vector<std::string>& out, char mark, std::string_view line) {

@@ -94,6 +94,7 @@ CommandLine readCommandLine(std::span<const std::string_view> args,
     std::vector<std::string> words{"bootmenu"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
@@ -125,8 +126,8 @@ CommandLine readCommandLine(std::span<const std::string_view> args,
     int index = 0;
     for (;;) {
         const int previous = optind == 0 ? 1 : optind;
-        const int got = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(),
-                                    &index);
+        const int got =
+            getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), &index);
         if (got == -1) {
             break;
         }
@@ -145,8 +146,9 @@ CommandLine readCommandLine(std::span<const std::string_view> args,
             // The argument getopt_long stopped in: the one before optind, or optind itself
             // while it is still inside a group of short options.
             const int at = optind > previous ? optind - 1 : previous;
-            const std::string_view arg =
-                at < argc ? std::string_view(argv[static_cast<std::size_t>(at)]) : std::string_view();
+            const std::string_view arg = at < argc
+                                             ? std::string_view(argv[static_cast<std::size_t>(at)])
+                                             : std::string_view();
             line.error = usageError(specs, arg, got, optopt);
             return line;
         }

@@ -1,10 +1,9 @@
 // Arguments in the environment's locale, read into code page 437 by the C library's
 // multibyte conversion.
 
-#include <cwchar>
-
 #include <clocale>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "platform/cp437.hpp"

@@ -74,10 +74,12 @@ std::string usageError(std::span<const OptionSpec> specs, std::string_view arg, 
             }
             return "option '" + name + "' is ambiguous; possibilities:" + all;
         }
-        if (returned == ':') {
-            return "option '" + displayName(*found.front()) + "' needs a value";
+        // Told by the option itself: the C libraries differ in what they return for a value
+        // given to an option that takes none.
+        if (found.front()->value == OptionValue::None && arg.find('=') != std::string_view::npos) {
+            return "option '" + displayName(*found.front()) + "' takes no value";
         }
-        return "option '" + displayName(*found.front()) + "' takes no value";
+        return "option '" + displayName(*found.front()) + "' needs a value";
     }
     const std::string shortName{'-', static_cast<char>(badShort)};
     if (returned == ':') {

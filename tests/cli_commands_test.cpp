@@ -182,6 +182,10 @@ TEST(FailureWord, NamesTheFileTheMessageAndTheDirectory) {
     for (const Case& c : cases) {
         EXPECT_EQ(cli::failureWord(c.failure, work, c.driveC), c.word) << c.failure.subject;
     }
+    // A host directory is shown as the system names it: its UTF-8 is not read as code page 437.
+    EXPECT_EQ(cli::failureWord(console::Failure("File not found", "bootmenu.da$"),
+                               "/home/\xC3\x84rger", "."),
+              "bootmenu.da$: File not found in /home/\xC3\x84rger");
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ std::string usageError(std::span<const OptionSpec> specs, std::string_view arg, 
         if (found.size() > 1) {
             std::string all;
             for (const OptionSpec* spec : found) {
-                all += " " + displayName(*spec);
+                all += ' ';
+                all += displayName(*spec);
             }
             return "option '" + name + "' is ambiguous; possibilities:" + all;
         }

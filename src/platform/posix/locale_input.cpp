@@ -30,8 +30,9 @@ LocaleInput cp437FromLocale(std::string_view text) {
         if (!code) {
             char number[16];
             std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(wide));
-            input.error = "'" + std::string(text.substr(at, length)) + "' (" + number +
-                          ") has no code page 437 character";
+            input.error = '\'';
+            input.error.append(text.substr(at, length));
+            input.error += "' (" + std::string(number) + ") has no code page 437 character";
             break;
         }
         input.cp437 += static_cast<char>(*code);

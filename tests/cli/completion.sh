@@ -54,7 +54,36 @@ complete_line --list = ""
 expect_reply "text
 tsv"
 
-if command -v zsh >/dev/null; then
-    zsh -n "$ROOT/completion/_bootmenu" || fail "zsh cannot read _bootmenu"
-fi
+command -v zsh >/dev/null || pass
+zsh -n "$ROOT/completion/_bootmenu" || fail "zsh cannot read _bootmenu"
+command -v tmux >/dev/null || pass
+
+# zsh's completion, run by zsh itself in a terminal (tmux on a private socket): a prefix
+# becomes the option, and the slots that match a number are listed with their descriptions.
+SOCKET="$WORK/tmux.sock"
+tm() { tmux -S "$SOCKET" "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/bin"
+ln -s "$BIN" "$WORK/bin/bootmenu"
+tm -f /dev/null new-session -d -s z -x 100 -y 20 -c "$WORK" \
+    "env -i HOME=$WORK TERM=xterm PATH=$WORK/bin:/usr/bin:/bin zsh -f"
+tm send-keys -t z "fpath=($ROOT/completion \$fpath); autoload -U compinit; compinit -u -d $WORK/zcompdump; PS1='> '; clear" Enter
+wait_line() {  # waits until the pane's last non-empty line is exactly $1
+    local i
+    for ((i = 0; i < 200; i++)); do
+        [ "$(tm capture-pane -p -t z | grep -v '^$' | tail -n 1 | sed 's/ *$//')" = "$1" ] && return 0
+        sleep 0.05
+    done
+    fail "zsh: expected the line [$1], got [$(tm capture-pane -p -t z | grep -v '^$' | tail -n 1)]"
+}
+wait_line '>'
+tm send-keys -t z 'bootmenu --ap' Tab
+wait_line '> bootmenu --apply='
+tm send-keys -t z C-u 'bootmenu -C run --show 2' Tab
+tm send-keys -t z Tab
+for ((i = 0; i < 200; i++)); do
+    tm capture-pane -p -t z | grep -q -- '-- Emergency minimal' && break
+    sleep 0.05
+done
+tm capture-pane -p -t z | grep -q -- '-- Games: max free memory' || fail "zsh lists no slot descriptions"
 pass

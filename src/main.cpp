@@ -21,13 +21,21 @@
 #include "menu/program.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "switching/keep_unsaved.hpp"
 
 namespace {
 
 constexpr int kUsageError = 2;
 
+// A line of the program's own on standard error, already in the locale's character set:
+// host file names stand in it as the system gives them.
+void sayLocal(const std::string& line) {
+    std::fprintf(stderr, "bootmenu: %s\n", line.c_str());
+}
+
+// A line in code page 437 (DOS names, messages, a DOS file's text) on standard error.
 void say(const std::string& line) {
-    std::fprintf(stderr, "bootmenu: %s\n", platform::localeText(line).c_str());
+    sayLocal(platform::localeText(line));
 }
 
 // The same for a message that begins with a name the user gave (an argument, a variable).
@@ -99,17 +107,56 @@ int restart(int slot) {
     return 1;
 }
 
+// The description to set, in code page 437; a text the menu file cannot hold as typed is a
+// usage error, found before any file is touched.
+std::optional<std::string> descriptionOf(const cli::Options& options) {
+    const platform::LocaleInput input = platform::cp437FromLocale(options.description);
+    if (!input.error.empty()) {
+        sayLocal("--describe: " + input.error);
+        return std::nullopt;
+    }
+    const std::string refusal = cli::describeRefusal(input.cp437);
+    if (!refusal.empty()) {
+        say("--describe: " + refusal);
+        return std::nullopt;
+    }
+    return input.cp437;
+}
+
 int runWithoutTerminal(const cli::Options& options) {
+    std::string description;
+    if (options.action == cli::Action::Describe) {
+        const std::optional<std::string> text = descriptionOf(options);
+        if (!text) {
+            return kUsageError;
+        }
+        description = *text;
+    }
     const std::unique_ptr<platform::Platform> machine = platform::openPlatformWithoutTerminal();
     cli::Report report;
     {
         console::Console con(*machine);
         switch (options.action) {
             case cli::Action::List:
-                report = cli::listSlots(con);
+                report = cli::listSlots(con, options.listForm);
                 break;
             case cli::Action::Current:
                 report = cli::currentConfiguration(con);
+                break;
+            case cli::Action::Active:
+                report = cli::activeSlot(con);
+                break;
+            case cli::Action::Save:
+                report = cli::saveSlot(con, options.slot, options.force);
+                break;
+            case cli::Action::Describe:
+                report = cli::describeSlot(con, options.slot, description);
+                break;
+            case cli::Action::Show:
+                report = cli::showSlot(con, options.slot);
+                break;
+            case cli::Action::Diff:
+                report = cli::diffSlot(con, options.slot);
                 break;
             default:
                 report = cli::applySlot(con, options.slot);
@@ -146,7 +193,15 @@ int runMenu() {
     const int slot = machine->slotToRestart();
     machine.reset();  // the terminal is as it was before the program started
     if (!word.empty()) {
-        say(word);
+        sayLocal(word);
+    }
+    // F10 kept start-up files that no slot held: say where, once the terminal is back.
+    if (!switching::keptPairNote().empty()) {
+        std::printf("%s\n", platform::localeText(switching::keptPairNote()).c_str());
+        const int written = finishOutput(0);
+        if (written != 0) {
+            return written;
+        }
     }
     return status == 0 ? restart(slot) : status;
 }
@@ -168,8 +223,11 @@ int run(const std::vector<std::string_view>& args) {
         default:
             break;
     }
-    if (options.directory && !changeDirectory(*options.directory)) {
-        return 1;
+    // Each -C is taken from the directory the one before it went to, as make -C does.
+    for (const std::string& dir : options.directories) {
+        if (!changeDirectory(dir)) {
+            return 1;
+        }
     }
     setVariables(options);
     if (options.action == cli::Action::Menu) {

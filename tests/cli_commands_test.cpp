@@ -103,8 +103,12 @@ TEST(ApplySlot, RunsF10sCommandsAndHandsOverToTheRestart) {
     const cli::Report report = cli::applySlot(m.con, 7);
     EXPECT_EQ(report.status, 0);
     EXPECT_TRUE(report.errors.empty());
-    ASSERT_EQ(report.out.size(), 1u);
+    ASSERT_EQ(report.out.size(), 2u);
     EXPECT_EQ(report.out[0], "Applied configuration 7: Seventh one");
+    // The autoexec.bat it replaced was in no slot: it is kept first, and the report says so.
+    EXPECT_EQ(report.out[1], "Kept the start-up files no slot held as c:\\autoexec.bak.");
+    EXPECT_EQ(readFile(m.machine.driveCDir / "autoexec.bak"), "old\r\n");
+    EXPECT_FALSE(std::filesystem::exists(m.machine.driveCDir / "config.bak"));
     ASSERT_EQ(m.machine.commands.size(), 2u);
     EXPECT_EQ(m.machine.commands[0], "copy sysexec.007 c:\\autoexec.bat >nul:");
     EXPECT_EQ(m.machine.commands[1], "copy syscfg.007 c:\\config.sys >nul:");
@@ -178,6 +182,10 @@ TEST(FailureWord, NamesTheFileTheMessageAndTheDirectory) {
     for (const Case& c : cases) {
         EXPECT_EQ(cli::failureWord(c.failure, work, c.driveC), c.word) << c.failure.subject;
     }
+    // A host directory is shown as the system names it: its UTF-8 is not read as code page 437.
+    EXPECT_EQ(cli::failureWord(console::Failure("File not found", "bootmenu.da$"),
+                               "/home/\xC3\x84rger", "."),
+              "bootmenu.da$: File not found in /home/\xC3\x84rger");
 }
 
 }  // namespace

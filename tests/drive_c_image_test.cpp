@@ -65,13 +65,16 @@ class DriveCImage : public ::testing::Test {
   protected:
     testing_support::TempDir dir;
 
-    // The start-up files and one other file in the image, and the slot files beside it.
+    // The start-up files and one other file in the image, and the slot files beside it. The
+    // pair in the image is slot 2's, so a switch has nothing to keep first.
     void fill(const TestImage& image) {
         putInImage(image, "AUTOEXEC.BAT", kOldAutoexec);
         putInImage(image, "CONFIG.SYS", kOldConfig);
         putInImage(image, "KEEP.TXT", kKeep);
         writeFile("sysexec.001", newAutoexec());
         writeFile("syscfg.001", kNewConfig);
+        writeFile("sysexec.002", kOldAutoexec);
+        writeFile("syscfg.002", kOldConfig);
     }
 
     static void expectUnchanged(const TestImage& image) {
@@ -197,6 +200,25 @@ TEST_F(DriveCImage, F10WritesBothFilesByteForByteAndF1ReadsTheImage) {
         }
         EXPECT_EQ(row, "New level           ");
     }
+}
+
+// A pair in the image that no slot holds is copied to AUTOEXEC.BAK and CONFIG.BAK inside it
+// before F10 replaces it.
+TEST_F(DriveCImage, F10KeepsAPairNoSlotHoldsInTheImage) {
+    const TestImage image = testing_support::makeFloppy("floppy.img", 1440);
+    fill(image);
+    fs::remove("syscfg.002");
+    platform::FakePlatform machine;
+    machine.driveCDir = image.driveC;
+    console::Console con{machine};
+    EXPECT_EQ(switching::applyConfiguration(con, 1, "New").exitStatus, 0);
+    EXPECT_EQ(imageFile(image, "AUTOEXEC.BAK"), kOldAutoexec);
+    EXPECT_EQ(imageFile(image, "CONFIG.BAK"), kOldConfig);
+    EXPECT_EQ(imageFile(image, "CONFIG.SYS"), kNewConfig);
+    EXPECT_EQ(imageRoot(image),
+              (std::vector<std::string>{"::/AUTOEXEC.BAK", "::/AUTOEXEC.BAT", "::/CONFIG.BAK",
+                                        "::/CONFIG.SYS", "::/KEEP.TXT"}));
+    EXPECT_TRUE(fsckClean(image));
 }
 
 struct Fault {

@@ -42,7 +42,44 @@ TEST(ParseOptions, ActionsSlotsAndUsageErrors) {
         {{"--apply"}, Action::Menu, 0, "option '--apply' needs a value"},
         {{"--frobnicate"}, Action::Menu, 0, "unknown option '--frobnicate'"},
         {{"-x"}, Action::Menu, 0, "unknown option '-x'"},
-        {{"-hV"}, Action::Menu, 0, "unknown option '-hV'"},
+        {{"-xV"}, Action::Menu, 0, "unknown option '-x'"},
+        // Combined short options; --help and --version answered whatever follows them.
+        {{"-hV"}, Action::Help, 0, ""},
+        {{"-Vh"}, Action::Version, 0, ""},
+        {{"--help", "--list"}, Action::Help, 0, ""},
+        {{"--list", "--help"}, Action::Help, 0, ""},
+        {{"--help", "--bogus", "x"}, Action::Help, 0, ""},
+        {{"--bogus", "--help"}, Action::Menu, 0, "unknown option '--bogus'"},
+        // Unambiguous prefixes of long options.
+        {{"--app", "3"}, Action::Apply, 3, ""},
+        {{"--cur"}, Action::Current, 0, ""},
+        {{"--ver"}, Action::Version, 0, ""},
+        {{"--d", "3"},
+         Action::Menu,
+         0,
+         "option '--d' is ambiguous; possibilities: --describe --diff --drive-c"},
+        // "--" ends the options; what follows is an operand, which only --describe takes.
+        {{"--list", "--"}, Action::List, 0, ""},
+        {{"--", "--list"}, Action::Menu, 0, "unexpected argument '--list'"},
+        {{"x", "--list"}, Action::Menu, 0, "unexpected argument 'x'"},
+        {{"--save", "2"}, Action::Save, 2, ""},
+        {{"--save", "2", "--force"}, Action::Save, 2, ""},
+        {{"--force", "--list"}, Action::Menu, 0, "option '--force' goes with --save"},
+        {{"--save", "21"}, Action::Menu, 0, "invalid slot '21' for --save (1 to 20)"},
+        {{"--show", "4"}, Action::Show, 4, ""},
+        {{"--diff=5"}, Action::Diff, 5, ""},
+        {{"--active"}, Action::Active, 0, ""},
+        {{"--list=tsv"}, Action::List, 0, ""},
+        {{"--list=json"}, Action::Menu, 0, "invalid form 'json' for --list (text or tsv)"},
+        {{"--describe", "3"}, Action::Menu, 0, "option '--describe' needs a text after the slot"},
+        {{"--describe", "3", "two", "words"},
+         Action::Menu,
+         0,
+         "unexpected argument 'words' (quote a description of several words)"},
+        {{"--show", "1", "--diff", "2"},
+         Action::Menu,
+         0,
+         "options '--show' and '--diff' cannot be used together"},
         {{"--help=yes"}, Action::Menu, 0, "option '--help' takes no value"},
         {{"menu"}, Action::Menu, 0, "unexpected argument 'menu'"},
         {{"-"}, Action::Menu, 0, "unexpected argument '-'"},
@@ -75,7 +112,7 @@ TEST(ParseOptions, ValuesInEitherFormAndTheLastOneCounts) {
         "--restart", "",      "--apply", "4"};
     const cli::Parsed parsed = cli::parseOptions(args);
     ASSERT_TRUE(parsed.ok()) << parsed.error;
-    EXPECT_EQ(parsed.options.directory, "demo");
+    EXPECT_EQ(parsed.options.directories, (std::vector<std::string>{"first", "demo"}));
     EXPECT_EQ(parsed.options.driveC, "/srv/c");
     EXPECT_EQ(parsed.options.printer, "lpt");
     EXPECT_EQ(parsed.options.restart, "");  // empty: no restart program
@@ -88,6 +125,21 @@ TEST(ParseOptions, ValuesInEitherFormAndTheLastOneCounts) {
     ASSERT_TRUE(restart.ok());
     EXPECT_EQ(restart.options.restart, "--list");
     EXPECT_EQ(restart.options.action, Action::Menu);
+}
+
+TEST(ParseOptions, DescribeTakesItsTextWhereverItStands) {
+    for (const std::vector<std::string_view>& args :
+         {std::vector<std::string_view>{"--describe", "3", "Games, with EMS"},
+          std::vector<std::string_view>{"Games, with EMS", "--describe=3"},
+          std::vector<std::string_view>{"--describe", "3", "--", "Games, with EMS"}}) {
+        const cli::Parsed parsed = cli::parseOptions(args);
+        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        EXPECT_EQ(parsed.options.action, Action::Describe);
+        EXPECT_EQ(parsed.options.slot, 3);
+        EXPECT_EQ(parsed.options.description, "Games, with EMS");
+    }
+    const std::vector<std::string_view> dashed{"--describe", "2", "--", "-v mode"};
+    EXPECT_EQ(cli::parseOptions(dashed).options.description, "-v mode");
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "cli/commands.hpp"
 
-#include <functional>
-#include <new>
 #include <utility>
 
+#include "cli/guarded.hpp"
 #include "console/failure.hpp"
 #include "console/text_file.hpp"
 #include "menu/menu_file.hpp"
@@ -11,45 +10,11 @@
 #include "slots/slots.hpp"
 #include "switching/active_slot.hpp"
 #include "switching/apply.hpp"
+#include "switching/keep_unsaved.hpp"
 #include "switching/quit_report.hpp"
 
 namespace cli {
 namespace {
-
-// A text from a file for a line of output: control codes (tabs, a stray carriage return,
-// escape) become blanks, so nothing in a file can move the terminal's cursor or send it a
-// sequence.
-std::string printable(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) {
-            c = ' ';
-        }
-    }
-    return out;
-}
-
-std::string failureLine(const console::Failure& failure) {
-    return failure.subject.empty() ? failure.message : failure.subject + ": " + failure.message;
-}
-
-// Runs an action; a failure it meets ends it with status 1 and its line on standard error.
-Report guarded(console::Console& con, const std::function<void(Report&)>& action) {
-    Report report;
-    try {
-        action(report);
-    } catch (const console::Failure& failure) {
-        console::abandonFiles(con);
-        report.status = 1;
-        report.errors.push_back(failureLine(failure));
-    } catch (const std::bad_alloc&) {
-        console::abandonFiles(con);
-        report.status = 1;
-        report.errors.emplace_back(console::message::kOutOfMemory);
-    }
-    return report;
-}
 
 // The line for a copy that did not take place: the file that stopped it and why.
 std::string copyFailure(const platform::CommandResult& result, std::string_view command) {
@@ -59,21 +24,54 @@ std::string copyFailure(const platform::CommandResult& result, std::string_view 
     return result.failedName + ": " + std::string(console::messageFor(result.error));
 }
 
+// How many of the slot's two files are there.
+int filesOf(console::Console& con, int slot) {
+    return (switching::readDosFile(con, slots::batchFileName(slot)) ? 1 : 0) +
+           (switching::readDosFile(con, slots::configFileName(slot)) ? 1 : 0);
+}
+
 }  // namespace
 
-Report listSlots(console::Console& con) {
-    return guarded(con, [&con](Report& report) {
+Report listSlots(console::Console& con, ListForm form) {
+    return guarded(con, [&con, form](Report& report) {
         menu::MenuState menu;
         menu::readMenuFile(con, menu);
         const switching::StartupFiles now = switching::readStartupFiles(con);
+        bool held = false;
         for (int slot = 1; slot <= slots::kSlotCount; ++slot) {
+            const bool active = switching::isActiveSlot(con, slot, now);
+            held = held || active;
+            const std::string description = printable(menu.entries[static_cast<std::size_t>(slot)]);
             std::string line = std::to_string(slot);
-            if (switching::isActiveSlot(con, slot, now)) {
-                line += '*';
+            if (form == ListForm::Tsv) {
+                static constexpr const char* kStates[] = {"empty", "partial", "saved"};
+                line += '\t';
+                line += active ? "active" : kStates[filesOf(con, slot)];
+                line += '\t' + description;
+            } else {
+                line += active ? "*  " : "  ";
+                line += description;
             }
-            line += "  " + printable(menu.entries[static_cast<std::size_t>(slot)]);
             report.out.push_back(std::move(line));
         }
+        if (form == ListForm::Text && !held && (now.autoexec || now.config)) {
+            report.out.emplace_back(
+                "Drive C's start-up files are in no slot (--save N keeps them as slot N).");
+        }
+    });
+}
+
+Report activeSlot(console::Console& con) {
+    return guarded(con, [&con](Report& report) {
+        const switching::StartupFiles now = switching::readStartupFiles(con);
+        for (int slot = 1; slot <= slots::kSlotCount; ++slot) {
+            if (switching::isActiveSlot(con, slot, now)) {
+                report.out.push_back(std::to_string(slot));
+                return;
+            }
+        }
+        report.status = 1;
+        report.errors.emplace_back("drive C's start-up files are in no slot");
     });
 }
 
@@ -102,6 +100,9 @@ Report applySlot(console::Console& con, int slot) {
         if (report.status == 0) {
             report.out.push_back("Applied configuration " + std::to_string(slot) + ": " +
                                  printable(description));
+        }
+        if (!switching::keptPairNote().empty()) {
+            report.out.push_back(switching::keptPairNote());
         }
     });
 }

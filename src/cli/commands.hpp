@@ -1,10 +1,11 @@
 #pragma once
-// The command-line actions that show no screen: --list, --current and --apply. They run the
-// screens' own code on a console whose terminal shows nothing.
+// The command-line actions that show no screen. They run the screens' own code on a console
+// whose terminal shows nothing.
 
 #include <string>
 #include <vector>
 
+#include "cli/options.hpp"
 #include "console/console.hpp"
 
 namespace cli {
@@ -17,11 +18,29 @@ struct Report {
     std::vector<std::string> errors;
 };
 
-// The twenty slots, "N  description", with "*" after the number of the slot in force.
-Report listSlots(console::Console& con);
+// The twenty slots. Text: "N  description", with "*" after the number of the slot in force,
+// and a last line when drive C's start-up files are in no slot. Tsv: "N<TAB>state<TAB>
+// description", the state one of active, saved, partial, empty.
+Report listSlots(console::Console& con, ListForm form = ListForm::Text);
+// The number of the slot in force alone; status 1 when no slot holds drive C's pair.
+Report activeSlot(console::Console& con);
 // The first field of c:\config.sys.
 Report currentConfiguration(console::Console& con);
 // Slot N's two files over the start-up files, as F10 copies them, and the warm restart.
 Report applySlot(console::Console& con, int slot);
+
+// Drive C's two start-up files as slot N's pair. Slot files already there are replaced only
+// with force.
+Report saveSlot(console::Console& con, int slot, bool force);
+// Slot N's description (code page 437) in the menu file, rewritten as F3 rewrites it. The text
+// must be one describeRefusal accepts.
+Report describeSlot(console::Console& con, int slot, const std::string& text);
+// Why the menu file cannot hold text as it is, as its slot's one field; empty when it can.
+std::string describeRefusal(const std::string& text);
+// Slot N's two files.
+Report showSlot(console::Console& con, int slot);
+// What applying slot N would change on drive C: for each start-up file, a unified diff or a
+// line that says it stays the same.
+Report diffSlot(console::Console& con, int slot);
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 #include "cli/failure_word.hpp"
 
 #include "platform/ascii.hpp"
+#include "platform/process.hpp"
 
 namespace cli {
 
@@ -10,7 +11,7 @@ std::string failureWord(const console::Failure& failure, const std::filesystem::
         return {};
     }
     if (failure.subject.empty()) {
-        return failure.message;
+        return platform::localeText(failure.message);
     }
     const std::string_view subject = failure.subject;
     const bool onDriveC =
@@ -20,7 +21,8 @@ std::string failureWord(const console::Failure& failure, const std::filesystem::
     if (where.size() > 1 && where.back() == '/') {
         where.pop_back();
     }
-    return failure.subject + ": " + failure.message + " in " + where;
+    // The DOS name and the message are code page 437; the directory is the system's own name.
+    return platform::localeText(failure.subject + ": " + failure.message) + " in " + where;
 }
 
 }  // namespace cli

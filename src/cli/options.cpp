@@ -2,156 +2,190 @@
 
 #include <array>
 
+#include "platform/command_line.hpp"
 #include "slots/slots.hpp"
 
 namespace cli {
 namespace {
 
-// What an option does with its value (if it takes one); an empty string is a usage error.
-using TakeValue = std::string (*)(Options&, std::string_view);
+using platform::OptionValue;
 
-struct OptionRow {
-    char shortName;             // '\0': none
-    std::string_view longName;  // without the leading "--"
-    Action action;              // Menu: the option sets a value and asks for no action
-    TakeValue take;             // null: the option takes no value
+enum Id : int {
+    kHelp = 256,
+    kVersion,
+    kList,
+    kCurrent,
+    kActive,
+    kApply,
+    kSave,
+    kForce,
+    kDescribe,
+    kShow,
+    kDiff,
+    kDirectory,
+    kDriveC,
+    kPrinter,
+    kRestart,
 };
 
-std::string takeSlot(Options& options, std::string_view value) {
+struct OptionRow {
+    platform::OptionSpec spec;
+    Action action;  // Menu: the option sets a value and asks for no action
+};
+
+constexpr std::array<OptionRow, 15> kOptions{{
+    {{"help", 'h', OptionValue::None, kHelp}, Action::Help},
+    {{"version", 'V', OptionValue::None, kVersion}, Action::Version},
+    {{"list", '\0', OptionValue::Optional, kList}, Action::List},
+    {{"current", '\0', OptionValue::None, kCurrent}, Action::Current},
+    {{"active", '\0', OptionValue::None, kActive}, Action::Active},
+    {{"apply", '\0', OptionValue::Required, kApply}, Action::Apply},
+    {{"save", '\0', OptionValue::Required, kSave}, Action::Save},
+    {{"force", '\0', OptionValue::None, kForce}, Action::Menu},
+    {{"describe", '\0', OptionValue::Required, kDescribe}, Action::Describe},
+    {{"show", '\0', OptionValue::Required, kShow}, Action::Show},
+    {{"diff", '\0', OptionValue::Required, kDiff}, Action::Diff},
+    {{"", 'C', OptionValue::Required, kDirectory}, Action::Menu},
+    {{"drive-c", '\0', OptionValue::Required, kDriveC}, Action::Menu},
+    {{"printer", '\0', OptionValue::Required, kPrinter}, Action::Menu},
+    {{"restart", '\0', OptionValue::Required, kRestart}, Action::Menu},
+}};
+
+const OptionRow& rowOf(int id) {
+    for (const OptionRow& row : kOptions) {
+        if (row.spec.id == id) {
+            return row;
+        }
+    }
+    return kOptions.front();
+}
+
+std::string displayName(int id) {
+    const platform::OptionSpec& spec = rowOf(id).spec;
+    return spec.longName.empty() ? std::string{'-', spec.shortName}
+                                 : "--" + std::string(spec.longName);
+}
+
+// "1" to "20", leading zeros allowed; 0 for anything else.
+int slotNumber(std::string_view value) {
     int slot = 0;
     for (char c : value) {
         if (c < '0' || c > '9' || slot > slots::kSlotCount) {
-            slot = -1;
-            break;
+            return 0;
         }
         slot = slot * 10 + (c - '0');
     }
-    if (value.empty() || slot < 1 || slot > slots::kSlotCount) {
-        return "invalid slot '" + std::string(value) + "' for --apply (1 to 20)";
+    return slot <= slots::kSlotCount ? slot : 0;
+}
+
+// Takes an option's value into the options; an empty string, or the reason it is refused.
+std::string take(Options& options, const platform::OptionItem& item) {
+    switch (item.id) {
+        case kApply:
+        case kSave:
+        case kDescribe:
+        case kShow:
+        case kDiff:
+            options.slot = slotNumber(item.value);
+            if (options.slot == 0) {
+                return "invalid slot '" + item.value + "' for " + displayName(item.id) +
+                       " (1 to 20)";
+            }
+            return {};
+        case kList:
+            if (!item.hasValue || item.value == "text") {
+                options.listForm = ListForm::Text;
+            } else if (item.value == "tsv") {
+                options.listForm = ListForm::Tsv;
+            } else {
+                return "invalid form '" + item.value + "' for --list (text or tsv)";
+            }
+            return {};
+        case kForce:
+            options.force = true;
+            return {};
+        case kDirectory:
+            options.directories.push_back(item.value);
+            break;
+        case kDriveC:
+            options.driveC = item.value;
+            break;
+        case kPrinter:
+            options.printer = item.value;
+            break;
+        case kRestart:
+            // An empty program name turns off a restart program named in the environment.
+            options.restart = item.value;
+            return {};
+        default:
+            return {};
     }
-    options.slot = slot;
-    return {};
+    return item.value.empty() ? "option '" + displayName(item.id) + "' needs a non-empty value"
+                              : std::string();
 }
 
-std::string notEmpty(std::string_view option, std::string_view value) {
-    return value.empty() ? "option '" + std::string(option) + "' needs a non-empty value"
-                         : std::string();
-}
-
-std::string takeDirectory(Options& options, std::string_view value) {
-    options.directory = std::string(value);
-    return notEmpty("-C", value);
-}
-
-std::string takeDriveC(Options& options, std::string_view value) {
-    options.driveC = std::string(value);
-    return notEmpty("--drive-c", value);
-}
-
-std::string takePrinter(Options& options, std::string_view value) {
-    options.printer = std::string(value);
-    return notEmpty("--printer", value);
-}
-
-// An empty program name turns off a restart program named in the environment.
-std::string takeRestart(Options& options, std::string_view value) {
-    options.restart = std::string(value);
-    return {};
-}
-
-constexpr std::array<OptionRow, 9> kOptions{{
-    {'h', "help", Action::Help, nullptr},
-    {'V', "version", Action::Version, nullptr},
-    {'\0', "list", Action::List, nullptr},
-    {'\0', "current", Action::Current, nullptr},
-    {'\0', "apply", Action::Apply, takeSlot},
-    {'C', "", Action::Menu, takeDirectory},
-    {'\0', "drive-c", Action::Menu, takeDriveC},
-    {'\0', "printer", Action::Menu, takePrinter},
-    {'\0', "restart", Action::Menu, takeRestart},
-}};
-
-std::string displayName(const OptionRow& row) {
-    return row.longName.empty() ? std::string{'-', row.shortName}
-                                : "--" + std::string(row.longName);
-}
-
-const OptionRow* findLong(std::string_view name) {
+std::vector<platform::OptionSpec> specs() {
+    std::vector<platform::OptionSpec> all;
+    all.reserve(kOptions.size());
     for (const OptionRow& row : kOptions) {
-        if (!row.longName.empty() && row.longName == name) {
-            return &row;
-        }
+        all.push_back(row.spec);
     }
-    return nullptr;
-}
-
-const OptionRow* findShort(char name) {
-    for (const OptionRow& row : kOptions) {
-        if (row.shortName != '\0' && row.shortName == name) {
-            return &row;
-        }
-    }
-    return nullptr;
+    return all;
 }
 
 }  // namespace
 
 Parsed parseOptions(std::span<const std::string_view> args) {
+    const platform::CommandLine line = platform::readCommandLine(args, specs());
     Parsed parsed;
     Options& options = parsed.options;
-    const OptionRow* actionRow = nullptr;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const OptionRow* row = nullptr;
-        std::optional<std::string_view> inlineValue;  // "--apply=3", "-Cdir"
-        if (arg.starts_with("--") && arg.size() > 2) {
-            const std::string_view body = arg.substr(2);
-            const std::size_t equals = body.find('=');
-            row = findLong(body.substr(0, equals));
-            if (equals != std::string_view::npos) {
-                inlineValue = body.substr(equals + 1);
-            }
-        } else if (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-') {
-            row = findShort(arg[1]);
-            if (arg.size() > 2) {
-                inlineValue = arg.substr(2);
-                if (row != nullptr && row->take == nullptr) {
-                    row = nullptr;  // "-hV" and the like: flags are not bundled
-                }
-            }
-        } else {
-            parsed.error = "unexpected argument '" + std::string(arg) + "'";
+    // --help and --version are answered whatever follows them: the first of them counts.
+    for (const platform::OptionItem& item : line.options) {
+        if (item.id == kHelp || item.id == kVersion) {
+            options.action = rowOf(item.id).action;
             return parsed;
         }
-        if (row == nullptr) {
-            parsed.error = "unknown option '" + std::string(arg) + "'";
+    }
+    if (!line.error.empty()) {
+        parsed.error = line.error;
+        return parsed;
+    }
+    int actionId = 0;
+    for (const platform::OptionItem& item : line.options) {
+        parsed.error = take(options, item);
+        if (!parsed.ok()) {
             return parsed;
         }
-        if (row->take == nullptr && inlineValue) {
-            parsed.error = "option '" + displayName(*row) + "' takes no value";
+        const Action action = rowOf(item.id).action;
+        if (action == Action::Menu) {
+            continue;
+        }
+        if (actionId != 0 && actionId != item.id) {
+            parsed.error = "options '" + displayName(actionId) + "' and '" + displayName(item.id) +
+                           "' cannot be used together";
             return parsed;
         }
-        if (row->take != nullptr) {
-            if (!inlineValue) {
-                if (i + 1 == args.size()) {
-                    parsed.error = "option '" + displayName(*row) + "' needs a value";
-                    return parsed;
-                }
-                inlineValue = args[++i];
-            }
-            parsed.error = row->take(options, *inlineValue);
-            if (!parsed.ok()) {
-                return parsed;
-            }
+        actionId = item.id;
+        options.action = action;
+    }
+    if (options.force && options.action != Action::Save) {
+        parsed.error = "option '--force' goes with --save";
+        return parsed;
+    }
+    // --describe takes its text as the one operand; nothing else takes any.
+    std::size_t operands = 0;
+    if (options.action == Action::Describe) {
+        if (line.operands.empty()) {
+            parsed.error = "option '--describe' needs a text after the slot";
+            return parsed;
         }
-        if (row->action != Action::Menu) {
-            if (actionRow != nullptr && actionRow != row) {
-                parsed.error = "options '" + displayName(*actionRow) + "' and '" +
-                               displayName(*row) + "' cannot be used together";
-                return parsed;
-            }
-            actionRow = row;
-            options.action = row->action;
+        options.description = line.operands.front();
+        operands = 1;
+    }
+    if (line.operands.size() > operands) {
+        parsed.error = "unexpected argument '" + line.operands[operands] + "'";
+        if (options.action == Action::Describe) {
+            parsed.error += " (quote a description of several words)";
         }
     }
     return parsed;

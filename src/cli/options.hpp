@@ -5,15 +5,33 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
-enum class Action : unsigned char { Menu, Help, Version, List, Current, Apply };
+enum class Action : unsigned char {
+    Menu,
+    Help,
+    Version,
+    List,
+    Current,
+    Active,
+    Apply,
+    Save,
+    Describe,
+    Show,
+    Diff,
+};
+
+enum class ListForm : unsigned char { Text, Tsv };
 
 struct Options {
     Action action = Action::Menu;
-    int slot = 0;                          // for Apply: 1..20
-    std::optional<std::string> directory;  // -C
+    int slot = 0;                          // for Apply, Save, Describe, Show, Diff: 1..20
+    bool force = false;                    // --force: --save may replace a slot's files
+    ListForm listForm = ListForm::Text;    // --list=FORM
+    std::string description;               // for Describe, as typed (the locale's charset)
+    std::vector<std::string> directories;  // -C, each relative to the one before
     std::optional<std::string> driveC;     // --drive-c
     std::optional<std::string> printer;    // --printer
     std::optional<std::string> restart;    // --restart; empty: no restart program
@@ -26,7 +44,8 @@ struct Parsed {
     bool ok() const { return error.empty(); }
 };
 
-// args: the arguments after the program's name.
+// args: the arguments after the program's name. --help and --version are answered whatever
+// follows them; otherwise the first usage error is the answer.
 Parsed parseOptions(std::span<const std::string_view> args);
 
 }  // namespace cli

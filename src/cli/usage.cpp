@@ -5,28 +5,45 @@ namespace cli {
 namespace {
 
 constexpr std::string_view kHead{
-    R"(Usage: bootmenu [-C DIR] [--drive-c PATH] [--printer PATH] [--restart PROGRAM]
-       bootmenu [-C DIR] [--drive-c PATH] --list | --current | --apply N
+    R"(Usage: bootmenu [OPTION]...                    the full-screen menu
+       bootmenu [OPTION]... --apply N           apply slot N, then restart
+       bootmenu [OPTION]... --list[=tsv] | --active | --current
+       bootmenu [OPTION]... --save N [--force] | --describe N TEXT
+       bootmenu [OPTION]... --show N | --diff N
        bootmenu --help | --version
 
 With no action, shows the full-screen menu of the twenty configurations.
+Long options may be shortened to any unambiguous prefix; "--" ends the options.
 
 Actions (no terminal needed):
-      --list             list the twenty slots; '*' marks the one now on drive C
-      --current          show the first field of c:\config.sys
-      --apply N          apply slot N (1 to 20) as F10 does, then start the restart
-                         program if one is set
+      --list[=FORM]      the twenty slots; '*' marks the one now on drive C.
+                         FORM tsv: slot, state (active, saved, partial, empty)
+                         and description, tab-separated
+      --active           the number of the slot now on drive C (status 1: none)
+      --current          the first field of c:\config.sys
+      --apply N          apply slot N (1 to 20) as F10 does, then start the
+                         restart program if one is set
+      --save N           save drive C's two start-up files as slot N; with
+                         --force, over files the slot has already
+      --describe N TEXT  set slot N's description in the menu file
+      --show N           show slot N's two files
+      --diff N           what applying slot N would change on drive C
   -h, --help             show this help and exit
   -V, --version          show the version and exit
 
 Options:
-  -C DIR                 work in DIR, where bootmenu.da$ and the slot files are
+  -C DIR                 work in DIR, where bootmenu.da$ and the slot files
+                         are; each -C is relative to the one before
 )"};
 constexpr std::string_view kAfterDriveC{
     R"(      --printer PATH     the printer device or file (overrides BOOTMENU_LPT1)
-      --restart PROGRAM  the program started after F10 or --apply, with the slot
-                         number as its argument (overrides BOOTMENU_RESTART;
-                         an empty PROGRAM starts none)
+      --restart PROGRAM  the program started after F10 or --apply, with the
+                         slot number as its argument (overrides
+                         BOOTMENU_RESTART; an empty PROGRAM starts none; a
+                         relative one is found from the directory of -C)
+
+A switch first copies start-up files that no slot holds to c:\autoexec.bak and
+c:\config.bak.
 
 Environment:
 )"};
@@ -36,8 +53,12 @@ constexpr std::string_view kAfterDefaults{
 Exit status:
   0  success
   1  a failure: a file that cannot be read or written, a slot with no files,
-     a restart program that cannot be started
-  2  a usage error, or no terminal for the menu
+     output that cannot be written, no slot in force for --active
+  2  a usage error, a description the menu file cannot hold, or no usable
+     terminal for the menu
+  otherwise, after a switch, the restart program's own exit status
+
+See bootmenu(1) for the keys, the files and the details.
 )"};
 
 // Drive C and the printer differ by platform: Windows takes a folder alone as drive C (no
@@ -51,11 +72,11 @@ constexpr std::string_view kDefaults{
     "                     (default: LPT1)\n"};
 #else
 constexpr std::string_view kDriveC{
-    "      --drive-c PATH     the directory or FAT disk image that is drive C; IMAGE:N\n"
-    "                         chooses partition N (overrides BOOTMENU_DRIVE_C)\n"};
+    "      --drive-c PATH     the directory or FAT disk image that is drive C;\n"
+    "                         IMAGE:N chooses partition N (overrides\n"
+    "                         BOOTMENU_DRIVE_C)\n"};
 constexpr std::string_view kDefaults{
-    "  BOOTMENU_DRIVE_C   drive C: a directory or a FAT disk image (default: the\n"
-    "                     working directory)\n"
+    "  BOOTMENU_DRIVE_C   drive C (default: the working directory)\n"
     "  BOOTMENU_LPT1      the first printer (default: /dev/lp0)\n"};
 #endif
 

@@ -32,6 +32,15 @@ std::string localeText(std::string_view text);
 // program's output, for a message that names it.
 std::string argumentText(const std::string& argument);
 
+// Text given in the character set of the program's arguments (a description typed on the
+// command line) in code page 437. error, in the arguments' character set, names the first
+// character code page 437 has no glyph for, or says the bytes are not text in that set.
+struct LocaleInput {
+    std::string cp437;
+    std::string error;  // empty: converted
+};
+LocaleInput cp437FromLocale(std::string_view text);
+
 // Replaces the process with program (a path, or a name looked up on PATH), its only argument
 // the slot number. Returns only when the program could not be started, with the reason.
 std::string startRestartProgram(const std::string& program, int slot);

@@ -8,12 +8,10 @@
 #include "slots/slots.hpp"
 
 namespace switching {
-namespace {
 
 using platform::FileError;
 
-// The whole content of a file named by its DOS name; empty when there is no such file.
-std::optional<std::string> readWhole(console::Console& con, const std::string& name) {
+std::optional<std::string> readDosFile(console::Console& con, const std::string& name) {
     const platform::DosPath path = console::resolveName(con, name);
     FileError error = path.error;
     platform::FileReader reader;
@@ -35,21 +33,19 @@ std::optional<std::string> readWhole(console::Console& con, const std::string& n
     return bytes;
 }
 
-}  // namespace
-
 StartupFiles readStartupFiles(console::Console& con) {
-    return StartupFiles{readWhole(con, "c:\\autoexec.bat"), readWhole(con, "c:\\config.sys")};
+    return StartupFiles{readDosFile(con, "c:\\autoexec.bat"), readDosFile(con, "c:\\config.sys")};
 }
 
 bool isActiveSlot(console::Console& con, int slot, const StartupFiles& now) {
     if (!now.autoexec || !now.config) {
         return false;
     }
-    const auto batch = readWhole(con, slots::batchFileName(slot));
+    const auto batch = readDosFile(con, slots::batchFileName(slot));
     if (batch != now.autoexec) {
         return false;
     }
-    return readWhole(con, slots::configFileName(slot)) == now.config;
+    return readDosFile(con, slots::configFileName(slot)) == now.config;
 }
 
 }  // namespace switching

@@ -15,6 +15,10 @@ struct StartupFiles {
     std::optional<std::string> config;
 };
 
+// The whole content of a file named by its DOS name; empty when there is no such file. A file
+// that is there but cannot be read is a failure.
+std::optional<std::string> readDosFile(console::Console& con, const std::string& name);
+
 // Reads c:\autoexec.bat and c:\config.sys through their DOS names. A file that is there but
 // cannot be read is a failure.
 StartupFiles readStartupFiles(console::Console& con);

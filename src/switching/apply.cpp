@@ -11,6 +11,7 @@
 #include "platform/files.hpp"
 #include "platform/stop_request.hpp"
 #include "slots/slots.hpp"
+#include "switching/keep_unsaved.hpp"
 #include "switching/restart.hpp"
 
 namespace switching {
@@ -76,6 +77,7 @@ SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view 
 
     requireRegular(con, slots::batchFileName(slot));
     requireRegular(con, slots::configFileName(slot));
+    keepUnsavedPair(con, slot);  // start-up files that no slot holds are copied first
 
     placeCentred(con, 12, heading.size());
     console::setColours(con, colour::kLightGreen, colour::kBlue);

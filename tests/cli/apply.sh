@@ -47,6 +47,9 @@ expect_status 0
 run -- --restart "$WORK/missing-program" --apply 2
 expect_status 1
 expect_err "bootmenu: cannot start $WORK/missing-program: No such file or directory"
+# The program's name as the system gives it, not read as code page 437.
+run -- --restart "$WORK/Ärger" --apply 2
+expect_err "bootmenu: cannot start $WORK/Ärger: No such file or directory"
 chmod -x "$WORK/restart.sh"
 run -- --restart "$WORK/restart.sh" --apply 2
 expect_status 1

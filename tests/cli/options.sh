@@ -14,6 +14,16 @@ for form in -h --help; do
     done
 done
 
+# --help fits an 80-column terminal, and is answered whatever else the line holds.
+awk 'length > 79 { exit 1 }' "$WORK/out" || fail "--help has lines wider than 79 columns"
+cp "$WORK/out" "$WORK/help"
+for form in "--help --list" "--list --help" "-hV" "--he --bogus" "--apply 3 --help extra"; do
+    read -ra words <<<"$form"
+    run -- "${words[@]}"
+    expect_status 0
+    cmp -s "$WORK/out" "$WORK/help" || fail "$form: not the help"
+done
+
 version=$(sed -n 's/^project(bootmenu VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
 for form in -V --version; do
     run -- "$form"
@@ -37,6 +47,9 @@ done <<'CASES'
 --apply|option '--apply' needs a value
 --list --current|options '--list' and '--current' cannot be used together
 menu|unexpected argument 'menu'
+-- --list|unexpected argument '--list'
+--d 3|option '--d' is ambiguous; possibilities: --describe --diff --drive-c
+--list=json|invalid form 'json' for --list (text or tsv)
 CASES
 
 # Output that cannot be written is a failure.
@@ -47,13 +60,27 @@ expect_err "bootmenu: standard output: No space left on device"
 run -- -C "$WORK/none" --bogus
 expect_status 2
 
-# -C to a directory that is not there.
+# -C to a directory that is not there; the name as the system gives it, not as code page 437.
 run -- -C "$WORK/none" --list
 expect_status 1
 expect_err "bootmenu: $WORK/none: Path not found"
+run -- -C "$WORK/Ärger" --list
+expect_err "bootmenu: $WORK/Ärger: Path not found"
+
+# Prefixes of long options and "--" at the end; each -C relative to the one before.
+use_demo
+mkdir -p "$RUN/a/b"
+cp -r "$RUN"/. "$WORK/copy"
+mv "$WORK/copy"/* "$RUN/a/b/"
+run -- --cur --
+expect_status 0
+expect_out "REM Standard DOS 6 set-up"
+(cd "$WORK" && setsid -w env -i PATH=/usr/bin:/bin BOOTMENU_DRIVE_C="$DRIVE_C" "$BIN" \
+    -C run -C a -Cb --li </dev/null >"$WORK/out" 2>"$WORK/err") || fail "-C run -C a -Cb"
+[ "$(wc -l <"$WORK/out")" -ge 20 ] || fail "-C run -C a -Cb: no list"
+rm -rf "$RUN/a" "$WORK/copy"
 
 # The menu needs a terminal; without one it says so.
-use_demo
 run --
 expect_status 2
 grep -q '^bootmenu: no controlling terminal' "$WORK/err" || fail "no word about the terminal"

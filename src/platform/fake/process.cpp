@@ -78,3 +78,29 @@ std::string startRestartProgram(const std::string& /*program*/, int /*slot*/) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+// The build's arguments are UTF-8, as its output is.
+LocaleInput cp437FromLocale(std::string_view text) {
+    LocaleInput input;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = 1;
+        while (at + length < text.size() &&
+               (static_cast<std::uint8_t>(text[at + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        const std::string one(text.substr(at, length));
+        const std::string code = cp437::fromUtf8(one, '\0');
+        if (code.size() != 1 || (code[0] == '\0' && one != std::string(1, '\0'))) {
+            input.error = "'" + one + "' has no code page 437 character";
+            input.cp437.clear();
+            return input;
+        }
+        input.cp437 += code;
+        at += length;
+    }
+    return input;
+}
+
+}  // namespace platform

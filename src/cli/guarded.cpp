@@ -1,0 +1,44 @@
+#include "cli/guarded.hpp"
+
+#include <new>
+
+#include "console/failure.hpp"
+#include "console/text_file.hpp"
+
+namespace cli {
+namespace {
+
+std::string failureLine(const console::Failure& failure) {
+    return failure.subject.empty() ? failure.message : failure.subject + ": " + failure.message;
+}
+
+}  // namespace
+
+Report guarded(console::Console& con, const std::function<void(Report&)>& action) {
+    Report report;
+    try {
+        action(report);
+    } catch (const console::Failure& failure) {
+        console::abandonFiles(con);
+        report.status = 1;
+        report.errors.push_back(failureLine(failure));
+    } catch (const std::bad_alloc&) {
+        console::abandonFiles(con);
+        report.status = 1;
+        report.errors.emplace_back(console::message::kOutOfMemory);
+    }
+    return report;
+}
+
+std::string printable(std::string_view text, bool keepTabs) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto code = static_cast<unsigned char>(c);
+        if ((code < 32 || code == 127) && !(keepTabs && c == '\t')) {
+            c = ' ';
+        }
+    }
+    return out;
+}
+
+}  // namespace cli

@@ -1,0 +1,21 @@
+#pragma once
+// What every command-line action shares: a failure it meets becomes its report, and a text
+// from a file is made safe for the terminal.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "cli/commands.hpp"
+
+namespace cli {
+
+// Runs an action; a failure it meets ends it with status 1 and its line on standard error.
+Report guarded(console::Console& con, const std::function<void(Report&)>& action);
+
+// A text from a file for a line of output: control codes (a stray carriage return, escape)
+// become blanks, so nothing in a file can move the terminal's cursor or send it a sequence.
+// keepTabs: a tab stays, for a file's own lines.
+std::string printable(std::string_view text, bool keepTabs = false);
+
+}  // namespace cli

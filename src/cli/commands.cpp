@@ -31,7 +31,10 @@ std::string printable(std::string_view text) {
 }
 
 std::string failureLine(const console::Failure& failure) {
-    return failure.subject.empty() ? failure.message : failure.subject + ": " + failure.message;
+    if (failure.subject.empty()) {
+        return failure.message;
+    }
+    return failure.subject + ": " + (failure.reason.empty() ? failure.message : failure.reason);
 }
 
 // Runs an action; a failure it meets ends it with status 1 and its line on standard error.
@@ -56,7 +59,9 @@ std::string copyFailure(const platform::CommandResult& result, std::string_view 
     if (result.failedName.empty()) {
         return std::string(command) + ": failed";
     }
-    return result.failedName + ": " + std::string(console::messageFor(result.error));
+    const std::string_view reason = console::reasonFor(result.error);
+    return result.failedName + ": " +
+           std::string(reason.empty() ? console::messageFor(result.error) : reason);
 }
 
 }  // namespace

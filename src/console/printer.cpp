@@ -38,6 +38,11 @@ void sendChar(std::string& out, int& column, char c) {
 void printerLine(Console& con, std::string_view text, Where where) {
     if (!con.printer.open) {
         platform::PrinterStatus status = con.platform.printerOpen();
+        if (status == platform::PrinterStatus::ForeignLink) {
+            Failure refused(messageFor(status), "LPT1", where);
+            refused.reason = std::string(reasonFor(platform::FileError::ForeignLink));
+            throw refused;
+        }
         if (status != platform::PrinterStatus::Ready) {
             throw Failure(messageFor(status), where);
         }

@@ -24,7 +24,7 @@ void failOn(FileError error, std::string_view name, const Where& where) {
         throw Failure(Ending::Hangup, where);
     }
     if (error != FileError::None) {
-        throw Failure(messageFor(error), name, where);
+        throw fileFailure(error, name, where);
     }
 }
 

@@ -31,6 +31,9 @@ enum class FileError : std::uint8_t {
     Locked,       // a disk image another program holds locked
     DeviceIo,     // anything else
     Interrupted,  // the program was asked to end while it read or wrote
+    // Refused for where the name leads ("Path/File access error"), each with its own reason:
+    ForeignLink,  // a symbolic link owned by another user (not this one, not root)
+    ManyNames,    // a file with other names (hard links) in a directory others can write
 };
 
 // The kind of a system error reported through the standard library (std::filesystem).
@@ -162,6 +165,7 @@ class SafeWriter {
     FileError commitToImage();
 
     FileHandlePtr handle_;
+    FileHandlePtr dir_;  // the directory of target and temporary file, where the platform has one
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::string buffer_;

@@ -43,6 +43,7 @@ constexpr std::array kPrinterMessages{
     PrinterMessage{platform::PrinterStatus::OutOfPaper, message::kOutOfPaper},
     PrinterMessage{platform::PrinterStatus::Fault, message::kDeviceFault},
     PrinterMessage{platform::PrinterStatus::ForeignLink, message::kPathFileAccess},
+    PrinterMessage{platform::PrinterStatus::ManyNames, message::kPathFileAccess},
 };
 
 // CRC-16/CCITT of the source file's folder and name, so each file has a segment of its own.

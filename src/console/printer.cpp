@@ -38,10 +38,12 @@ void sendChar(std::string& out, int& column, char c) {
 void printerLine(Console& con, std::string_view text, Where where) {
     if (!con.printer.open) {
         platform::PrinterStatus status = con.platform.printerOpen();
-        if (status == platform::PrinterStatus::ForeignLink) {
-            Failure refused(messageFor(status), "LPT1", where);
-            refused.reason = std::string(reasonFor(platform::FileError::ForeignLink));
-            throw refused;
+        if (status == platform::PrinterStatus::ForeignLink ||
+            status == platform::PrinterStatus::ManyNames) {
+            throw fileFailure(status == platform::PrinterStatus::ForeignLink
+                                  ? platform::FileError::ForeignLink
+                                  : platform::FileError::ManyNames,
+                              "LPT1", where);
         }
         if (status != platform::PrinterStatus::Ready) {
             throw Failure(messageFor(status), where);

@@ -182,8 +182,10 @@ bool writeProtected(const std::filesystem::path& path);
 // Renames from over to in one step and makes the change durable.
 FileError replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Replaces the file "to" by a copy of the file "from", through a SafeWriter: links, permissions,
-// owner and group of "to" stay.
-FileError replaceWithCopy(const std::filesystem::path& from, const std::filesystem::path& to);
+// owner and group of "to" stay. fromFailed, when given, tells whether "from" was the file that
+// failed.
+FileError replaceWithCopy(const std::filesystem::path& from, const std::filesystem::path& to,
+                          bool* fromFailed = nullptr);
 // The same for DOS names as resolved; both inside one image, or both on directories.
 FileError removeFile(const DosPath& name);
 FileError replaceFile(const DosPath& from, const DosPath& to);

@@ -82,6 +82,7 @@ enum class PrinterStatus : std::uint8_t {
     OutOfPaper,
     Fault,
     ForeignLink,  // the printer's name is a symbolic link another user owns: not followed
+    ManyNames,    // a file with other names in a directory others can write: not appended to
 };
 
 // How a command line ended, for the one caller that must tell a failed write from success.

@@ -2,7 +2,7 @@
 // An open file on POSIX is its descriptor; FileReader and SafeWriter hold it as a FileHandle.
 // The errno values of failed calls map onto the program's file errors here.
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -15,13 +15,12 @@ struct FileHandle {
     // A writer's directory also keeps what stood at the target's name when it was checked,
     // so that a name swapped since is not replaced.
     bool targetPresent = false;
-    dev_t targetDevice = 0;
-    ino_t targetInode = 0;
+    struct stat target {};
 };
 
 // A handle that owns fd; none when fd is negative.
 inline FileHandlePtr adoptDescriptor(int fd) {
-    return FileHandlePtr(fd >= 0 ? new FileHandle{fd, false, 0, 0} : nullptr);
+    return FileHandlePtr(fd >= 0 ? new FileHandle{fd, false, {}} : nullptr);
 }
 
 // Closes the descriptor and drops the handle: the result of close() (0, or -1 with errno).

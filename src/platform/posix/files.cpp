@@ -248,21 +248,6 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
 
 namespace {
 
-// Whether a regular file with other names may be read: another name of it may have been
-// made by whoever can write the directory (where the kernel lets anyone link any file), and
-// stand for a file that user could not read. Refused in a world-writable directory, and in
-// the directory of another user unless the file is that user's own.
-bool manyNamesAllowed(const struct stat& st, int dir) {
-    struct stat dirSt {};
-    if (st.st_nlink <= 1 || ::fstat(dir, &dirSt) != 0) {
-        return true;
-    }
-    if ((dirSt.st_mode & S_IWOTH) != 0) {
-        return false;
-    }
-    return posix::trustedOwner(dirSt.st_uid) || st.st_uid == dirSt.st_uid;
-}
-
 // The descriptor of a file open for reading, or -1 with the error.
 int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
     error = FileError::None;
@@ -277,7 +262,7 @@ int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
         error = fileErrorFromErrno(errno);
     } else if (S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
         error = FileError::AccessError;
-    } else if (S_ISREG(st.st_mode) && !manyNamesAllowed(st, place.dir->fd)) {
+    } else if (S_ISREG(st.st_mode) && !posix::manyNamesAllowed(st, place.dir->fd)) {
         error = FileError::ManyNames;
     } else {
         const int flags = ::fcntl(fd, F_GETFL);
@@ -427,8 +412,7 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     writer.handle_ = adoptDescriptor(fd);
     place.dir->targetPresent = existing.has_value();
     if (existing) {
-        place.dir->targetDevice = existing->st_dev;
-        place.dir->targetInode = existing->st_ino;
+        place.dir->target = *existing;
     }
     writer.dir_ = std::move(place.dir);
     writer.target_ = place.shown;
@@ -458,7 +442,12 @@ FileError targetUnchanged(const FileHandle& dir, const fs::path& target) {
     if (::fstatat(dir.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT && !dir.targetPresent ? FileError::None : FileError::AccessError;
     }
-    if (dir.targetPresent && st.st_dev == dir.targetDevice && st.st_ino == dir.targetInode) {
+    // The inode number of a file removed since may have gone to the link: its kind and the
+    // time of its last change tell them apart.
+    const struct stat& was = dir.target;
+    if (dir.targetPresent && st.st_dev == was.st_dev && st.st_ino == was.st_ino &&
+        (st.st_mode & S_IFMT) == (was.st_mode & S_IFMT) && st.st_ctim.tv_sec == was.st_ctim.tv_sec &&
+        st.st_ctim.tv_nsec == was.st_ctim.tv_nsec) {
         return FileError::None;
     }
     return S_ISLNK(st.st_mode) && !posix::trustedOwner(st.st_uid) ? FileError::ForeignLink

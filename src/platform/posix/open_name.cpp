@@ -165,6 +165,17 @@ int openName(const fs::path& path, int flags, mode_t mode, FileError& error, Nam
     return -1;
 }
 
+bool manyNamesAllowed(const struct stat& st, int dir) {
+    struct stat dirSt {};
+    if (!S_ISREG(st.st_mode) || st.st_nlink <= 1 || ::fstat(dir, &dirSt) != 0) {
+        return true;
+    }
+    if ((dirSt.st_mode & S_IWOTH) != 0) {
+        return false;
+    }
+    return trustedOwner(dirSt.st_uid) || st.st_uid == dirSt.st_uid;
+}
+
 bool statAt(const NamePlace& place, struct stat& st) {
     return ::fstatat(place.dir->fd, place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }

@@ -34,6 +34,12 @@ FileError locateName(const std::filesystem::path& path, Links last, NamePlace& p
 int openName(const std::filesystem::path& path, int flags, mode_t mode, FileError& error,
              NamePlace* place = nullptr);
 
+// Whether a regular file with other names (hard links) may be used from dir: another name
+// of it may have been made by whoever can write the directory (where the kernel lets anyone
+// link any file) and stand for a file that user could not read or write. Refused in a
+// world-writable directory, and in another user's directory unless the file is theirs.
+bool manyNamesAllowed(const struct stat& st, int dir);
+
 // What the name is in dir, not following a link there; false with errno when it fails.
 bool statAt(const NamePlace& place, struct stat& st);
 

@@ -122,7 +122,8 @@ int runMenu() {
         return kUsageError;
     }
     std::optional<console::Failure> failure;
-    const int status = menu::runProgram(*machine, &failure);
+    std::vector<std::string> notes;
+    const int status = menu::runProgram(*machine, &failure, &notes);
     std::string word;
     if (failure) {
         std::error_code ec;
@@ -130,6 +131,9 @@ int runMenu() {
     }
     const int slot = machine->slotToRestart();
     machine.reset();  // the terminal is as it was before the program started
+    for (const std::string& note : notes) {
+        say(note);
+    }
     if (!word.empty()) {
         say(word);
     }

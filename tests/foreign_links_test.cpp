@@ -74,7 +74,8 @@ class ForeignLinks : public ::testing::Test {
 
 FileError readAll(const fs::path& path, bool regular, std::string& bytes) {
     FileError error = FileError::None;
-    FileReader reader = regular ? FileReader::openRegular(path, error) : FileReader::open(path, error);
+    FileReader reader =
+        regular ? FileReader::openRegular(path, error) : FileReader::open(path, error);
     char chunk[256];
     long n = 0;
     while (error == FileError::None && (n = reader.read(chunk, error)) > 0) {

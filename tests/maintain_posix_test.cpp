@@ -121,13 +121,25 @@ TEST_F(MaintainFlow, ANameSwappedForTheirLinkDuringTheReviewsChangesNothing) {
     };
     const Case cases[] = {
         // While the slot file is shown, before its rewrite is asked for.
-        {"slot file during its review", "syscfg.003", "outside/victim", {}, {"y\r", "n\r"},
+        {"slot file during its review",
+         "syscfg.003",
+         "outside/victim",
+         {},
+         {"y\r", "n\r"},
          "syscfg.003"},
         // While its new lines are typed: the new copy is already being written.
-        {"slot file during its rewrite", "syscfg.003", "outside/victim", {"y\r", "n\r", "x\r"},
-         {"\r"}, "syscfg.003"},
+        {"slot file during its rewrite",
+         "syscfg.003",
+         "outside/victim",
+         {"y\r", "n\r", "x\r"},
+         {"\r"},
+         "syscfg.003"},
         // The finished draft, while the second file is reviewed.
-        {"draft during a review", "bootmenu.tmp", "outside/secret", {"n\r"}, {"n\r"},
+        {"draft during a review",
+         "bootmenu.tmp",
+         "outside/secret",
+         {"n\r"},
+         {"n\r"},
          "bootmenu.tmp"},
     };
     for (const Case& c : cases) {

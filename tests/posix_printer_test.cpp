@@ -164,7 +164,8 @@ struct TerminalModel {
             if (c1 == 0x9D && (body.rfind("0;", 0) == 0 || body.rfind("2;", 0) == 0)) {
                 ++titles;
             }
-            if ((c1 == 0x9D && (body.rfind("52;", 0) == 0 || body.find(";?") != std::string::npos)) ||
+            if ((c1 == 0x9D &&
+                 (body.rfind("52;", 0) == 0 || body.find(";?") != std::string::npos)) ||
                 c1 == 0x90) {
                 ++replies;  // a clipboard or colour query, a status request
             }
@@ -186,7 +187,11 @@ TEST(PosixPrinter, ATerminalGetsControlsOnlyAsTheGlyphsOfTheScreen) {
     }
     hostile += "\r\n\x1b]0;TITLE\x07\x1b]2;TITLE\x1b\\\x1b]52;c;?\x07\x1b]11;?\x07";
     hostile += "\x1bP$q m\x1b\\\x1b[6n\x1b[5n\x1b[c\x1b[>c\x1b[18t\x1b[?1049h\x1b[?47h";
-    hostile += "\x1bZ\x05\x9b" "6n\x9d" "0;TITLE\x9c\xc2\x9b?1049h\xc2\x9d" "2;TITLE\x07\x0c";
+    hostile +=
+        "\x1bZ\x05\x9b"
+        "6n\x9d"
+        "0;TITLE\x9c\xc2\x9b?1049h\xc2\x9d"
+        "2;TITLE\x07\x0c";
     hostile += "end\r\n";
 
     for (const bool utf8 : {true, false}) {

@@ -378,8 +378,8 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
         existing = st;
         if (S_ISLNK(st.st_mode) && !options.scratch) {
             // The name turned into a link after the walk: not followed now.
-            error = posix::trustedOwner(st.st_uid) ? FileError::AccessError
-                                                   : FileError::ForeignLink;
+            error =
+                posix::trustedOwner(st.st_uid) ? FileError::AccessError : FileError::ForeignLink;
         } else if (S_ISDIR(st.st_mode) || (!options.scratch && !S_ISREG(st.st_mode))) {
             // A directory is refused, and so is a device or a pipe, which a file does not
             // replace.
@@ -446,8 +446,8 @@ FileError targetUnchanged(const FileHandle& dir, const fs::path& target) {
     // time of its last change tell them apart.
     const struct stat& was = dir.target;
     if (dir.targetPresent && st.st_dev == was.st_dev && st.st_ino == was.st_ino &&
-        (st.st_mode & S_IFMT) == (was.st_mode & S_IFMT) && st.st_ctim.tv_sec == was.st_ctim.tv_sec &&
-        st.st_ctim.tv_nsec == was.st_ctim.tv_nsec) {
+        (st.st_mode & S_IFMT) == (was.st_mode & S_IFMT) &&
+        st.st_ctim.tv_sec == was.st_ctim.tv_sec && st.st_ctim.tv_nsec == was.st_ctim.tv_nsec) {
         return FileError::None;
     }
     return S_ISLNK(st.st_mode) && !posix::trustedOwner(st.st_uid) ? FileError::ForeignLink
@@ -562,8 +562,7 @@ FileError replaceFile(const fs::path& from, const fs::path& to) {
     if (error != FileError::None) {
         return error;
     }
-    if (::renameat(source.dir->fd, source.leaf.c_str(), target.dir->fd, target.leaf.c_str()) !=
-        0) {
+    if (::renameat(source.dir->fd, source.leaf.c_str(), target.dir->fd, target.leaf.c_str()) != 0) {
         return fileErrorFromErrno(errno);
     }
     syncDirectory(to.parent_path());

@@ -88,8 +88,8 @@ FileError locateName(const fs::path& path, Links last, NamePlace& place) {
             place = NamePlace{std::move(dir), name, shown / name};
             return FileError::None;
         }
-        FileHandlePtr entry = adoptDescriptor(openAtRetrying(dir->fd, name.c_str(),
-                                                             O_PATH | O_NOFOLLOW));
+        FileHandlePtr entry =
+            adoptDescriptor(openAtRetrying(dir->fd, name.c_str(), O_PATH | O_NOFOLLOW));
         if (!entry) {
             if (isLast && errno == ENOENT) {
                 place = NamePlace{std::move(dir), name, shown / name};  // a file to be created

@@ -53,6 +53,23 @@ TEST(PosixPrinter, ADeviceWithoutStatusLinesIsJustWritten) {
     EXPECT_EQ(printer.write("hard copy\r\n"), PrinterStatus::Ready);
 }
 
+// /dev/stdout and /proc/self/fd/N stand for files the program has open: the kernel's own
+// links are followed as the kernel follows them.
+TEST(PosixPrinter, AnOpenFileOfTheProgramByItsProcName) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    {
+        Printer printer;
+        ASSERT_EQ(printer.open("/proc/self/fd/" + std::to_string(ends[1])), PrinterStatus::Ready);
+        EXPECT_EQ(printer.write("hard copy\r\n"), PrinterStatus::Ready);
+    }
+    ::close(ends[1]);
+    char got[32] = {};
+    EXPECT_EQ(::read(ends[0], got, sizeof got), 11);
+    EXPECT_EQ(std::string(got), "hard copy\r\n");
+    ::close(ends[0]);
+}
+
 TEST(PosixPrinter, PortNamedByTheEnvironment) {
     const char* saved = std::getenv("BOOTMENU_LPT1");
     const std::string previous = saved ? saved : "";

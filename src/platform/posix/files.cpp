@@ -364,6 +364,9 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     if (error == FileError::FileNotFound) {
         error = FileError::PathNotFound;  // the target's own absence is no error: a folder's is
     }
+    if (error == FileError::None && place.leaf.empty()) {
+        error = FileError::AccessError;  // an open file of /proc has no name to replace
+    }
     if (error != FileError::None) {
         writer.pending_ = error;
         return writer;

@@ -1,10 +1,12 @@
 #include "platform/posix/open_name.hpp"
 
 #include <fcntl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <deque>
+#include <string>
 #include <utility>
 
 namespace platform::posix {
@@ -15,6 +17,7 @@ namespace {
 
 constexpr int kMaxLinks = 40;  // links followed in one walk, as the kernel allows
 constexpr int kMaxSwaps = 8;   // times the last part may turn into a link under an open
+constexpr long kProcSuperMagic = 0x9fa0;
 
 int openAtRetrying(int dir, const char* name, int flags, mode_t mode = 0) {
     int fd;
@@ -54,6 +57,12 @@ bool readLink(int fd, const struct stat& st, std::string& text) {
     }
     text.resize(static_cast<std::size_t>(length));
     return true;
+}
+
+// Whether dir is on the proc file system, whose links are the kernel's own.
+bool onProcFs(int dir) {
+    struct statfs fs {};
+    return ::fstatfs(dir, &fs) == 0 && fs.f_type == kProcSuperMagic;
 }
 
 }  // namespace
@@ -105,6 +114,25 @@ FileError locateName(const fs::path& path, Links last, NamePlace& place) {
             if (!trustedOwner(st.st_uid)) {
                 return FileError::ForeignLink;
             }
+            if (onProcFs(dir->fd)) {
+                // /proc/self/fd/N and the like stand for an open file, not for their text:
+                // the kernel follows them (/dev/stdout as the printer).
+                FileHandlePtr through =
+                    adoptDescriptor(openAtRetrying(dir->fd, name.c_str(), O_PATH));
+                if (!through || ::fstat(through->fd, &st) != 0) {
+                    return fileErrorFromErrno(errno);
+                }
+                if (isLast) {
+                    place = NamePlace{std::move(through), "", shown / name};
+                    return FileError::None;
+                }
+                if (!S_ISDIR(st.st_mode)) {
+                    return fileErrorFromErrno(ENOTDIR);
+                }
+                dir = std::move(through);
+                shown /= name;
+                continue;
+            }
             std::string text;
             if (++links > kMaxLinks) {
                 return fileErrorFromErrno(ELOOP);
@@ -148,7 +176,7 @@ int openName(const fs::path& path, int flags, mode_t mode, FileError& error, Nam
         if (error != FileError::None) {
             return -1;
         }
-        const int fd = openAtRetrying(found.dir->fd, found.leaf.c_str(), flags | O_NOFOLLOW, mode);
+        const int fd = openAt(found, flags, mode);
         if (fd >= 0) {
             if (place != nullptr) {
                 *place = std::move(found);
@@ -176,7 +204,18 @@ bool manyNamesAllowed(const struct stat& st, int dir) {
     return trustedOwner(dirSt.st_uid) || st.st_uid == dirSt.st_uid;
 }
 
+int openAt(const NamePlace& place, int flags, mode_t mode) {
+    if (place.leaf.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(place.dir->fd);
+        return openAtRetrying(AT_FDCWD, self.c_str(), flags & ~O_CREAT, mode);
+    }
+    return openAtRetrying(place.dir->fd, place.leaf.c_str(), flags | O_NOFOLLOW, mode);
+}
+
 bool statAt(const NamePlace& place, struct stat& st) {
+    if (place.leaf.empty()) {
+        return ::fstat(place.dir->fd, &st) == 0;
+    }
     return ::fstatat(place.dir->fd, place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 

@@ -15,7 +15,8 @@
 
 namespace platform::posix {
 
-// Where a name ends up: its directory, held open (O_PATH), and its last part in it.
+// Where a name ends up: its directory, held open (O_PATH), and its last part in it. An empty
+// leaf: dir is the file itself, reached through a link of the proc file system.
 struct NamePlace {
     FileHandlePtr dir;
     std::string leaf;
@@ -39,6 +40,9 @@ int openName(const std::filesystem::path& path, int flags, mode_t mode, FileErro
 // link any file) and stand for a file that user could not read or write. Refused in a
 // world-writable directory, and in another user's directory unless the file is theirs.
 bool manyNamesAllowed(const struct stat& st, int dir);
+
+// Opens the name found, with flags | O_NOFOLLOW | O_CLOEXEC; -1 with errno.
+int openAt(const NamePlace& place, int flags, mode_t mode = 0);
 
 // What the name is in dir, not following a link there; false with errno when it fails.
 bool statAt(const NamePlace& place, struct stat& st);

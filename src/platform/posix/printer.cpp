@@ -135,8 +135,7 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
         }
         // A file standing in for the printer, for tests and for printing to a file: created
         // here, never through a link.
-        fd_ = ::openat(place.dir->fd, place.leaf.c_str(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd_ = openAt(place, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644);
         return fd_ >= 0 ? PrinterStatus::Ready : statusFromErrno(errno);
     }
     if (S_ISLNK(info.st_mode)) {
@@ -148,8 +147,7 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
     }
     // Non-blocking: a printer that is not ready must not hang the program; write() waits for
     // a busy one for a bounded time. (A FIFO without a reader answers ENXIO: unavailable.)
-    fd_ = ::openat(place.dir->fd, place.leaf.c_str(),
-                   O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    fd_ = openAt(place, O_WRONLY | O_APPEND | O_NONBLOCK);
     if (fd_ < 0) {
         return errno == ELOOP ? PrinterStatus::Unavailable : statusFromErrno(errno);
     }

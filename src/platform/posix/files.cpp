@@ -170,6 +170,9 @@ void FileHandleCloser::operator()(FileHandle* handle) const noexcept {
     if (handle->fd >= 0) {
         ::close(handle->fd);
     }
+    if (handle->target >= 0) {
+        ::close(handle->target);
+    }
     delete handle;
 }
 
@@ -405,6 +408,17 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
         return writer;
     }
 
+    if (existing) {
+        // Held open until the commit, and what the commit compares the name with.
+        place.dir->target =
+            ::openat(place.dir->fd, place.leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (place.dir->target < 0 || ::fstat(place.dir->target, &place.dir->checked) != 0 ||
+            place.dir->checked.st_dev != existing->st_dev ||
+            place.dir->checked.st_ino != existing->st_ino) {
+            writer.pending_ = error = FileError::AccessError;  // swapped while it was checked
+            return writer;
+        }
+    }
     std::string tempName;
     const int fd = createTemporary(place.dir->fd, place.leaf, tempName);
     if (fd < 0) {
@@ -413,10 +427,6 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
         return writer;
     }
     writer.handle_ = adoptDescriptor(fd);
-    place.dir->targetPresent = existing.has_value();
-    if (existing) {
-        place.dir->target = *existing;
-    }
     writer.dir_ = std::move(place.dir);
     writer.target_ = place.shown;
     writer.temp_ = place.shown.parent_path() / tempName;
@@ -442,15 +452,12 @@ namespace {
 FileError targetUnchanged(const FileHandle& dir, const fs::path& target) {
     struct stat st {};
     const std::string leaf = target.filename().string();
+    const bool present = dir.target >= 0;
     if (::fstatat(dir.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT && !dir.targetPresent ? FileError::None : FileError::AccessError;
+        return errno == ENOENT && !present ? FileError::None : FileError::AccessError;
     }
-    // The inode number of a file removed since may have gone to the link: its kind and the
-    // time of its last change tell them apart.
-    const struct stat& was = dir.target;
-    if (dir.targetPresent && st.st_dev == was.st_dev && st.st_ino == was.st_ino &&
-        (st.st_mode & S_IFMT) == (was.st_mode & S_IFMT) &&
-        st.st_ctim.tv_sec == was.st_ctim.tv_sec && st.st_ctim.tv_nsec == was.st_ctim.tv_nsec) {
+    // The checked file is held open: no other file can have its inode number meanwhile.
+    if (present && st.st_dev == dir.checked.st_dev && st.st_ino == dir.checked.st_ino) {
         return FileError::None;
     }
     return S_ISLNK(st.st_mode) && !posix::trustedOwner(st.st_uid) ? FileError::ForeignLink

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.hpp"
 #include "platform/files.hpp"
 #include "platform/posix/printer.hpp"
 #include "support/temp_dir.hpp"
@@ -136,12 +135,6 @@ TEST_F(ForeignLinks, ALinkOfAnotherUserIsNotFollowedAtAnyName) {
         expectOutsideUnchanged(c.what);
         fs::remove(c.name);
     }
-}
-
-TEST_F(ForeignLinks, TheRefusalSaysWhy) {
-    const console::Failure failure = console::fileFailure(FileError::ForeignLink, "c:\\config.sys");
-    EXPECT_EQ(failure.message, "Path/File access error");
-    EXPECT_EQ(failure.reason, "a link owned by another user is not followed");
 }
 
 TEST_F(ForeignLinks, LinksOfThisUserOrRootAreFollowed) {

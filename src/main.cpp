@@ -184,7 +184,8 @@ int runMenu() {
         return kUsageError;
     }
     std::optional<console::Failure> failure;
-    const int status = menu::runProgram(*machine, &failure);
+    std::vector<std::string> notes;
+    const int status = menu::runProgram(*machine, &failure, &notes);
     std::string word;
     if (failure) {
         std::error_code ec;
@@ -192,6 +193,9 @@ int runMenu() {
     }
     const int slot = machine->slotToRestart();
     machine.reset();  // the terminal is as it was before the program started
+    for (const std::string& note : notes) {
+        say(note);
+    }
     if (!word.empty()) {
         sayLocal(word);
     }

@@ -176,6 +176,11 @@ TEST(FailureWord, NamesTheFileTheMessageAndTheDirectory) {
         {console::Failure("Disk full", "c:\\autoexec.bat"), ".",
          "c:\\autoexec.bat: Disk full in /home/me/dos"},
         {console::Failure("Device unavailable"), ".", "Device unavailable"},
+        // A refusal with a reason says it in place of the message.
+        {console::fileFailure(platform::FileError::ForeignLink, "c:\\config.sys"), "/srv/c",
+         "c:\\config.sys: a link owned by another user is not followed"},
+        {console::fileFailure(platform::FileError::ManyNames, "syscfg.002"), "/srv/c",
+         "syscfg.002: a file with other names in a directory others can write is not used"},
         {console::Failure(console::Ending::Break), ".", ""},
         {console::Failure(console::Ending::Hangup), ".", ""},
     };

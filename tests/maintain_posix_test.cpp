@@ -94,3 +94,79 @@ TEST_F(MaintainFlow, TheMenuFileKeepsItsModeLinkAndOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+// Root in a directory that nobody owns, where nobody swaps a name for a link of their own
+// while F3 waits for an answer: the flow fails with the reason, and nothing changes.
+TEST_F(MaintainFlow, ANameSwappedForTheirLinkDuringTheReviewsChangesNothing) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root: the links must belong to another user";
+    }
+    ASSERT_EQ(::chown(".", 65534, 65534), 0);
+    fs::create_directory("outside");
+    ::chmod("outside", 0700);
+    const auto plant = [](const char* target, const char* name) {
+        fs::remove(name);
+        fs::create_symlink(target, name);
+        ASSERT_EQ(::lchown(name, 65534, 65534), 0);
+    };
+    struct Case {
+        const char* what;
+        const char* swapped;  // the name nobody swaps
+        const char* target;
+        std::vector<const char*> before;  // answers before the swap
+        std::vector<const char*> after;   // and after it, up to the failure
+        const char* failed;               // the file the failure names
+    };
+    const Case cases[] = {
+        // While the slot file is shown, before its rewrite is asked for.
+        {"slot file during its review",
+         "syscfg.003",
+         "outside/victim",
+         {},
+         {"y\r", "n\r"},
+         "syscfg.003"},
+        // While its new lines are typed: the new copy is already being written.
+        {"slot file during its rewrite",
+         "syscfg.003",
+         "outside/victim",
+         {"y\r", "n\r", "x\r"},
+         {"\r"},
+         "syscfg.003"},
+        // The finished draft, while the second file is reviewed.
+        {"draft during a review",
+         "bootmenu.tmp",
+         "outside/secret",
+         {"n\r"},
+         {"n\r"},
+         "bootmenu.tmp"},
+    };
+    for (const Case& c : cases) {
+        writeFile("outside/victim", "precious");
+        writeFile("outside/secret", "root only");
+        writeFile("syscfg.003", kOldConfig);
+        const std::string menu = readFile("bootmenu.da$");
+        typeDescription(fake, "New");
+        for (const char* answer : c.before) {
+            fake.typeText(answer);
+        }
+        fake.act([&] { plant(fs::absolute(c.target).c_str(), c.swapped); });
+        for (const char* answer : c.after) {
+            fake.typeText(answer);
+        }
+        const console::Failure failure = stopped(3);
+        EXPECT_EQ(failure.message, "Path/File access error") << c.what;
+        EXPECT_EQ(failure.subject, c.failed) << c.what;
+        EXPECT_EQ(failure.reason, "a link owned by another user is not followed") << c.what;
+        EXPECT_EQ(readFile("outside/victim"), "precious") << c.what;
+        EXPECT_EQ(readFile("outside/secret"), "root only") << c.what;
+        EXPECT_EQ(readFile("bootmenu.da$"), menu) << c.what;
+        EXPECT_EQ(readFile("sysexec.003"), kOldBatch) << c.what;
+        EXPECT_FALSE(fs::exists("bootmenu.tmp")) << c.what;
+        EXPECT_TRUE(testing_support::hiddenNames(".").empty()) << c.what;
+        fs::remove(c.swapped);
+    }
+}
+
+}  // namespace

@@ -21,7 +21,9 @@ std::string copyFailure(const platform::CommandResult& result, std::string_view 
     if (result.failedName.empty()) {
         return std::string(command) + ": failed";
     }
-    return result.failedName + ": " + std::string(console::messageFor(result.error));
+    const std::string_view reason = console::reasonFor(result.error);
+    return result.failedName + ": " +
+           std::string(reason.empty() ? console::messageFor(result.error) : reason);
 }
 
 // How many of the slot's two files are there.

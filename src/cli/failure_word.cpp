@@ -13,6 +13,9 @@ std::string failureWord(const console::Failure& failure, const std::filesystem::
     if (failure.subject.empty()) {
         return platform::localeText(failure.message);
     }
+    if (!failure.reason.empty()) {
+        return failure.subject + ": " + failure.reason;  // the reason says where it was refused
+    }
     const std::string_view subject = failure.subject;
     const bool onDriveC =
         subject.size() >= 2 && platform::lowerAscii(subject[0]) == 'c' && subject[1] == ':';

@@ -9,7 +9,10 @@ namespace cli {
 namespace {
 
 std::string failureLine(const console::Failure& failure) {
-    return failure.subject.empty() ? failure.message : failure.subject + ": " + failure.message;
+    if (failure.subject.empty()) {
+        return failure.message;
+    }
+    return failure.subject + ": " + (failure.reason.empty() ? failure.message : failure.reason);
 }
 
 }  // namespace

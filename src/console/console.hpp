@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/field_reader.hpp"
 #include "platform/files.hpp"
@@ -77,6 +78,9 @@ struct Console {
     KeyState keys;
     std::array<FileSlot, 3> files;
     PrinterState printer;
+    // Lines for standard error once the terminal is back: why a step that did not end the
+    // program with a failure report refused a file.
+    std::vector<std::string> notes;
 };
 
 }  // namespace console

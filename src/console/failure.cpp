@@ -28,6 +28,8 @@ constexpr std::array kFileErrorMessages{
     FileErrorMessage{platform::FileError::MediaError, message::kDiskMedia},
     FileErrorMessage{platform::FileError::Locked, message::kPermissionDenied},
     FileErrorMessage{platform::FileError::DeviceIo, message::kDeviceIo},
+    FileErrorMessage{platform::FileError::ForeignLink, message::kPathFileAccess},
+    FileErrorMessage{platform::FileError::ManyNames, message::kPathFileAccess},
 };
 
 struct PrinterMessage {
@@ -40,6 +42,8 @@ constexpr std::array kPrinterMessages{
     PrinterMessage{platform::PrinterStatus::Timeout, message::kDeviceTimeout},
     PrinterMessage{platform::PrinterStatus::OutOfPaper, message::kOutOfPaper},
     PrinterMessage{platform::PrinterStatus::Fault, message::kDeviceFault},
+    PrinterMessage{platform::PrinterStatus::ForeignLink, message::kPathFileAccess},
+    PrinterMessage{platform::PrinterStatus::ManyNames, message::kPathFileAccess},
 };
 
 // CRC-16/CCITT of the source file's folder and name, so each file has a segment of its own.
@@ -75,6 +79,23 @@ std::string_view messageFor(platform::FileError error) {
         }
     }
     return message::kDeviceIo;
+}
+
+std::string_view reasonFor(platform::FileError error) {
+    switch (error) {
+        case platform::FileError::ForeignLink:
+            return "a link owned by another user is not followed";
+        case platform::FileError::ManyNames:
+            return "a file with other names in a directory others can write is not used";
+        default:
+            return {};
+    }
+}
+
+Failure fileFailure(platform::FileError error, std::string_view about, Where where) {
+    Failure failure(messageFor(error), about, where);
+    failure.reason = std::string(reasonFor(error));
+    return failure;
 }
 
 std::string_view messageFor(platform::PrinterStatus status) {

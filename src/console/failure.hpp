@@ -51,12 +51,19 @@ struct Failure {
 
     std::string message;
     std::string subject;  // empty when the failure concerns no file or command
+    // Why, for the line on standard error, where the message alone does not say it.
+    std::string reason;
     Ending ending = Ending::Report;
     Where location;
 };
 
 std::string_view messageFor(platform::FileError error);
 std::string_view messageFor(platform::PrinterStatus status);
+// Why a file was refused, where its message does not say it ("a link owned by another user is
+// not followed"); empty otherwise.
+std::string_view reasonFor(platform::FileError error);
+// The failure for a file error met on the file named about: its message and its reason.
+Failure fileFailure(platform::FileError error, std::string_view about, Where where = Where::here());
 
 // "XXXX:XXXX": a segment from the source file and an offset from the line, so that every
 // place that can fail has its own address.

@@ -38,6 +38,13 @@ void sendChar(std::string& out, int& column, char c) {
 void printerLine(Console& con, std::string_view text, Where where) {
     if (!con.printer.open) {
         platform::PrinterStatus status = con.platform.printerOpen();
+        if (status == platform::PrinterStatus::ForeignLink ||
+            status == platform::PrinterStatus::ManyNames) {
+            throw fileFailure(status == platform::PrinterStatus::ForeignLink
+                                  ? platform::FileError::ForeignLink
+                                  : platform::FileError::ManyNames,
+                              "LPT1", where);
+        }
         if (status != platform::PrinterStatus::Ready) {
             throw Failure(messageFor(status), where);
         }

@@ -24,7 +24,7 @@ void failOn(FileError error, std::string_view name, const Where& where) {
         throw Failure(Ending::Hangup, where);
     }
     if (error != FileError::None) {
-        throw Failure(messageFor(error), name, where);
+        throw fileFailure(error, name, where);
     }
 }
 
@@ -154,7 +154,9 @@ void abandonFiles(Console& con) {
 void replaceFile(Console& con, std::string_view from, std::string_view to, Where where) {
     const platform::DosPath source = resolve(con, from, where);
     const platform::DosPath target = resolve(con, to, where);
-    failOn(platform::replaceWithCopy(source.path, target.path), to, where);
+    bool sourceFailed = false;
+    const FileError error = platform::replaceWithCopy(source.path, target.path, &sourceFailed);
+    failOn(error, sourceFailed ? from : to, where);
     platform::removeFile(source.path, /*flush=*/false);
 }
 

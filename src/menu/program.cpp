@@ -1,6 +1,7 @@
 #include "menu/program.hpp"
 
 #include <new>
+#include <utility>
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
@@ -24,10 +25,7 @@ int endWithReport(console::Console& con, const console::Failure& failure) {
     return 1;
 }
 
-}  // namespace
-
-int runProgram(platform::Platform& machine, std::optional<console::Failure>* failed) {
-    console::Console con(machine);
+int runMenu(console::Console& con, std::optional<console::Failure>* failed) {
     MenuState menu;
     try {
         console::setLabelLine(con, false);
@@ -52,6 +50,18 @@ int runProgram(platform::Platform& machine, std::optional<console::Failure>* fai
         }
         return endWithReport(con, failure);
     }
+}
+
+}  // namespace
+
+int runProgram(platform::Platform& machine, std::optional<console::Failure>* failed,
+               std::vector<std::string>* notes) {
+    console::Console con(machine);
+    const int status = runMenu(con, failed);
+    if (notes != nullptr) {
+        *notes = std::move(con.notes);
+    }
+    return status;
 }
 
 }  // namespace menu

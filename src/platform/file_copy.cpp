@@ -11,12 +11,17 @@ namespace {
 constexpr std::size_t kCopyChunk = 64 * 1024;
 }  // namespace
 
-FileError replaceWithCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+FileError replaceWithCopy(const std::filesystem::path& from, const std::filesystem::path& to,
+                          bool* fromFailed) {
+    bool ignored = false;
+    bool& reading = fromFailed != nullptr ? *fromFailed : ignored;
+    reading = true;
     FileError error = FileError::None;
     FileReader reader = FileReader::openRegular(from, error);
     if (error != FileError::None) {
         return error;
     }
+    reading = false;
     SafeWriter writer = SafeWriter::create(to, error);
     if (error != FileError::None) {
         return error;
@@ -29,6 +34,7 @@ FileError replaceWithCopy(const std::filesystem::path& from, const std::filesyst
             return error;
         }
     }
+    reading = n < 0;
     return n < 0 ? error : writer.commit();
 }
 

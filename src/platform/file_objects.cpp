@@ -28,6 +28,7 @@ FileReader::~FileReader() {
 
 SafeWriter::SafeWriter(SafeWriter&& other) noexcept
     : handle_(std::move(other.handle_)),
+      dir_(std::move(other.dir_)),
       target_(std::exchange(other.target_, {})),
       temp_(std::exchange(other.temp_, {})),
       buffer_(std::exchange(other.buffer_, {})),
@@ -39,6 +40,7 @@ SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
     if (this != &other) {
         abandon();
         handle_ = std::move(other.handle_);
+        dir_ = std::move(other.dir_);
         target_ = std::exchange(other.target_, {});
         temp_ = std::exchange(other.temp_, {});
         buffer_ = std::exchange(other.buffer_, {});

@@ -31,6 +31,9 @@ enum class FileError : std::uint8_t {
     Locked,       // a disk image another program holds locked
     DeviceIo,     // anything else
     Interrupted,  // the program was asked to end while it read or wrote
+    // Refused for where the name leads ("Path/File access error"), each with its own reason:
+    ForeignLink,  // a symbolic link owned by another user (not this one, not root)
+    ManyNames,    // a file with other names (hard links) in a directory others can write
 };
 
 // The kind of a system error reported through the standard library (std::filesystem).
@@ -162,6 +165,7 @@ class SafeWriter {
     FileError commitToImage();
 
     FileHandlePtr handle_;
+    FileHandlePtr dir_;  // the directory of target and temporary file, where the platform has one
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::string buffer_;
@@ -178,8 +182,10 @@ bool writeProtected(const std::filesystem::path& path);
 // Renames from over to in one step and makes the change durable.
 FileError replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Replaces the file "to" by a copy of the file "from", through a SafeWriter: links, permissions,
-// owner and group of "to" stay.
-FileError replaceWithCopy(const std::filesystem::path& from, const std::filesystem::path& to);
+// owner and group of "to" stay. fromFailed, when given, tells whether "from" was the file that
+// failed.
+FileError replaceWithCopy(const std::filesystem::path& from, const std::filesystem::path& to,
+                          bool* fromFailed = nullptr);
 // The same for DOS names as resolved; both inside one image, or both on directories.
 FileError removeFile(const DosPath& name);
 FileError replaceFile(const DosPath& from, const DosPath& to);

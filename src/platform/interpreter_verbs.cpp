@@ -12,7 +12,7 @@ namespace platform::shell {
 namespace {
 
 // Indexed by FileError.
-constexpr std::array<std::string_view, 12> kMessages{
+constexpr std::array<std::string_view, 14> kMessages{
     "",                         // None
     "File not found",           // FileNotFound
     "Path not found",           // PathNotFound
@@ -25,8 +25,10 @@ constexpr std::array<std::string_view, 12> kMessages{
     "Sharing violation",        // Locked: a disk image in use by another program
     "General failure",          // DeviceIo
     "General failure",          // Interrupted: the program is asked to end and ends
+    "Access denied",            // ForeignLink
+    "Access denied",            // ManyNames
 };
-static_assert(static_cast<std::size_t>(FileError::Interrupted) + 1 == kMessages.size());
+static_assert(static_cast<std::size_t>(FileError::ManyNames) + 1 == kMessages.size());
 
 }  // namespace
 

@@ -75,7 +75,15 @@ struct EquipmentInfo {
     friend bool operator==(const EquipmentInfo&, const EquipmentInfo&) = default;
 };
 
-enum class PrinterStatus : std::uint8_t { Ready, Unavailable, Timeout, OutOfPaper, Fault };
+enum class PrinterStatus : std::uint8_t {
+    Ready,
+    Unavailable,
+    Timeout,
+    OutOfPaper,
+    Fault,
+    ForeignLink,  // the printer's name is a symbolic link another user owns: not followed
+    ManyNames,    // a file with other names in a directory others can write: not appended to
+};
 
 // How a command line ended, for the one caller that must tell a failed write from success.
 enum class CommandOutcome : std::uint8_t {

@@ -28,7 +28,7 @@ std::optional<std::string> readDosFile(console::Console& con, const std::string&
         bytes.append(chunk.data(), static_cast<std::size_t>(n));
     }
     if (error != FileError::None) {
-        throw console::Failure(console::messageFor(error), name);
+        throw console::fileFailure(error, name);
     }
     return bytes;
 }

@@ -113,7 +113,15 @@ SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view 
 
 console::AfterAction applyConfiguration(console::Console& con, int slot,
                                         std::string_view description) {
-    return console::endProgram(copySlotAndRestart(con, slot, description).writeFailed() ? 1 : 0);
+    const SlotCopies copies = copySlotAndRestart(con, slot, description);
+    // The screen shows the copy's own message; standard error says why a file was refused.
+    for (const platform::CommandResult* copy : {&copies.autoexec, &copies.config}) {
+        const std::string_view reason = console::reasonFor(copy->error);
+        if (copy->outcome != platform::CommandOutcome::Done && !reason.empty()) {
+            con.notes.push_back(copy->failedName + ": " + std::string(reason));
+        }
+    }
+    return console::endProgram(copies.writeFailed() ? 1 : 0);
 }
 
 }  // namespace switching

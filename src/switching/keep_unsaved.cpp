@@ -62,11 +62,17 @@ void writeFiles(console::Console& con, std::span<const NamedBytes> files) {
 namespace {
 
 // A start-up file as the keeping sees it: one that is no regular file (a directory where
-// c:\autoexec.bat should be) holds nothing to keep, and the copy refuses it anyway.
+// c:\autoexec.bat should be) or a name that is not followed (another user's link) holds
+// nothing to keep, and the copy refuses it anyway, saying why.
 std::optional<std::string> startupFile(console::Console& con, const std::string& name) {
     const platform::DosPath path = console::resolveName(con, name);
     if (path.error != platform::FileError::None ||
         platform::fileStatus(path).kind == platform::FileKind::Directory) {
+        return std::nullopt;
+    }
+    platform::FileError error = platform::FileError::None;
+    platform::FileReader::openRegular(path, error);
+    if (error == platform::FileError::ForeignLink || error == platform::FileError::ManyNames) {
         return std::nullopt;
     }
     return readDosFile(con, name);

@@ -41,7 +41,11 @@ void FakePlatform::typeText(std::string_view text) {
 }
 
 void FakePlatform::typeKeys(std::vector<Input> keys) {
-    batches_.emplace_back(keys.begin(), keys.end());
+    batches_.push_back(Batch{std::deque<Input>(keys.begin(), keys.end()), {}});
+}
+
+void FakePlatform::act(std::function<void()> action) {
+    batches_.push_back(Batch{{}, std::move(action)});
 }
 
 void FakePlatform::present(const Frame& frame) {
@@ -50,9 +54,13 @@ void FakePlatform::present(const Frame& frame) {
 }
 
 Input FakePlatform::readKey(int timeoutMs) {
-    if (current_.empty() && timeoutMs != 0 && !batches_.empty()) {
-        current_ = std::move(batches_.front());
+    while (current_.empty() && timeoutMs != 0 && !batches_.empty()) {
+        Batch batch = std::move(batches_.front());
         batches_.pop_front();
+        if (batch.action) {
+            batch.action();
+        }
+        current_ = std::move(batch.keys);
     }
     if (!current_.empty()) {
         Input input = current_.front();
@@ -66,7 +74,7 @@ Input FakePlatform::readKey(int timeoutMs) {
 std::size_t FakePlatform::pendingKeys() const {
     std::size_t count = current_.size();
     for (const auto& batch : batches_) {
-        count += batch.size();
+        count += batch.keys.size();
     }
     return count;
 }

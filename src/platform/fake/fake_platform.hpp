@@ -5,6 +5,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ class FakePlatform : public Platform {
     // Appends a batch of ordinary keystrokes, one per character of text.
     void typeText(std::string_view text);
     void typeKeys(std::vector<Input> keys);
+    // Runs action when the program has used up the batches before it and waits for more
+    // keys: a test changes files there while the program waits for an answer.
+    void act(std::function<void()> action);
 
     void present(const Frame& frame) override;
     Input readKey(int timeoutMs) override;
@@ -63,7 +67,11 @@ class FakePlatform : public Platform {
     std::size_t pendingKeys() const;
 
   private:
-    std::deque<std::deque<Input>> batches_;
+    struct Batch {
+        std::deque<Input> keys;
+        std::function<void()> action;  // run as the batch is reached
+    };
+    std::deque<Batch> batches_;
     std::deque<Input> current_;
 };
 

@@ -2,6 +2,8 @@
 // An open file on POSIX is its descriptor; FileReader and SafeWriter hold it as a FileHandle.
 // The errno values of failed calls map onto the program's file errors here.
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "platform/files.hpp"
@@ -10,11 +12,16 @@ namespace platform {
 
 struct FileHandle {
     int fd = -1;
+    // A writer's directory also keeps what stood at the target's name when it was checked,
+    // held open (O_PATH) so that its inode number cannot go to another file, so that a name
+    // swapped since is not replaced.
+    int target = -1;
+    struct stat checked {};
 };
 
 // A handle that owns fd; none when fd is negative.
 inline FileHandlePtr adoptDescriptor(int fd) {
-    return FileHandlePtr(fd >= 0 ? new FileHandle{fd} : nullptr);
+    return FileHandlePtr(fd >= 0 ? new FileHandle{fd, -1, {}} : nullptr);
 }
 
 // Closes the descriptor and drops the handle: the result of close() (0, or -1 with errno).

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include "platform/dos_name.hpp"
 #include "platform/posix/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
+#include "platform/posix/open_name.hpp"
 #include "platform/stop_request.hpp"
 
 namespace platform {
@@ -57,8 +59,6 @@ constexpr ErrnoKind kErrnoKinds[] = {
     {EMEDIUMTYPE, FileError::MediaError},
 #endif
 };
-
-constexpr int kMaxLinks = 40;
 
 const char* orDot(const fs::path& dir) {
     return dir.empty() ? "." : dir.c_str();
@@ -129,27 +129,6 @@ void syncDirectory(const fs::path& dir) {
     }
 }
 
-// The file a chain of symbolic links ends at, so that replacing it keeps the links.
-fs::path followLinks(fs::path path, FileError& error) {
-    for (int hops = 0; hops < kMaxLinks; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            return path;
-        }
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-        if (length < 0) {
-            error = fileErrorFromErrno(errno);
-            return path;
-        }
-        link.resize(static_cast<std::size_t>(length));
-        const fs::path next = link;
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    error = fileErrorFromErrno(ELOOP);
-    return path;
-}
-
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -190,6 +169,9 @@ FileError fileErrorFrom(const std::error_code& code) {
 void FileHandleCloser::operator()(FileHandle* handle) const noexcept {
     if (handle->fd >= 0) {
         ::close(handle->fd);
+    }
+    if (handle->target >= 0) {
+        ::close(handle->target);
     }
     delete handle;
 }
@@ -272,10 +254,10 @@ namespace {
 // The descriptor of a file open for reading, or -1 with the error.
 int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
     error = FileError::None;
+    posix::NamePlace place;
     // Non-blocking, so that opening a pipe does not wait for its writer; reads then block.
-    int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = posix::openName(path, O_RDONLY | O_NONBLOCK, 0, error, &place);
     if (fd < 0) {
-        error = fileErrorFromErrno(errno);
         return -1;
     }
     struct stat st {};
@@ -283,6 +265,8 @@ int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
         error = fileErrorFromErrno(errno);
     } else if (S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
         error = FileError::AccessError;
+    } else if (S_ISREG(st.st_mode) && !posix::manyNamesAllowed(st, place.dir->fd)) {
+        error = FileError::ManyNames;
     } else {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -294,6 +278,36 @@ int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
         fd = -1;
     }
     return fd;
+}
+
+// Creates a new file of a name like ".leaf.XXXXXX" in dir, readable by its owner alone; never
+// through a link, never an existing file (O_EXCL).
+int createTemporary(int dir, const std::string& leaf, std::string& name) {
+    static unsigned counter = 0;
+    constexpr std::string_view kDigits = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        auto seed = static_cast<unsigned long long>(now.tv_nsec) ^
+                    (static_cast<unsigned long long>(::getpid()) << 20) ^ (++counter * 7919ULL);
+        // Appended piece by piece: "." + std::string trips a false -Wrestrict in GCC 12 at -O3.
+        name = ".";
+        name += leaf.substr(0, 200);
+        name += '.';
+        for (int i = 0; i < 6; ++i) {
+            name += kDigits[seed % kDigits.size()];
+            seed /= kDigits.size();
+        }
+        int fd;
+        do {
+            fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -346,10 +360,16 @@ void FileReader::close() {
 
 SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
     SafeWriter writer;
-    error = FileError::None;
+    posix::NamePlace place;
     // The program's own scratch name is replaced as a name; any other target where its
-    // links end.
-    const fs::path real = options.scratch ? target : followLinks(target, error);
+    // links end. Every link on the way must be this user's or root's.
+    error = posix::locateName(target, options.scratch ? Links::Own : Links::Follow, place);
+    if (error == FileError::FileNotFound) {
+        error = FileError::PathNotFound;  // the target's own absence is no error: a folder's is
+    }
+    if (error == FileError::None && place.leaf.empty()) {
+        error = FileError::AccessError;  // an open file of /proc has no name to replace
+    }
     if (error != FileError::None) {
         writer.pending_ = error;
         return writer;
@@ -360,13 +380,19 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     mode_t mode = 0666 & ~currentUmask();
     std::optional<struct stat> existing;
     struct stat st {};
-    if ((options.scratch ? ::lstat(real.c_str(), &st) : ::stat(real.c_str(), &st)) == 0) {
+    if (posix::statAt(place, st)) {
         existing = st;
-        // A directory is refused, and so is a device or a pipe, which a file does not replace.
-        if (S_ISDIR(st.st_mode) || (!options.scratch && !S_ISREG(st.st_mode))) {
+        if (S_ISLNK(st.st_mode) && !options.scratch) {
+            // The name turned into a link after the walk: not followed now.
+            error =
+                posix::trustedOwner(st.st_uid) ? FileError::AccessError : FileError::ForeignLink;
+        } else if (S_ISDIR(st.st_mode) || (!options.scratch && !S_ISREG(st.st_mode))) {
+            // A directory is refused, and so is a device or a pipe, which a file does not
+            // replace.
             error = FileError::AccessError;
         } else if (!options.scratch &&
-                   ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0)) {
+                   ((st.st_mode & 0222) == 0 ||
+                    ::faccessat(place.dir->fd, place.leaf.c_str(), W_OK, 0) != 0)) {
             // A read-only file is not replaced, not even by the superuser.
             error = (st.st_mode & 0222) == 0 ? FileError::AccessError : fileErrorFromErrno(errno);
         }
@@ -382,23 +408,28 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
         return writer;
     }
 
-    const fs::path dir = real.parent_path();
-    // Appended piece by piece: "." + std::string trips a false -Wrestrict in GCC 12 at -O3.
-    std::string name(".");
-    name += real.filename().string().substr(0, 200);
-    name += ".XXXXXX";
-    std::string temp = dir.empty() ? name : (dir / name).string();
-    // mkstemp creates the file anew (O_EXCL), readable by its owner alone, never through a link.
-    const int fd = ::mkstemp(temp.data());
+    if (existing) {
+        // Held open until the commit, and what the commit compares the name with.
+        place.dir->target =
+            ::openat(place.dir->fd, place.leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (place.dir->target < 0 || ::fstat(place.dir->target, &place.dir->checked) != 0 ||
+            place.dir->checked.st_dev != existing->st_dev ||
+            place.dir->checked.st_ino != existing->st_ino) {
+            writer.pending_ = error = FileError::AccessError;  // swapped while it was checked
+            return writer;
+        }
+    }
+    std::string tempName;
+    const int fd = createTemporary(place.dir->fd, place.leaf, tempName);
     if (fd < 0) {
         error = errno == ENOENT ? FileError::PathNotFound : fileErrorFromErrno(errno);
         writer.pending_ = error;
         return writer;
     }
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     writer.handle_ = adoptDescriptor(fd);
-    writer.target_ = real;
-    writer.temp_ = temp;
+    writer.dir_ = std::move(place.dir);
+    writer.target_ = place.shown;
+    writer.temp_ = place.shown.parent_path() / tempName;
     writer.flush_ = !options.scratch;
     if (existing && !options.scratch && !options.ownerOnly) {
         // Kept where this user may: the superuser always, another user their own groups.
@@ -413,6 +444,35 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     }
     return writer;
 }
+
+namespace {
+
+// Whether the target's name still holds what was checked when the writer was made (or
+// still nothing); a name swapped for a link or another file since is not replaced.
+FileError targetUnchanged(const FileHandle& dir, const fs::path& target) {
+    struct stat st {};
+    const std::string leaf = target.filename().string();
+    const bool present = dir.target >= 0;
+    if (::fstatat(dir.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT && !present ? FileError::None : FileError::AccessError;
+    }
+    // The checked file is held open: no other file can have its inode number meanwhile.
+    if (present && st.st_dev == dir.checked.st_dev && st.st_ino == dir.checked.st_ino) {
+        return FileError::None;
+    }
+    return S_ISLNK(st.st_mode) && !posix::trustedOwner(st.st_uid) ? FileError::ForeignLink
+                                                                  : FileError::AccessError;
+}
+
+// Renames the writer's temporary file over its target, in the directory held open.
+int renameInto(const FileHandle* dir, const fs::path& temp, const fs::path& target) {
+    if (dir == nullptr) {
+        return ::rename(temp.c_str(), target.c_str());
+    }
+    return ::renameat(dir->fd, temp.filename().c_str(), dir->fd, target.filename().c_str());
+}
+
+}  // namespace
 
 FileError SafeWriter::flushBuffer() {
     std::size_t done = 0;
@@ -448,7 +508,10 @@ FileError SafeWriter::commit() {
     if (closeHandle(handle_) != 0 && result == FileError::None) {
         result = fileErrorFromErrno(errno);
     }
-    if (result == FileError::None && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (result == FileError::None && dir_) {
+        result = targetUnchanged(*dir_, target_);
+    }
+    if (result == FileError::None && renameInto(dir_.get(), temp_, target_) != 0) {
         result = fileErrorFromErrno(errno);
     }
     if (result != FileError::None) {
@@ -460,21 +523,32 @@ FileError SafeWriter::commit() {
     if (flush_) {
         syncDirectory(target_.parent_path());
     }
+    dir_.reset();
     return FileError::None;
 }
 
 void SafeWriter::abandon() {
     closeHandle(handle_);
     if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
+        if (dir_) {
+            ::unlinkat(dir_->fd, temp_.filename().c_str(), 0);
+        } else {
+            ::unlink(temp_.c_str());
+        }
         temp_.clear();
     }
+    dir_.reset();
     buffer_.clear();
     image_.reset();
 }
 
 FileError removeFile(const fs::path& path, bool flush) {
-    if (::unlink(path.c_str()) != 0) {
+    posix::NamePlace place;
+    FileError error = posix::locateName(path, Links::Own, place);
+    if (error != FileError::None) {
+        return error;
+    }
+    if (::unlinkat(place.dir->fd, place.leaf.c_str(), 0) != 0) {
         return fileErrorFromErrno(errno);
     }
     if (flush) {
@@ -489,7 +563,16 @@ bool writeProtected(const fs::path& path) {
 }
 
 FileError replaceFile(const fs::path& from, const fs::path& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
+    posix::NamePlace source;
+    posix::NamePlace target;
+    FileError error = posix::locateName(from, Links::Own, source);
+    if (error == FileError::None) {
+        error = posix::locateName(to, Links::Own, target);
+    }
+    if (error != FileError::None) {
+        return error;
+    }
+    if (::renameat(source.dir->fd, source.leaf.c_str(), target.dir->fd, target.leaf.c_str()) != 0) {
         return fileErrorFromErrno(errno);
     }
     syncDirectory(to.parent_path());

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/cp437.hpp"
+#include "platform/posix/open_name.hpp"
+#include "platform/posix/vt_render.hpp"
 #include "platform/stop_request.hpp"
 
 #if __has_include(<linux/lp.h>)
@@ -73,7 +76,34 @@ PrinterStatus deviceStatus(int fd) {
     return PrinterStatus::Ready;
 }
 
+// The locale the process's text is in, as the terminal settings take it.
+std::string_view localeName() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return "";
+}
+
 }  // namespace
+
+std::string visibleOnTerminal(std::string_view bytes, bool utf8) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '\r' || c == '\n' || c == '\f' || (code >= 32 && code < 127)) {
+            out.push_back(c);
+        } else if (utf8) {
+            cp437::appendUtf8(out, code);
+        } else {
+            out.push_back(cp437::kToAscii[code]);
+        }
+    }
+    return out;
+}
 
 std::filesystem::path printerPath() {
     const char* named = std::getenv("BOOTMENU_LPT1");
@@ -90,26 +120,51 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
     if (fd_ >= 0) {
         return PrinterStatus::Ready;
     }
+    NamePlace place;
+    const FileError error = locateName(path, Links::Follow, place);
+    if (error == FileError::ForeignLink) {
+        return PrinterStatus::ForeignLink;
+    }
+    if (error != FileError::None) {
+        return PrinterStatus::Unavailable;
+    }
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    if (!statAt(place, info)) {
         if (errno != ENOENT || underDev(path)) {
             return PrinterStatus::Unavailable;
         }
-        // A file standing in for the printer, for tests and for printing to a file.
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        // A file standing in for the printer, for tests and for printing to a file: created
+        // here, never through a link.
+        fd_ = openAt(place, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644);
         return fd_ >= 0 ? PrinterStatus::Ready : statusFromErrno(errno);
+    }
+    if (S_ISLNK(info.st_mode)) {
+        // The name turned into a link after the walk.
+        return trustedOwner(info.st_uid) ? PrinterStatus::Unavailable : PrinterStatus::ForeignLink;
     }
     if (S_ISDIR(info.st_mode)) {
         return PrinterStatus::Unavailable;
     }
-    device_ = S_ISCHR(info.st_mode);
     // Non-blocking: a printer that is not ready must not hang the program; write() waits for
     // a busy one for a bounded time. (A FIFO without a reader answers ENXIO: unavailable.)
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    fd_ = openAt(place, O_WRONLY | O_APPEND | O_NONBLOCK);
     if (fd_ < 0) {
-        return statusFromErrno(errno);
+        return errno == ELOOP ? PrinterStatus::Unavailable : statusFromErrno(errno);
     }
-    const PrinterStatus status = device_ ? deviceStatus(fd_) : PrinterStatus::Ready;
+    // What was opened decides, not what the name was a moment before.
+    PrinterStatus status = PrinterStatus::Ready;
+    if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+        status = PrinterStatus::Unavailable;
+    } else if (!manyNamesAllowed(info, place.dir->fd)) {
+        status = PrinterStatus::ManyNames;
+    } else {
+        device_ = S_ISCHR(info.st_mode);
+        terminal_ = ::isatty(fd_) == 1;
+        utf8_ = localeIsUtf8(localeName());
+        if (device_ && !terminal_) {
+            status = deviceStatus(fd_);
+        }
+    }
     if (status != PrinterStatus::Ready) {
         ::close(fd_);
         fd_ = -1;
@@ -120,6 +175,11 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
 PrinterStatus Printer::write(std::string_view bytes) {
     if (fd_ < 0) {
         return PrinterStatus::Unavailable;
+    }
+    std::string shown;
+    if (terminal_) {
+        shown = visibleOnTerminal(bytes, utf8_);
+        bytes = shown;
     }
     auto lastProgress = std::chrono::steady_clock::now();
     while (!bytes.empty()) {

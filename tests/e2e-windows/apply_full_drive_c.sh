@@ -36,6 +36,13 @@ cmp -s "$FULL/config.sys" "$WORK/config.before" ||
 # autoexec.bat, copied first, is whole too: the old file or the slot's.
 cmp -s "$FULL/autoexec.bat" "$WORK/autoexec.before" || cmp -s "$FULL/autoexec.bat" "$RUN/sysexec.001" ||
     fail "autoexec.bat is neither the old file nor the slot's"
+# The pair no slot held was kept first, where it fitted; a kept file is the old one whole.
+for kept in autoexec config; do
+    if [ -e "$FULL/$kept.bak" ]; then
+        cmp -s "$FULL/$kept.bak" "$WORK/$kept.before" || fail "$kept.bak is not the old file"
+        rm "$FULL/$kept.bak"
+    fi
+done
 [ "$(ls -A "$FULL" | sort | tr '\n' ' ')" = "autoexec.bat config.sys " ] ||
     fail "left in drive C: $(ls -A "$FULL")"
 pass

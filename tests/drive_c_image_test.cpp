@@ -344,12 +344,12 @@ TEST_F(DriveCImage, TheNextRunFinishesAnInterruptedReplacement) {
         const char* field;         // and the first field F1 shows of it
     };
     const Case cases[] = {
-        {platform::ReplaceStep::Copied, false, "::/bootmenu-part~CONFIG.SYS", kOldConfig,
-         "Old level"},
-        {platform::ReplaceStep::Verified, false, "::/bootmenu-new~CONFIG.SYS", kNewConfig,
-         "New level"},
-        {platform::ReplaceStep::Verified, true, "::/bootmenu-new~CONFIG.SYS", kNewConfig,
-         "New level"},
+        {platform::ReplaceStep::Copied, false, "::/" + platform::partialName("CONFIG.SYS"),
+         kOldConfig, "Old level"},
+        {platform::ReplaceStep::Verified, false, "::/" + platform::finishedName("CONFIG.SYS"),
+         kNewConfig, "New level"},
+        {platform::ReplaceStep::Verified, true, "::/" + platform::finishedName("CONFIG.SYS"),
+         kNewConfig, "New level"},
     };
     for (const auto& c : cases) {
         testing_support::TempDir caseDir;

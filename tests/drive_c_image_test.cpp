@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include "platform/fake/fake_platform.hpp"
 #include "platform/interpreter.hpp"
 #include "platform/posix/drive_c.hpp"
+#include "platform/user_notes.hpp"
 #include "support/disk_images.hpp"
 #include "support/temp_dir.hpp"
 #include "switching/apply.hpp"
@@ -203,7 +205,21 @@ struct Fault {
     const char* what;
     const char* message;  // the copy's message
     bool hasFileSystem;   // the old files can be compared with mtype afterwards
+    const char* note = nullptr;  // what the line for the user says, in part
 };
+
+// Sets the FAT entry of cluster 2 (the first file's first cluster) free in the given copies
+// of a 1.44 MB floppy's FAT, so that the first file's chain holds a free cluster.
+void freeFirstCluster(const std::string& image, bool bothCopies) {
+    const int fd = ::open(image.c_str(), O_RDWR);
+    const char zeros[2] = {0, 0};
+    for (const off_t fat : {off_t{512}, off_t{512 + 9 * 512}}) {
+        if (fat == 512 || bothCopies) {
+            EXPECT_EQ(::pwrite(fd, zeros, 2, fat + 3), 2);
+        }
+    }
+    ::close(fd);
+}
 
 // Each fault ends with its message; the image's files, the old start-up files among them,
 // stay as they were, no temporary name is left and fsck.fat finds nothing.
@@ -213,6 +229,11 @@ TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
         {"flock held", "Sharing violation", true},
         {"record lock held", "Sharing violation", true},
         {"read-only", "Access denied", true},
+        {"read-only, whoever runs it", "Access denied", true, "has no write permission in its mode"},
+        {"held open", "Sharing violation", true, "c.img is open in "},
+        {"root directory full", "Too many open files", true},
+        {"FAT copies differ", "Unknown media type", true, "the copies of its FAT differ"},
+        {"free cluster in a chain", "Unknown media type", true, "fsck.fat -n finds errors"},
         {"missing", "Path not found", false},
         {"random bytes", "Path not found", false},
         {"no FAT partition", "Path not found", false},
@@ -229,7 +250,34 @@ TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
             writeFile("syscfg.001", kNewConfig);
         }
         int holder = -1;
-        if (what == "full") {
+        pid_t holderProcess = -1;
+        if (what == "held open") {
+            // Another process holds the image open, without any lock, as DOSBox does.
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            holderProcess = ::fork();
+            if (holderProcess == 0) {
+                const int image = ::open("c.img", O_RDWR);
+                char byte = image >= 0 ? 'y' : 'n';
+                (void)!::write(ready[1], &byte, 1);
+                ::pause();
+                ::_exit(0);
+            }
+            char byte = 0;
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+            ASSERT_EQ(byte, 'y');
+            ::close(ready[0]);
+            ::close(ready[1]);
+        } else if (what == "root directory full") {
+            // 224 entries in a 1.44 MB floppy's root: three files and 221 more leave none free.
+            testing_support::shell(
+                "mkdir fill && cd fill && for i in $(seq 1 221); do : > F$i.TXT; done && "
+                "MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mcopy -i ../c.img ./* ::/");
+        } else if (what == "FAT copies differ" || what == "free cluster in a chain") {
+            ASSERT_TRUE(fsckClean(image));
+            freeFirstCluster("c.img", what == "free cluster in a chain");
+            EXPECT_FALSE(fsckClean(image));
+        } else if (what == "full") {
             // Fill the disk to within a few clusters: the 10 KB batch file cannot fit.
             testing_support::shell("head -c 150000 /dev/zero > filler");
             putInImage(image, "FILLER.DAT", readFile("filler"));
@@ -254,12 +302,16 @@ TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
         }
         const std::string before = readFile("c.img");
         std::vector<std::string> expectedRoot;
-        if (what == "full") {
+        if (what == "full" || what == "root directory full") {
             expectedRoot = imageRoot(image);
         }
+        platform::takeNotesForUser();
 
         platform::CommandResult result;
-        if (what == "read-only") {
+        if (what == "read-only, whoever runs it") {
+            ::chmod("c.img", 0444);
+            result = run("c.img", "copy sysexec.001 c:\\autoexec.bat");
+        } else if (what == "read-only") {
             ::chmod("c.img", 0444);
             if (::geteuid() == 0) {
                 // As root any file can be written: the copy runs as an unprivileged user.
@@ -304,11 +356,28 @@ TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
         if (what != "read-only") {
             EXPECT_EQ(switching::applyConfiguration(con, 1, "New").exitStatus, 1);
         }
+        const auto notes = platform::takeNotesForUser();
+        if (fault.note != nullptr) {
+            ASSERT_EQ(notes.size(), 1U);
+            EXPECT_NE(notes[0].find(fault.note), std::string::npos) << notes[0];
+        }
+        if (holderProcess > 0) {
+            EXPECT_NE(notes[0].find("(process " + std::to_string(holderProcess) + "); close it first"),
+                      std::string::npos)
+                << notes[0];
+            ::kill(holderProcess, SIGKILL);
+            ::waitpid(holderProcess, nullptr, 0);
+        }
         if (holder >= 0) {
             ::close(holder);
         }
         ::chmod("c.img", 0644);
-        if (what == "full") {
+        if (fault.note != nullptr && what != "held open") {
+            EXPECT_TRUE(readFile("c.img") == before);  // not one byte written
+        }
+        if (what == "FAT copies differ" || what == "free cluster in a chain") {
+            EXPECT_FALSE(fsckClean(image));  // as damaged as before, and no more
+        } else if (what == "full" || what == "root directory full") {
             EXPECT_EQ(imageFile(image, "AUTOEXEC.BAT"), kOldAutoexec);
             EXPECT_EQ(imageRoot(image), expectedRoot);
             EXPECT_TRUE(fsckClean(image));
@@ -434,6 +503,91 @@ TEST_F(DriveCImage, TheInterpretersOtherVerbsWorkOnTheImage) {
               (std::vector<std::string>{"::/AUTOEXEC.BAT", "::/CONFIG.SYS", "::/DOS/", "::/ENV.TXT",
                                         "::/KEEP.TXT", "::/LOCKED.SYS"}));
     EXPECT_TRUE(fsckClean(image));
+}
+
+}  // namespace
+
+namespace {
+
+std::string marksOf(const TestImage& image, const std::string& name) {
+    FILE* pipe = ::popen(("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mattrib -i " + image.file +
+                          " ::/" + name)
+                             .c_str(),
+                         "r");
+    std::string text;
+    char chunk[256];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        text.append(chunk, n);
+    }
+    ::pclose(pipe);
+    return text.substr(0, text.find("::/"));
+}
+
+// A replaced file keeps the DOS marks the old one had; the read-only mark still refuses it.
+TEST_F(DriveCImage, AReplacedFileKeepsItsDosMarks) {
+    struct Case {
+        const char* set;       // mattrib's arguments for the old CONFIG.SYS
+        const char* expected;  // mattrib's letters for it afterwards
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"+a", "  A          ", true},      {"-a", "             ", true},
+        {"+h -a", "      H      ", true},   {"+s -a", "     S       ", true},
+        {"+h +s +a", "  A  SH      ", true}, {"+r", "  A    R     ", false},
+        {"+r +h +s", "  A  SHR     ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        testing_support::TempDir caseDir;
+        const TestImage image = testing_support::makeFloppy("c.img", 1440);
+        fill(image);
+        testing_support::shell(std::string("MTOOLS_SKIP_CHECK=1 mattrib -i c.img ") + c.set +
+                               " ::/CONFIG.SYS");
+        ASSERT_EQ(marksOf(image, "CONFIG.SYS"), c.expected);
+        const auto result = run("c.img", "copy syscfg.001 c:\\config.sys");
+        EXPECT_EQ(imageFile(image, "CONFIG.SYS"), c.replaced ? kNewConfig : kOldConfig);
+        EXPECT_EQ(marksOf(image, "CONFIG.SYS"), c.expected);
+        if (!c.replaced) {
+            EXPECT_EQ(result.output, "Access denied\r\n        0 file(s) copied\r\n");
+            const auto notes = platform::takeNotesForUser();
+            ASSERT_EQ(notes.size(), 1U);
+            EXPECT_NE(notes[0].find("read-only mark: Access denied"), std::string::npos);
+        }
+        EXPECT_EQ(imageFile(image, "KEEP.TXT"), kKeep);
+        EXPECT_EQ(imageRoot(image),
+                  (std::vector<std::string>{"::/AUTOEXEC.BAT", "::/CONFIG.SYS", "::/KEEP.TXT"}));
+        EXPECT_TRUE(fsckClean(image));
+    }
+}
+
+// With any one mtools program missing from PATH nothing is written, and the line for the
+// user names mtools, the program and the package.
+TEST_F(DriveCImage, AMissingMtoolsProgramIsNamedBeforeAnythingIsWritten) {
+    const TestImage image = testing_support::makeFloppy("c.img", 1440);
+    fill(image);
+    const std::string before = readFile("c.img");
+    const char* const path = std::getenv("PATH");
+    const std::string savedPath = path != nullptr ? path : "";
+    for (const char* missing : {"mdir", "mattrib", "mcopy", "mtype", "mren", "mdel"}) {
+        SCOPED_TRACE(missing);
+        testing_support::shell("rm -rf bin && mkdir bin");
+        for (const char* tool : {"mdir", "mattrib", "mcopy", "mtype", "mren", "mdel"}) {
+            if (std::string(tool) != missing) {
+                fs::create_symlink("/usr/bin/" + std::string(tool), "bin/" + std::string(tool));
+            }
+        }
+        ::setenv("PATH", fs::absolute("bin").c_str(), 1);
+        platform::takeNotesForUser();
+        const auto result = run("c.img", "copy sysexec.001 c:\\autoexec.bat");
+        ::setenv("PATH", savedPath.c_str(), 1);
+        EXPECT_EQ(result.output, "Drive not ready\r\n        0 file(s) copied\r\n");
+        const auto notes = platform::takeNotesForUser();
+        ASSERT_EQ(notes.size(), 1U);
+        EXPECT_EQ(notes[0], "a disk image as drive C needs mtools, and its " +
+                                std::string(missing) + " is not in PATH; install the mtools package");
+        EXPECT_TRUE(readFile("c.img") == before);
+    }
 }
 
 }  // namespace

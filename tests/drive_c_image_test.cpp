@@ -208,19 +208,6 @@ struct Fault {
     const char* note = nullptr;  // what the line for the user says, in part
 };
 
-// Sets the FAT entry of cluster 2 (the first file's first cluster) free in the given copies
-// of a 1.44 MB floppy's FAT, so that the first file's chain holds a free cluster.
-void freeFirstCluster(const std::string& image, bool bothCopies) {
-    const int fd = ::open(image.c_str(), O_RDWR);
-    const char zeros[2] = {0, 0};
-    for (const off_t fat : {off_t{512}, off_t{512 + 9 * 512}}) {
-        if (fat == 512 || bothCopies) {
-            EXPECT_EQ(::pwrite(fd, zeros, 2, fat + 3), 2);
-        }
-    }
-    ::close(fd);
-}
-
 // Each fault ends with its message; the image's files, the old start-up files among them,
 // stay as they were, no temporary name is left and fsck.fat finds nothing.
 TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
@@ -232,8 +219,6 @@ TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
         {"read-only, whoever runs it", "Access denied", true, "has no write permission in its mode"},
         {"held open", "Sharing violation", true, "c.img is open in "},
         {"root directory full", "Too many open files", true},
-        {"FAT copies differ", "Unknown media type", true, "the copies of its FAT differ"},
-        {"free cluster in a chain", "Unknown media type", true, "fsck.fat -n finds errors"},
         {"missing", "Path not found", false},
         {"random bytes", "Path not found", false},
         {"no FAT partition", "Path not found", false},
@@ -273,10 +258,6 @@ TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
             testing_support::shell(
                 "mkdir fill && cd fill && for i in $(seq 1 221); do : > F$i.TXT; done && "
                 "MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mcopy -i ../c.img ./* ::/");
-        } else if (what == "FAT copies differ" || what == "free cluster in a chain") {
-            ASSERT_TRUE(fsckClean(image));
-            freeFirstCluster("c.img", what == "free cluster in a chain");
-            EXPECT_FALSE(fsckClean(image));
         } else if (what == "full") {
             // Fill the disk to within a few clusters: the 10 KB batch file cannot fit.
             testing_support::shell("head -c 150000 /dev/zero > filler");
@@ -375,9 +356,7 @@ TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
         if (fault.note != nullptr && what != "held open") {
             EXPECT_TRUE(readFile("c.img") == before);  // not one byte written
         }
-        if (what == "FAT copies differ" || what == "free cluster in a chain") {
-            EXPECT_FALSE(fsckClean(image));  // as damaged as before, and no more
-        } else if (what == "full" || what == "root directory full") {
+        if (what == "full" || what == "root directory full") {
             EXPECT_EQ(imageFile(image, "AUTOEXEC.BAT"), kOldAutoexec);
             EXPECT_EQ(imageRoot(image), expectedRoot);
             EXPECT_TRUE(fsckClean(image));
@@ -387,6 +366,83 @@ TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
             EXPECT_EQ(isFile("c.img"), what != "missing");
             EXPECT_EQ(readFile("c.img"), before);
         }
+    }
+}
+
+// Writes value as the FAT entry of cluster (FAT12 or FAT16) in the first copy of the FAT,
+// or in every copy, of the file system at offset.
+void setFatEntry(const TestImage& image, int cluster, unsigned value, bool everyCopy) {
+    const int fd = ::open(image.file.c_str(), O_RDWR);
+    unsigned char boot[512];
+    ASSERT_EQ(::pread(fd, boot, sizeof boot, static_cast<off_t>(image.offset)), 512);
+    const off_t sector = boot[11] | (boot[12] << 8);
+    const off_t fatStart = static_cast<off_t>(image.offset) + (boot[14] | (boot[15] << 8)) * sector;
+    const off_t fatBytes = (boot[22] | (boot[23] << 8)) * sector;
+    const bool fat12 = image.sectors <= 2880;
+    for (int copy = 0; copy < (everyCopy ? boot[16] : 1); ++copy) {
+        const off_t at = fatStart + copy * fatBytes + (fat12 ? cluster + cluster / 2 : cluster * 2);
+        unsigned char bytes[2];
+        ASSERT_EQ(::pread(fd, bytes, 2, at), 2);
+        unsigned entry = bytes[0] | (bytes[1] << 8);
+        if (!fat12) {
+            entry = value;
+        } else if (cluster % 2 == 0) {
+            entry = (entry & 0xf000) | (value & 0xfff);
+        } else {
+            entry = (entry & 0x000f) | ((value & 0xfff) << 4);
+        }
+        bytes[0] = static_cast<unsigned char>(entry & 0xff);
+        bytes[1] = static_cast<unsigned char>(entry >> 8);
+        ASSERT_EQ(::pwrite(fd, bytes, 2, at), 2);
+    }
+    ::close(fd);
+}
+
+// A damaged FAT file system is refused before anything is written, on a floppy (where
+// fsck.fat -n checks it too) and in a partition (the program's own checks alone); the line
+// for the user says what was found and to repair it with fsck.fat.
+TEST_F(DriveCImage, ADamagedFileSystemIsLeftAsItWas) {
+    struct Case {
+        const char* what;
+        bool partition;
+        int cluster;  // the files hold clusters 2 (AUTOEXEC.BAT), 3 (CONFIG.SYS), 4 (KEEP.TXT)
+        unsigned value;
+        bool everyCopy;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"FAT copies differ", false, 3, 0, false, "the copies of its FAT differ"},
+        {"FAT copies differ", true, 3, 0, false, "the copies of its FAT differ"},
+        {"another file's cluster marked free", false, 4, 0, true, "its chain holds a free cluster"},
+        {"another file's cluster marked free", true, 4, 0, true, "its chain holds a free cluster"},
+        {"a cross-link", false, 4, 2, true, "shares a cluster with another file"},
+        {"a loop in CONFIG.SYS's chain", true, 3, 3, true, "its chain loops"},
+        {"a garbage FAT sector", false, 0, 0x5a5, true, "does not begin with the disk's media byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.partition ? " in a partition" : " on a floppy"));
+        testing_support::TempDir caseDir;
+        TestImage image = c.partition ? testing_support::makeHardDisk("c.img")
+                                      : testing_support::makeFloppy("c.img", 1440);
+        fill(image);
+        ASSERT_TRUE(fsckClean(image));
+        setFatEntry(image, c.cluster, c.value, c.everyCopy);
+        EXPECT_FALSE(fsckClean(image));
+        const std::string before = readFile("c.img");
+        platform::takeNotesForUser();
+
+        EXPECT_EQ(run("c.img", "copy syscfg.001 c:\\config.sys").output,
+                  "Unknown media type\r\n        0 file(s) copied\r\n");
+        platform::FakePlatform machine;
+        machine.driveCDir = "c.img";
+        console::Console con{machine};
+        EXPECT_EQ(switching::applyConfiguration(con, 1, "New").exitStatus, 1);
+        const auto notes = platform::takeNotesForUser();
+        ASSERT_EQ(notes.size(), 1U);
+        EXPECT_NE(notes[0].find(c.found), std::string::npos) << notes[0];
+        EXPECT_NE(notes[0].find("nothing was written; repair it with fsck.fat"), std::string::npos);
+        EXPECT_TRUE(readFile("c.img") == before);
+        EXPECT_FALSE(fsckClean(image));
     }
 }
 

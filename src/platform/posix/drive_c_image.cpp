@@ -17,6 +17,7 @@
 
 #include "platform/ascii.hpp"
 #include "platform/dos_name.hpp"
+#include "platform/fat_volume.hpp"
 #include "platform/posix/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/posix/mtools.hpp"
@@ -188,6 +189,21 @@ struct ReadingImage {
     }
 };
 
+// The file system of an image open at fd, read in place.
+std::optional<FatVolume> volumeOf(int fd, std::uint64_t offset, std::string& why) {
+    return FatVolume::open(
+        [fd](std::uint64_t at, std::span<std::uint8_t> bytes) {
+            return readAt(fd, at, bytes) == FileError::None;
+        },
+        offset, why);
+}
+
+std::optional<FatEntry> findEntry(int fd, std::uint64_t offset, std::string_view name) {
+    std::string why;
+    const auto volume = volumeOf(fd, offset, why);
+    return volume ? volume->find(name) : std::nullopt;
+}
+
 // A program's output kept whole, up to a listing's size.
 std::function<bool(std::string_view)> into(std::string& text) {
     return [&text](std::string_view piece) {
@@ -196,33 +212,20 @@ std::function<bool(std::string_view)> into(std::string& text) {
     };
 }
 
-// The names in dir as mdir lists them, without their directory; a subdirectory ends in "/".
-// An empty directory lists nothing.
+// The names in dir, without their directory; a subdirectory ends in "/".
 std::vector<std::string> listNames(const ImageLock& lock, std::string_view dir,
                                    FileError& error) {
-    std::string text;
-    const ToolResult listed =
-        run(lock, ToolCall{"mdir", {"-b", "-a", toolName(dir.empty() ? "" : std::string(dir) + "/")},
-                           -1, into(text)});
-    error = listed.ok() || listed.errors.find("not found") != std::string::npos
-                ? FileError::None
-                : toolError(listed);
     std::vector<std::string> names;
-    std::size_t start = 0;
-    while (error == FileError::None && start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string_view entry(text.data() + start, end - start);
-        const bool isDir = !entry.empty() && entry.back() == '/';
-        if (isDir) {
-            entry.remove_suffix(1);
-        }
-        if (!entry.empty()) {
-            names.push_back(std::string(baseOf(entry)) + (isDir ? "/" : ""));
-        }
-        start = end + 1;
+    std::string why;
+    const auto volume = volumeOf(lock.fd(), lock.disk().offset, why);
+    const auto entries = volume ? volume->list(dir) : std::nullopt;
+    if (!entries) {
+        error = FileError::MediaError;
+        return names;
+    }
+    error = FileError::None;
+    for (const auto& entry : *entries) {
+        names.push_back(entry.name + (entry.isDirectory() ? "/" : ""));
     }
     return names;
 }
@@ -237,66 +240,35 @@ void removeQuietly(const ImageLock& lock, const std::string& name) {
     run(lock, ToolCall{"mdel", {toolName(name)}});
 }
 
-// The marks mattrib lists before the name: "  A  SH R  ::/CONFIG.SYS".
-DosMarks marksFrom(const ToolResult& listed, const std::string& text) {
-    DosMarks marks;
-    const std::size_t nameAt = text.find("::/");
-    if (!listed.ok() || nameAt == std::string::npos) {
-        return marks;
-    }
-    const std::string_view letters(text.data(), nameAt);
-    marks.found = true;
-    marks.readOnly = letters.find('R') != std::string_view::npos;
-    marks.hidden = letters.find('H') != std::string_view::npos;
-    marks.system = letters.find('S') != std::string_view::npos;
-    marks.archive = letters.find('A') != std::string_view::npos;
-    return marks;
-}
-
-// Whether the file in the image holds exactly the bytes of the host file: mtype's output is
-// compared with the file piece by piece as it comes, and the lengths at the end.
+// Whether the file in the image holds exactly the bytes of the host file: both are read a
+// piece at a time and compared, and their lengths.
 FileError sameBytes(const ImageLock& lock, const std::string& inImage, int original) {
-    std::array<char, 64 * 1024> expected{};
-    std::uint64_t at = 0;
-    bool differs = false;
-    FileError readError = FileError::None;
-    const auto compare = [&](std::string_view piece) {
-        while (!piece.empty()) {
-            const std::size_t want = std::min(piece.size(), expected.size());
-            const ssize_t n = ::pread(original, expected.data(), want, static_cast<off_t>(at));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                readError = fileErrorFromErrno(errno);
-                return false;
-            }
-            const auto got = static_cast<std::size_t>(n);
-            if (got == 0 || std::memcmp(expected.data(), piece.data(), got) != 0) {
-                differs = true;
-                return false;
-            }
-            piece.remove_prefix(got);
-            at += got;
-        }
-        return true;
-    };
-    const ToolResult typed = run(lock, ToolCall{"mtype", {toolName(inImage)}, -1, compare});
-    if (readError != FileError::None) {
-        return readError;
-    }
-    if (differs) {
-        return FileError::MediaError;
-    }
-    if (!typed.ok()) {
-        return toolError(typed);
-    }
     struct stat st {};
     if (::fstat(original, &st) != 0) {
         return fileErrorFromErrno(errno);
     }
-    return static_cast<std::uint64_t>(st.st_size) == at ? FileError::None
-                                                         : FileError::MediaError;
+    const auto entry = findEntry(lock.fd(), lock.disk().offset, inImage);
+    if (!entry || entry->isDirectory() || entry->size != static_cast<std::uint64_t>(st.st_size)) {
+        return FileError::MediaError;
+    }
+    std::vector<std::uint8_t> expected(64 * 1024);
+    std::uint64_t at = 0;
+    FileError error = FileError::None;
+    std::string why;
+    const auto volume = volumeOf(lock.fd(), lock.disk().offset, why);
+    const bool same = volume && volume->read(*entry, [&](std::span<const std::uint8_t> piece) {
+        if (piece.size() > expected.size()) {
+            expected.resize(piece.size());
+        }
+        const std::span<std::uint8_t> want(expected.data(), piece.size());
+        error = readAt(original, at, want);
+        at += piece.size();
+        return error == FileError::None && std::equal(piece.begin(), piece.end(), want.begin());
+    });
+    if (error != FileError::None && error != FileError::PathNotFound) {
+        return error;
+    }
+    return same && at == entry->size ? FileError::None : FileError::MediaError;
 }
 
 std::uint16_t le16(std::span<const std::uint8_t> s, std::size_t at) {
@@ -427,8 +399,11 @@ bool isImageDirectory(const ImageName& name) {
         return true;
     }
     const ReadingImage image(name.disk);
-    return image.error == FileError::None &&
-           image.run(ToolCall{"mdir", {"-b", "-a", toolName(name.name + "/.")}}).ok();
+    if (image.error != FileError::None) {
+        return false;
+    }
+    const auto entry = findEntry(image.file.fd, image.offset, name.name);
+    return entry && entry->isDirectory();
 }
 
 bool imageEntryExists(const ImageName& name) {
@@ -437,7 +412,7 @@ bool imageEntryExists(const ImageName& name) {
     }
     const ReadingImage image(name.disk);
     return image.error == FileError::None &&
-           image.run(ToolCall{"mdir", {"-b", "-a", toolName(name.name)}}).ok();
+           findEntry(image.file.fd, image.offset, name.name).has_value();
 }
 
 DosMarks imageFileMarks(const ImageName& name) {
@@ -445,13 +420,19 @@ DosMarks imageFileMarks(const ImageName& name) {
         return {};
     }
     const ReadingImage image(name.disk);
-    if (image.error != FileError::None) {
+    const auto entry = image.error == FileError::None
+                           ? findEntry(image.file.fd, image.offset, name.name)
+                           : std::nullopt;
+    if (!entry) {
         return {};
     }
-    std::string text;
-    const ToolResult listed =
-        image.run(ToolCall{"mattrib", {toolName(name.name)}, -1, into(text)});
-    return marksFrom(listed, text);
+    DosMarks marks;
+    marks.found = true;
+    marks.readOnly = (entry->marks & kReadOnlyMark) != 0;
+    marks.hidden = (entry->marks & kHiddenMark) != 0;
+    marks.system = (entry->marks & kSystemMark) != 0;
+    marks.archive = (entry->marks & kArchiveMark) != 0;
+    return marks;
 }
 
 bool isImageFileReadOnly(const ImageName& name) {
@@ -590,14 +571,70 @@ std::string imageHolder(int imageFd) {
     return found;
 }
 
+namespace {
+
+// The image as it was last found sound, or as this program left it after a replacement
+// (which keeps a sound file system sound): the same state is not checked again.
+struct ImageState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    std::uint64_t offset = 0;
+    bool operator==(const ImageState& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec &&
+               offset == o.offset;
+    }
+};
+
+std::optional<ImageState>& soundState() {
+    static std::optional<ImageState> state;
+    return state;
+}
+
+std::optional<ImageState> stateOf(const ImageLock& lock) {
+    struct stat st {};
+    if (::fstat(lock.fd(), &st) != 0) {
+        return std::nullopt;
+    }
+    return ImageState{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, lock.disk().offset};
+}
+
+// After a replacement in an image found sound before it.
+void rememberSound(const ImageLock& lock) {
+    auto& sound = soundState();
+    const auto now = stateOf(lock);
+    if (sound && now && sound->device == now->device && sound->inode == now->inode &&
+        sound->offset == now->offset) {
+        sound = now;
+    }
+}
+
+}  // namespace
+
 FileError checkImageFileSystem(const ImageLock& lock, std::string& why) {
     const std::uint64_t offset = lock.disk().offset;
+    const auto state = stateOf(lock);
+    if (state && soundState() && *state == *soundState()) {
+        return FileError::None;
+    }
     FileError error = fatCopiesAgree(lock.fd(), offset, why);
     if (error != FileError::None) {
         return error;
     }
+    const auto volume = volumeOf(lock.fd(), offset, why);
+    if (!volume) {
+        return FileError::MediaError;
+    }
+    why = volume->check();
+    if (!why.empty()) {
+        return FileError::MediaError;
+    }
     // fsck.fat takes a whole file system: one that starts inside the image has only the
-    // check above.
+    // checks above.
     const std::string fsck = offset == 0 ? fsckProgram() : std::string();
     if (!fsck.empty()) {
         std::string report;
@@ -609,6 +646,7 @@ FileError checkImageFileSystem(const ImageLock& lock, std::string& why) {
             return FileError::MediaError;
         }
     }
+    soundState() = state;
     return FileError::None;
 }
 
@@ -730,6 +768,9 @@ FileError commitImageFile(const StagedImageFile& staged, const ImageLock& lock, 
     }
     const FileError synced = lock.sync();
     error = error == FileError::None ? synced : error;
+    if (error == FileError::None) {
+        rememberSound(lock);
+    }
     if (hook != nullptr && !hook(ReplaceStep::Replaced)) {
         return FileError::DeviceIo;
     }

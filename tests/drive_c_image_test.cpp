@@ -21,6 +21,7 @@
 #include "console/screen.hpp"
 #include "console/text_file.hpp"
 #include "platform/disk_image.hpp"
+#include "platform/fat_volume.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "platform/interpreter.hpp"
 #include "platform/posix/drive_c.hpp"
@@ -643,6 +644,58 @@ TEST_F(DriveCImage, AMissingMtoolsProgramIsNamedBeforeAnythingIsWritten) {
         EXPECT_EQ(notes[0], "a disk image as drive C needs mtools, and its " +
                                 std::string(missing) + " is not in PATH; install the mtools package");
         EXPECT_TRUE(readFile("c.img") == before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The FAT read in place, on FAT12, FAT16 and FAT32 as mformat makes them: long and 8.3
+// names, subdirectories, marks, and a file of many clusters read back whole.
+TEST_F(DriveCImage, TheFatIsReadInPlaceOnEachKindOfFileSystem) {
+    testing_support::makeFloppy("fat12.img", 1440);
+    testing_support::shell("truncate -s 16M fat16.img && MTOOLS_SKIP_CHECK=1 mformat -i fat16.img ::");
+    testing_support::shell("truncate -s 40M fat32.img && MTOOLS_SKIP_CHECK=1 mformat -F -i fat32.img ::");
+    const std::string big = newAutoexec() + newAutoexec();
+    writeFile("big.bin", big);
+    for (const char* file : {"fat12.img", "fat16.img", "fat32.img"}) {
+        SCOPED_TRACE(file);
+        const std::string m = std::string("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null ");
+        ASSERT_TRUE(testing_support::shell(
+            m + "mmd -i " + file + " ::/DOS && " + m + "mcopy -i " + file +
+            " big.bin '::/DOS/A long file name.bin' && " + m + "mcopy -i " + file +
+            " big.bin ::/SHORT.BIN && " + m + "mattrib -i " + file + " +h +s ::/SHORT.BIN"));
+        const int fd = ::open(file, O_RDONLY);
+        std::string why;
+        const auto volume = platform::FatVolume::open(
+            [fd](std::uint64_t at, std::span<std::uint8_t> bytes) {
+                return ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)) ==
+                       static_cast<ssize_t>(bytes.size());
+            },
+            0, why);
+        ASSERT_TRUE(volume.has_value()) << why;
+        EXPECT_EQ(volume->check(), "");
+        const auto dos = volume->list("dos");
+        ASSERT_TRUE(dos.has_value());
+        ASSERT_EQ(dos->size(), 1U);
+        EXPECT_EQ((*dos)[0].name, "A long file name.bin");
+        const auto byLong = volume->find("DOS/a long FILE name.bin");
+        const auto byShort = volume->find("dos/" + (*dos)[0].shortName);
+        ASSERT_TRUE(byLong && byShort);
+        EXPECT_EQ(byLong->firstCluster, byShort->firstCluster);
+        std::string back;
+        EXPECT_TRUE(volume->read(*byLong, [&](std::span<const std::uint8_t> piece) {
+            back.append(piece.begin(), piece.end());
+            return true;
+        }));
+        EXPECT_TRUE(back == big);
+        const auto hidden = volume->find("short.bin");
+        ASSERT_TRUE(hidden.has_value());
+        EXPECT_EQ(hidden->marks & 0x27, platform::kHiddenMark | platform::kSystemMark | platform::kArchiveMark);
+        EXPECT_FALSE(volume->find("nothere.bin").has_value());
+        EXPECT_FALSE(volume->list("short.bin").has_value());
+        ::close(fd);
     }
 }
 

@@ -515,9 +515,27 @@ FileError ImageLock::sync() const {
     return rc == 0 ? FileError::None : fileErrorFromErrno(errno);
 }
 
+namespace {
+
+// Whether the kernel grants a write lease on the image, which it does only while no other
+// descriptor anywhere has the file open: then no process needs to be looked for. The lease
+// is given back at once.
+bool openNowhereElse(int imageFd) {
+#ifdef F_SETLEASE
+    if (::fcntl(imageFd, F_SETLEASE, F_WRLCK) == 0) {
+        ::fcntl(imageFd, F_SETLEASE, F_UNLCK);
+        return true;
+    }
+#endif
+    (void)imageFd;
+    return false;  // held elsewhere, or leases not to be had here: look
+}
+
+}  // namespace
+
 std::string imageHolder(int imageFd) {
     struct stat image {};
-    if (::fstat(imageFd, &image) != 0) {
+    if (openNowhereElse(imageFd) || ::fstat(imageFd, &image) != 0) {
         return {};
     }
     DIR* proc = ::opendir("/proc");

@@ -475,7 +475,9 @@ ImageLock ImageLock::take(const DiskImage& disk, FileError& error, std::string* 
     if (rc != 0) {
         error = errno == EWOULDBLOCK ? FileError::Locked : fileErrorFromErrno(errno);
         if (why != nullptr && error == FileError::Locked) {
-            *why = disk.file.string() + " is locked by another program; close it first";
+            const std::string holder = imageHolder(fd);
+            *why = disk.file.string() + " is locked by " +
+                   (holder.empty() ? std::string("another program") : holder) + "; close it first";
         }
         return ImageLock{};
     }

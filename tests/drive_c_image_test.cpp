@@ -21,8 +21,8 @@
 #include "console/screen.hpp"
 #include "console/text_file.hpp"
 #include "platform/disk_image.hpp"
-#include "platform/fat_volume.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "platform/fat_volume.hpp"
 #include "platform/interpreter.hpp"
 #include "platform/posix/drive_c.hpp"
 #include "platform/user_notes.hpp"
@@ -204,8 +204,8 @@ TEST_F(DriveCImage, F10WritesBothFilesByteForByteAndF1ReadsTheImage) {
 
 struct Fault {
     const char* what;
-    const char* message;  // the copy's message
-    bool hasFileSystem;   // the old files can be compared with mtype afterwards
+    const char* message;         // the copy's message
+    bool hasFileSystem;          // the old files can be compared with mtype afterwards
     const char* note = nullptr;  // what the line for the user says, in part
 };
 
@@ -217,7 +217,8 @@ TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
         {"flock held", "Sharing violation", true},
         {"record lock held", "Sharing violation", true},
         {"read-only", "Access denied", true},
-        {"read-only, whoever runs it", "Access denied", true, "has no write permission in its mode"},
+        {"read-only, whoever runs it", "Access denied", true,
+         "has no write permission in its mode"},
         {"held open", "Sharing violation", true, "c.img is open in "},
         {"root directory full", "Too many open files", true},
         {"missing", "Path not found", false},
@@ -344,8 +345,9 @@ TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
             EXPECT_NE(notes[0].find(fault.note), std::string::npos) << notes[0];
         }
         if (holderProcess > 0) {
-            EXPECT_NE(notes[0].find("(process " + std::to_string(holderProcess) + "); close it first"),
-                      std::string::npos)
+            EXPECT_NE(
+                notes[0].find("(process " + std::to_string(holderProcess) + "); close it first"),
+                std::string::npos)
                 << notes[0];
             ::kill(holderProcess, SIGKILL);
             ::waitpid(holderProcess, nullptr, 0);
@@ -418,7 +420,8 @@ TEST_F(DriveCImage, ADamagedFileSystemIsLeftAsItWas) {
         {"another file's cluster marked free", true, 4, 0, true, "its chain holds a free cluster"},
         {"a cross-link", false, 4, 2, true, "shares a cluster with another file"},
         {"a loop in CONFIG.SYS's chain", true, 3, 3, true, "its chain loops"},
-        {"a garbage FAT sector", false, 0, 0x5a5, true, "does not begin with the disk's media byte"},
+        {"a garbage FAT sector", false, 0, 0x5a5, true,
+         "does not begin with the disk's media byte"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.partition ? " in a partition" : " on a floppy"));
@@ -567,10 +570,9 @@ TEST_F(DriveCImage, TheInterpretersOtherVerbsWorkOnTheImage) {
 namespace {
 
 std::string marksOf(const TestImage& image, const std::string& name) {
-    FILE* pipe = ::popen(("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mattrib -i " + image.file +
-                          " ::/" + name)
-                             .c_str(),
-                         "r");
+    FILE* pipe = ::popen(
+        ("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mattrib -i " + image.file + " ::/" + name).c_str(),
+        "r");
     std::string text;
     char chunk[256];
     std::size_t n;
@@ -589,9 +591,9 @@ TEST_F(DriveCImage, AReplacedFileKeepsItsDosMarks) {
         bool replaced;
     };
     const Case cases[] = {
-        {"+a", "  A          ", true},      {"-a", "             ", true},
-        {"+h -a", "      H      ", true},   {"+s -a", "     S       ", true},
-        {"+h +s +a", "  A  SH      ", true}, {"+r", "  A    R     ", false},
+        {"+a", "  A          ", true},        {"-a", "             ", true},
+        {"+h -a", "      H      ", true},     {"+s -a", "     S       ", true},
+        {"+h +s +a", "  A  SH      ", true},  {"+r", "  A    R     ", false},
         {"+r +h +s", "  A  SHR     ", false},
     };
     for (const auto& c : cases) {
@@ -642,7 +644,8 @@ TEST_F(DriveCImage, AMissingMtoolsProgramIsNamedBeforeAnythingIsWritten) {
         const auto notes = platform::takeNotesForUser();
         ASSERT_EQ(notes.size(), 1U);
         EXPECT_EQ(notes[0], "a disk image as drive C needs mtools, and its " +
-                                std::string(missing) + " is not in PATH; install the mtools package");
+                                std::string(missing) +
+                                " is not in PATH; install the mtools package");
         EXPECT_TRUE(readFile("c.img") == before);
     }
 }
@@ -655,17 +658,19 @@ namespace {
 // names, subdirectories, marks, and a file of many clusters read back whole.
 TEST_F(DriveCImage, TheFatIsReadInPlaceOnEachKindOfFileSystem) {
     testing_support::makeFloppy("fat12.img", 1440);
-    testing_support::shell("truncate -s 16M fat16.img && MTOOLS_SKIP_CHECK=1 mformat -i fat16.img ::");
-    testing_support::shell("truncate -s 40M fat32.img && MTOOLS_SKIP_CHECK=1 mformat -F -i fat32.img ::");
+    testing_support::shell(
+        "truncate -s 16M fat16.img && MTOOLS_SKIP_CHECK=1 mformat -i fat16.img ::");
+    testing_support::shell(
+        "truncate -s 40M fat32.img && MTOOLS_SKIP_CHECK=1 mformat -F -i fat32.img ::");
     const std::string big = newAutoexec() + newAutoexec();
     writeFile("big.bin", big);
     for (const char* file : {"fat12.img", "fat16.img", "fat32.img"}) {
         SCOPED_TRACE(file);
-        const std::string m = std::string("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null ");
-        ASSERT_TRUE(testing_support::shell(
-            m + "mmd -i " + file + " ::/DOS && " + m + "mcopy -i " + file +
-            " big.bin '::/DOS/A long file name.bin' && " + m + "mcopy -i " + file +
-            " big.bin ::/SHORT.BIN && " + m + "mattrib -i " + file + " +h +s ::/SHORT.BIN"));
+        std::string made = "export MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null I=";
+        made += file;
+        made += " && mmd -i $I ::/DOS && mcopy -i $I big.bin '::/DOS/A long file name.bin' && ";
+        made += "mcopy -i $I big.bin ::/SHORT.BIN && mattrib -i $I +h +s ::/SHORT.BIN";
+        ASSERT_TRUE(testing_support::shell(made));
         const int fd = ::open(file, O_RDONLY);
         std::string why;
         const auto volume = platform::FatVolume::open(
@@ -692,7 +697,8 @@ TEST_F(DriveCImage, TheFatIsReadInPlaceOnEachKindOfFileSystem) {
         EXPECT_TRUE(back == big);
         const auto hidden = volume->find("short.bin");
         ASSERT_TRUE(hidden.has_value());
-        EXPECT_EQ(hidden->marks & 0x27, platform::kHiddenMark | platform::kSystemMark | platform::kArchiveMark);
+        EXPECT_EQ(hidden->marks & 0x27,
+                  platform::kHiddenMark | platform::kSystemMark | platform::kArchiveMark);
         EXPECT_FALSE(volume->find("nothere.bin").has_value());
         EXPECT_FALSE(volume->list("short.bin").has_value());
         ::close(fd);

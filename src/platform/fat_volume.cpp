@@ -167,7 +167,8 @@ std::uint32_t FatVolume::next(std::uint32_t cluster) const {
         return cache_[pos % kFatBlock];
     };
     bool ok = true;
-    const std::uint64_t pos = bits_ == 12 ? cluster + cluster / 2 : std::uint64_t{cluster} * (bits_ / 8);
+    const std::uint64_t pos =
+        bits_ == 12 ? cluster + cluster / 2 : std::uint64_t{cluster} * (bits_ / 8);
     std::uint32_t value = 0;
     for (int i = 0; i < (bits_ == 32 ? 4 : 2); ++i) {
         value |= byteAt(pos + static_cast<unsigned>(i), ok) << (8 * i);
@@ -381,7 +382,8 @@ std::string FatVolume::checkChain(const FatEntry& entry, std::vector<std::uint8_
         cluster = value;
     }
     if (!entry.isDirectory() && count != need) {
-        return count < need ? "its chain is shorter than its size" : "its chain is longer than its size";
+        return count < need ? "its chain is shorter than its size"
+                            : "its chain is longer than its size";
     }
     return "";
 }

@@ -213,8 +213,7 @@ std::function<bool(std::string_view)> into(std::string& text) {
 }
 
 // The names in dir, without their directory; a subdirectory ends in "/".
-std::vector<std::string> listNames(const ImageLock& lock, std::string_view dir,
-                                   FileError& error) {
+std::vector<std::string> listNames(const ImageLock& lock, std::string_view dir, FileError& error) {
     std::vector<std::string> names;
     std::string why;
     const auto volume = volumeOf(lock.fd(), lock.disk().offset, why);
@@ -300,7 +299,8 @@ FileError fatCopiesAgree(int fd, std::uint64_t offset, std::string& why) {
     std::vector<std::uint8_t> first(64 * 1024);
     std::vector<std::uint8_t> other(first.size());
     for (std::uint64_t at = 0; at < fatBytes; at += first.size()) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(first.size(), fatBytes - at));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(first.size(), fatBytes - at));
         if (readAt(fd, fatStart + at, std::span(first.data(), n)) != FileError::None) {
             why = "its FAT cannot be read";
             return FileError::MediaError;
@@ -359,7 +359,8 @@ FileError openImageFile(const DiskImage& disk, bool forWriting, int& fd) {
     }
     // As a start-up file is: no write permission in its mode is read-only, even for root.
     if (forWriting && (st.st_mode & 0222) == 0) {
-        noteForUser(disk.file.string() + " has no write permission in its mode; nothing was written");
+        noteForUser(disk.file.string() +
+                    " has no write permission in its mode; nothing was written");
         return FileError::AccessError;
     }
     fd = std::exchange(image.fd, -1);
@@ -569,8 +570,8 @@ std::string imageHolder(int imageFd) {
         ::closedir(fds);
         if (holds) {
             std::string name;
-            const int comm = ::open(("/proc/" + std::string(pid) + "/comm").c_str(),
-                                    O_RDONLY | O_CLOEXEC);
+            const int comm =
+                ::open(("/proc/" + std::string(pid) + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
             if (comm >= 0) {
                 std::array<char, 64> text{};
                 const ssize_t n = ::read(comm, text.data(), text.size());
@@ -658,9 +659,9 @@ FileError checkImageFileSystem(const ImageLock& lock, std::string& why) {
     const std::string fsck = offset == 0 ? fsckProgram() : std::string();
     if (!fsck.empty()) {
         std::string report;
-        const ToolResult checked = posix::runTool(
-            fsck, {"fsck.fat", "-n", std::string(posix::kImageName)}, ToolImage{lock.fd(), 0},
-            ToolCall{"fsck.fat", {}, -1, into(report)});
+        const ToolResult checked =
+            posix::runTool(fsck, {"fsck.fat", "-n", std::string(posix::kImageName)},
+                           ToolImage{lock.fd(), 0}, ToolCall{"fsck.fat", {}, -1, into(report)});
         if (checked.spawnError == 0 && checked.status != 0) {
             why = "fsck.fat -n finds errors in it";
             return FileError::MediaError;
@@ -735,10 +736,10 @@ FileError stageImageFile(StagedImageFile& staged, const fs::path& source, const 
     if (original.fd < 0) {
         return fileErrorFromErrno(errno);
     }
-    const auto copied = run(lock, ToolCall{"mcopy",
-                                           {"-D", "o", std::string(posix::kSourceName),
-                                            toolName(partial)},
-                                           original.fd});
+    const auto copied =
+        run(lock, ToolCall{"mcopy",
+                           {"-D", "o", std::string(posix::kSourceName), toolName(partial)},
+                           original.fd});
     if (!copied.ok()) {
         removeQuietly(lock, partial);  // mcopy leaves no partial file on a full disk; be sure
         return toolError(copied);

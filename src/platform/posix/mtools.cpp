@@ -144,8 +144,8 @@ std::string findTool(std::string_view program) {
             end = dirs.size();
         }
         const std::string_view dir = dirs.substr(start, end - start);
-        std::string candidate = (dir.empty() ? std::string(".") : std::string(dir)) + "/" +
-                                std::string(program);
+        std::string candidate =
+            (dir.empty() ? std::string(".") : std::string(dir)) + "/" + std::string(program);
         if (::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
@@ -173,15 +173,15 @@ ToolResult runMtools(const ToolImage& image, const ToolCall& call) {
         result.spawnError = ENOENT;
         return result;
     }
-    std::vector<std::string> words{call.program, "-i",
-                                   "/dev/fd/" + std::to_string(kImageFd) + "@@" +
-                                       std::to_string(image.offset)};
+    std::vector<std::string> words{
+        call.program, "-i",
+        "/dev/fd/" + std::to_string(kImageFd) + "@@" + std::to_string(image.offset)};
     words.insert(words.end(), call.args.begin(), call.args.end());
     return runTool(path, std::move(words), image, call);
 }
 
-ToolResult runTool(const std::string& path, std::vector<std::string> words,
-                   const ToolImage& image, const ToolCall& call) {
+ToolResult runTool(const std::string& path, std::vector<std::string> words, const ToolImage& image,
+                   const ToolCall& call) {
     ToolResult result;
     std::vector<std::string> env;
     for (const char* entry : kEnvironment) {

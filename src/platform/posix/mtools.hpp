@@ -18,8 +18,8 @@
 namespace platform::posix {
 
 struct ToolResult {
-    int status = -1;      // the exit status; -1 when it did not end normally
-    int spawnError = 0;   // errno when the program could not be started
+    int status = -1;       // the exit status; -1 when it did not end normally
+    int spawnError = 0;    // errno when the program could not be started
     bool stopped = false;  // its output was refused by the caller and the program ended
     std::string errors;    // what it wrote to its standard error, cut short
     bool ok() const { return spawnError == 0 && status == 0 && !stopped; }
@@ -55,8 +55,8 @@ inline constexpr std::string_view kImageName = "/dev/fd/3";
 
 // Runs the program at path with the argument vector words (words[0] its name), the image
 // handed over as kImageName, in the environment mtools runs get.
-ToolResult runTool(const std::string& path, std::vector<std::string> words,
-                   const ToolImage& image, const ToolCall& call);
+ToolResult runTool(const std::string& path, std::vector<std::string> words, const ToolImage& image,
+                   const ToolCall& call);
 
 // The path of program in PATH, as a command typed at the shell would find it; "" if none.
 std::string findTool(std::string_view program);

@@ -706,3 +706,37 @@ TEST_F(DriveCImage, TheFatIsReadInPlaceOnEachKindOfFileSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Staging leaves the old file in place beside the new one; committing puts the new one in
+// place, abandoning removes it. Both stay within one free directory entry.
+TEST_F(DriveCImage, AStagedFileIsCommittedOrAbandoned) {
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "abandon");
+        testing_support::TempDir caseDir;
+        const TestImage image = testing_support::makeFloppy("c.img", 1440);
+        fill(image);
+        const auto resolved = platform::resolveDosName("c:\\config.sys", "c.img");
+        FileError error = FileError::None;
+        const auto lock = platform::ImageLock::take(resolved.image->disk, error);
+        ASSERT_EQ(error, FileError::None);
+        platform::StagedImageFile staged{*resolved.image,
+                                         platform::imageFileMarks(*resolved.image)};
+        ASSERT_EQ(platform::stageImageFile(staged, "syscfg.001", lock), FileError::None);
+        EXPECT_EQ(imageFile(image, "CONFIG.SYS"), kOldConfig);
+        EXPECT_EQ(imageFile(image, platform::finishedName("CONFIG.SYS")), kNewConfig);
+        EXPECT_EQ(platform::finishedName("CONFIG.SYS").size(), 12U);  // one 8.3 entry
+        if (commit) {
+            EXPECT_EQ(platform::commitImageFile(staged, lock), FileError::None);
+        } else {
+            platform::abandonImageFile(staged, lock);
+        }
+        EXPECT_EQ(imageFile(image, "CONFIG.SYS"), commit ? kNewConfig : kOldConfig);
+        EXPECT_EQ(imageRoot(image),
+                  (std::vector<std::string>{"::/AUTOEXEC.BAT", "::/CONFIG.SYS", "::/KEEP.TXT"}));
+        EXPECT_TRUE(fsckClean(image));
+    }
+}
+
+}  // namespace

@@ -108,6 +108,8 @@ using StepHook = bool (*)(ReplaceStep);
 // finished name. On failure nothing of it is left.
 FileError stageImageFile(StagedImageFile& staged, const std::filesystem::path& source,
                          const ImageLock& lock, StepHook hook = nullptr);
+// Removes a staged file that is not to be committed; the target stays as it was.
+void abandonImageFile(const StagedImageFile& staged, const ImageLock& lock);
 // Puts a staged file in place of its target.
 FileError commitImageFile(const StagedImageFile& staged, const ImageLock& lock,
                           StepHook hook = nullptr);

@@ -359,8 +359,6 @@ FileError openImageFile(const DiskImage& disk, bool forWriting, int& fd) {
     }
     // As a start-up file is: no write permission in its mode is read-only, even for root.
     if (forWriting && (st.st_mode & 0222) == 0) {
-        noteForUser(disk.file.string() +
-                    " has no write permission in its mode; nothing was written");
         return FileError::AccessError;
     }
     fd = std::exchange(image.fd, -1);
@@ -465,6 +463,11 @@ ImageLock ImageLock::take(const DiskImage& disk, FileError& error, std::string* 
     int fd = -1;
     error = openImageFile(disk, true, fd);
     if (error != FileError::None) {
+        struct stat st {};
+        if (why != nullptr && error == FileError::AccessError &&
+            ::stat(disk.file.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
+            *why = disk.file.string() + " has no write permission in its mode; nothing was written";
+        }
         return lock;
     }
     lock.fd_ = fd;
@@ -763,6 +766,11 @@ FileError stageImageFile(StagedImageFile& staged, const fs::path& source, const 
         return FileError::DeviceIo;
     }
     return error;
+}
+
+void abandonImageFile(const StagedImageFile& staged, const ImageLock& lock) {
+    removeQuietly(lock, finishedName(staged.target.name));
+    lock.sync();
 }
 
 FileError commitImageFile(const StagedImageFile& staged, const ImageLock& lock, StepHook hook) {

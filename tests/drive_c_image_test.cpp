@@ -437,6 +437,8 @@ TEST_F(DriveCImage, ADamagedFileSystemIsLeftAsItWas) {
 
         EXPECT_EQ(run("c.img", "copy syscfg.001 c:\\config.sys").output,
                   "Unknown media type\r\n        0 file(s) copied\r\n");
+        EXPECT_EQ(run("c.img", "del c:\\keep.txt").output, "Unknown media type\r\n");
+        EXPECT_EQ(run("c.img", "ren c:\\keep.txt kept.txt").output, "Unknown media type\r\n");
         platform::FakePlatform machine;
         machine.driveCDir = "c.img";
         console::Console con{machine};

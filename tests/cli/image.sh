@@ -47,6 +47,18 @@ expect_status 0
 kill "$holder"
 wait "$holder" 2>/dev/null
 
+# An image without write permission in its mode is refused whoever runs the program, root
+# too, as a start-up file is; not one byte changes.
+chmod 0444 "$IMAGE"
+cp "$IMAGE" "$WORK/before.img"
+run BOOTMENU_DRIVE_C="$IMAGE" -- --apply 2
+expect_status 1
+grep -q 'c:\\config.sys: Path/File access error' "$WORK/err" || fail "no Path/File access error"
+grep -qx "bootmenu: $IMAGE has no write permission in its mode; nothing was written" "$WORK/err" ||
+    fail "no line saying the image has no write permission"
+cmp -s "$IMAGE" "$WORK/before.img" || fail "the 0444 image was written"
+chmod 0644 "$IMAGE"
+
 # A file of random bytes is no drive: nothing is written, the host file stays as it was.
 head -c 1474560 /dev/urandom >"$WORK/noise.img"
 cp "$WORK/noise.img" "$WORK/noise.before"

@@ -867,14 +867,40 @@ FileError readImageFile(const ImageName& name, int& fd) {
     return FileError::None;
 }
 
-FileError removeImageFile(const ImageName& name) {
-    FileError error = FileError::None;
+namespace {
+
+// The lock, the file system and the programs a removal or a rename needs, as a replacement
+// needs them; a refusal gets its line for the user.
+ImageLock holdForChange(const DiskImage& disk, std::initializer_list<const char*> tools,
+                        FileError& error) {
+    if (posix::missingTool(tools) != nullptr) {
+        error = FileError::DiskNotReady;
+        return ImageLock{};
+    }
     std::string why;
-    const ImageLock lock = ImageLock::take(name.disk, error, &why);
+    ImageLock lock = ImageLock::take(disk, error, &why);
+    if (error == FileError::None) {
+        error = checkImageFileSystem(lock, why);
+        if (error != FileError::None) {
+            why = disk.file.string() + ": the file system is damaged (" + why +
+                  "); nothing was written; repair it with fsck.fat";
+        }
+    }
     if (error != FileError::None) {
         if (!why.empty()) {
             noteForUser(why);
         }
+        return ImageLock{};
+    }
+    return lock;
+}
+
+}  // namespace
+
+FileError removeImageFile(const ImageName& name) {
+    FileError error = FileError::None;
+    const ImageLock lock = holdForChange(name.disk, {"mdel"}, error);
+    if (error != FileError::None) {
         return error;
     }
     const auto removed = run(lock, ToolCall{"mdel", {toolName(name.name)}});
@@ -886,12 +912,8 @@ FileError removeImageFile(const ImageName& name) {
 
 FileError renameImageFile(const ImageName& from, const ImageName& to) {
     FileError error = FileError::None;
-    std::string why;
-    const ImageLock lock = ImageLock::take(from.disk, error, &why);
+    const ImageLock lock = holdForChange(from.disk, {"mren"}, error);
     if (error != FileError::None) {
-        if (!why.empty()) {
-            noteForUser(why);
-        }
         return error;
     }
     error = rename(lock, from.name, to.name);
@@ -956,23 +978,9 @@ namespace {
 // words than its message gets a line for the user.
 FileError prepareImageTarget(ImageTarget& image) {
     const DiskImage& disk = image.name.disk;
-    if (posix::missingTool(kWritingTools) != nullptr) {
-        return FileError::DiskNotReady;
-    }
     FileError error = FileError::None;
-    std::string why;
-    image.lock = ImageLock::take(disk, error, &why);
-    if (error == FileError::None) {
-        error = checkImageFileSystem(image.lock, why);
-        if (error != FileError::None) {
-            why = disk.file.string() + ": the file system is damaged (" + why +
-                  "); nothing was written; repair it with fsck.fat";
-        }
-    }
+    image.lock = holdForChange(disk, kWritingTools, error);
     if (error != FileError::None) {
-        if (!why.empty()) {
-            noteForUser(why);
-        }
         return error;
     }
     const std::string_view dir = parentOf(image.name.name);

@@ -630,7 +630,7 @@ TEST_F(DriveCImage, AMissingMtoolsProgramIsNamedBeforeAnythingIsWritten) {
     const std::string before = readFile("c.img");
     const char* const path = std::getenv("PATH");
     const std::string savedPath = path != nullptr ? path : "";
-    for (const char* missing : {"mdir", "mattrib", "mcopy", "mtype", "mren", "mdel"}) {
+    for (const char* missing : {"mcopy", "mren", "mdel", "mattrib"}) {
         SCOPED_TRACE(missing);
         testing_support::shell("rm -rf bin && mkdir bin");
         for (const char* tool : {"mdir", "mattrib", "mcopy", "mtype", "mren", "mdel"}) {

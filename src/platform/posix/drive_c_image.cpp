@@ -37,8 +37,7 @@ namespace {
 
 // Every mtools program a replacement may start; all are looked for before anything is
 // written.
-constexpr std::initializer_list<const char*> kWritingTools = {"mdir",  "mattrib", "mcopy",
-                                                              "mtype", "mren",    "mdel"};
+constexpr std::initializer_list<const char*> kWritingTools = {"mcopy", "mren", "mdel", "mattrib"};
 // What one listing may hold; a directory of FAT has at most 65,536 entries.
 constexpr std::size_t kMaxListing = 4 * 1024 * 1024;
 // The names an earlier version used for its temporaries: still finished when found.

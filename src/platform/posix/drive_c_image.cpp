@@ -1,6 +1,6 @@
-// Drive C inside a disk image on POSIX: the image opened by the program and found with
-// pread(), its files handled through mtools (given the open image, never its name), the image
-// held with flock() while it is written.
+// Drive C inside a disk image on POSIX: the image opened by the program, its FAT read in place
+// with pread(), its files written and read out through mtools (given the open image, never its
+// name), the image held with flock() while it is written.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,8 +38,6 @@ namespace {
 // Every mtools program a replacement may start; all are looked for before anything is
 // written.
 constexpr std::initializer_list<const char*> kWritingTools = {"mcopy", "mren", "mdel", "mattrib"};
-// What one listing may hold; a directory of FAT has at most 65,536 entries.
-constexpr std::size_t kMaxListing = 4 * 1024 * 1024;
 // The names an earlier version used for its temporaries: still finished when found.
 constexpr std::string_view kOldPartialPrefix = "bootmenu-part~";
 constexpr std::string_view kOldFinishedPrefix = "bootmenu-new~";
@@ -201,14 +199,6 @@ std::optional<FatEntry> findEntry(int fd, std::uint64_t offset, std::string_view
     std::string why;
     const auto volume = volumeOf(fd, offset, why);
     return volume ? volume->find(name) : std::nullopt;
-}
-
-// A program's output kept whole, up to a listing's size.
-std::function<bool(std::string_view)> into(std::string& text) {
-    return [&text](std::string_view piece) {
-        text.append(piece.substr(0, kMaxListing - std::min(kMaxListing, text.size())));
-        return true;
-    };
 }
 
 // The names in dir, without their directory; a subdirectory ends in "/".
@@ -663,7 +653,7 @@ FileError checkImageFileSystem(const ImageLock& lock, std::string& why) {
         std::string report;
         const ToolResult checked =
             posix::runTool(fsck, {"fsck.fat", "-n", std::string(posix::kImageName)},
-                           ToolImage{lock.fd(), 0}, ToolCall{"fsck.fat", {}, -1, into(report)});
+                           ToolImage{lock.fd(), 0}, ToolCall{"fsck.fat", {}});
         if (checked.spawnError == 0 && checked.status != 0) {
             why = "fsck.fat -n finds errors in it";
             return FileError::MediaError;

@@ -919,9 +919,12 @@ FileReader FileReader::open(const DosPath& name, FileError& error) {
     {
         // A replacement of this file that a killed run left half done is finished first, when
         // the image can be held; otherwise the file is read as it is.
+        // A damaged file system is not written to, not even for that.
         FileError lockError = FileError::None;
         const ImageLock lock = ImageLock::take(name.image->disk, lockError);
-        if (lock.held() && !name.image->name.empty()) {
+        std::string why;
+        if (lock.held() && !name.image->name.empty() &&
+            checkImageFileSystem(lock, why) == FileError::None) {
             finishInterruptedReplacement(*name.image, lock);
         }
     }

@@ -21,6 +21,7 @@
 #include "menu/program.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "platform/user_notes.hpp"
 #include "switching/keep_unsaved.hpp"
 
 namespace {
@@ -42,6 +43,14 @@ void say(const std::string& line) {
 void sayAbout(const std::string& name, const std::string& line) {
     std::fprintf(stderr, "bootmenu: %s%s\n", platform::argumentText(name).c_str(),
                  platform::localeText(line).c_str());
+}
+
+// What the platform found out about a failure (a program holding the disk image, a tool
+// missing): text of the machine, in its own character set already.
+void sayNotes() {
+    for (const std::string& line : platform::takeNotesForUser()) {
+        std::fprintf(stderr, "bootmenu: %s\n", line.c_str());
+    }
 }
 
 // Standard output must have taken everything: a full disk is a failure. A reader that has
@@ -169,6 +178,7 @@ int runWithoutTerminal(const cli::Options& options) {
     for (const std::string& line : report.errors) {
         say(line);
     }
+    sayNotes();
     int status = finishOutput(report.status);
     if (status == 0 && options.action == cli::Action::Apply) {
         status = restart(machine->slotToRestart());
@@ -207,6 +217,7 @@ int runMenu() {
             return written;
         }
     }
+    sayNotes();
     return status == 0 ? restart(slot) : status;
 }
 

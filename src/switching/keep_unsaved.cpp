@@ -86,8 +86,14 @@ void keepUnsavedPair(console::Console& con, int slot) {
         !readDosFile(con, slots::configFileName(slot))) {
         return;
     }
-    const StartupFiles now{startupFile(con, "c:\\autoexec.bat"),
-                           startupFile(con, "c:\\config.sys")};
+    // Start-up files that cannot be read are left to the copies: on a damaged disk, the one
+    // way this happens inside an image, they refuse to write and say why.
+    StartupFiles now;
+    try {
+        now = {startupFile(con, "c:\\autoexec.bat"), startupFile(con, "c:\\config.sys")};
+    } catch (const console::Failure&) {
+        return;
+    }
     if (!now.autoexec && !now.config) {
         return;
     }

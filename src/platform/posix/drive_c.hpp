@@ -2,11 +2,14 @@
 // Drive C inside a disk image: finding the FAT file system the drive-C name points at, and
 // reading, replacing, removing and renaming its files through mtools.
 //
-// A file is replaced in four steps: it is copied in under a partial name, read back and
-// compared byte for byte, renamed to a finished name, and renamed over the old file. FAT has
-// no atomic rename over an existing name, so the last step removes the old entry and then
-// renames the new one, in one mtools run; a run killed inside it leaves the new file whole
-// under its finished name, and the next use of the image puts it in place.
+// A file is replaced in two parts. Staging copies it in under a partial name, reads it back
+// and compares it byte for byte, and renames it to a finished name; committing renames it over
+// the old file and gives it the old file's DOS marks. Both temporary names fit one 8.3
+// directory entry ("~HHHHHHH.$P$" and "~HHHHHHH.$N$", the H a hash of the file's name), so a
+// replacement needs one free entry beside the old file. FAT has no atomic rename over an
+// existing name, so the commit removes the old entry and then renames the new one, in one
+// mtools run; a run killed inside it leaves the new file whole under its finished name, and
+// the next use of that name puts it in place.
 
 #include <filesystem>
 #include <string>
@@ -16,10 +19,6 @@
 #include "platform/files.hpp"
 
 namespace platform {
-
-// The names a replacement goes through, beside the file it replaces.
-inline constexpr std::string_view kPartialPrefix = "bootmenu-part~";
-inline constexpr std::string_view kFinishedPrefix = "bootmenu-new~";
 
 struct ImageLookup {
     bool isImage = false;  // driveC names a regular file (with or without a partition suffix)
@@ -34,14 +33,29 @@ ImageLookup findDiskImage(const std::filesystem::path& driveC);
 DosPath resolveInImage(std::string_view rest, const std::filesystem::path& driveC,
                        const DiskImage& disk);
 
+// Opens the file that holds the image: the one place an image is opened. For writing, a file
+// without write permission in its mode is refused (AccessError), whoever runs the program.
+// fd is the open descriptor (close-on-exec) or -1.
+FileError openImageFile(const DiskImage& disk, bool forWriting, int& fd);
+
 bool isImageDirectory(const ImageName& name);
 bool imageEntryExists(const ImageName& name);
+
+// The DOS marks of a file in the image.
+struct DosMarks {
+    bool found = false;
+    bool readOnly = false;
+    bool hidden = false;
+    bool system = false;
+    bool archive = false;
+};
+DosMarks imageFileMarks(const ImageName& name);
 // Whether the file has the DOS read-only mark, which keeps it from being replaced or deleted.
 bool isImageFileReadOnly(const ImageName& name);
 
-// The image held for writing: an advisory lock (flock) of this process. An image that
-// another process holds locked, with flock or with record locks as emulators take them, is
-// refused with FileError::Locked.
+// The image held for writing: an advisory lock (flock) of this process on the open image. An
+// image that another process holds locked (flock, or record locks as emulators take them) or
+// simply holds open (as DOSBox does) is refused with FileError::Locked, and why says who.
 class ImageLock {
   public:
     ImageLock() = default;
@@ -51,25 +65,57 @@ class ImageLock {
     ImageLock& operator=(const ImageLock&) = delete;
     ~ImageLock();
 
-    static ImageLock take(const DiskImage& disk, FileError& error);
+    static ImageLock take(const DiskImage& disk, FileError& error, std::string* why = nullptr);
     bool held() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const DiskImage& disk() const { return disk_; }
     // Makes what mtools wrote to the image durable.
     FileError sync() const;
 
   private:
     int fd_ = -1;
+    DiskImage disk_;
 };
 
-// Ends what an interrupted replacement in dir ("" is the root) left: a partial file is
-// removed, a finished one is renamed over the file it was for.
-FileError finishInterruptedReplacements(const DiskImage& disk, std::string_view dir,
-                                        const ImageLock& lock);
+// The other process that has the image open, as "dosbox (process 1234)"; "" when none is
+// seen. Found as fuser finds it: the image's device and inode among /proc/*/fd.
+std::string imageHolder(int imageFd);
+
+// Whether the FAT file system of the image is sound enough to write: its FAT copies agree,
+// and fsck.fat -n (when installed) finds nothing on an image whose file system starts at its
+// first byte. MediaError when not; why says what was found.
+FileError checkImageFileSystem(const ImageLock& lock, std::string& why);
+
+// The temporary names of a replacement of name ("DIR/CONFIG.SYS"), beside it.
+std::string partialName(std::string_view name);
+std::string finishedName(std::string_view name);
+
+// Ends what an interrupted replacement in name's directory left: a partial file of any name
+// is removed, and a finished file of this name is renamed over it.
+FileError finishInterruptedReplacement(const ImageName& name, const ImageLock& lock);
+
+// A file staged beside its target, verified, waiting to be committed.
+struct StagedImageFile {
+    ImageName target;
+    DosMarks marks;  // of the old file, given to the new one
+};
 
 enum class ReplaceStep { Copied, Verified, Replaced };
 // Called after each step; false stops there, as a run killed at that point would.
 using StepHook = bool (*)(ReplaceStep);
 
-// Replaces target with the bytes of the host file source, whole or not at all.
+// Copies the host file source in under the partial name, compares it and renames it to the
+// finished name. On failure nothing of it is left.
+FileError stageImageFile(StagedImageFile& staged, const std::filesystem::path& source,
+                         const ImageLock& lock, StepHook hook = nullptr);
+// Removes a staged file that is not to be committed; the target stays as it was.
+void abandonImageFile(const StagedImageFile& staged, const ImageLock& lock);
+// Puts a staged file in place of its target.
+FileError commitImageFile(const StagedImageFile& staged, const ImageLock& lock,
+                          StepHook hook = nullptr);
+
+// Replaces target with the bytes of the host file source, whole or not at all: stage, then
+// commit.
 FileError replaceImageFile(const ImageName& target, const std::filesystem::path& source,
                            const ImageLock& lock, StepHook hook = nullptr);
 
@@ -79,10 +125,12 @@ FileError readImageFile(const ImageName& name, int& fd);
 FileError removeImageFile(const ImageName& name);
 FileError renameImageFile(const ImageName& from, const ImageName& to);
 
-// What a SafeWriter writing into an image holds: the target and the lock.
+// What a SafeWriter writing into an image holds: the target, the lock, and the old file's
+// marks.
 struct ImageTarget {
     ImageName name;
     ImageLock lock;
+    DosMarks marks;
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
-// Drive C inside a disk image on POSIX: the image found with stat() and pread(), its files
-// handled through mtools, the image held with flock() while it is written.
+// Drive C inside a disk image on POSIX: the image opened by the program, its FAT read in place
+// with pread(), its files written and read out through mtools (given the open image, never its
+// name), the image held with flock() while it is written.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,34 +11,63 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "platform/ascii.hpp"
 #include "platform/dos_name.hpp"
+#include "platform/fat_volume.hpp"
 #include "platform/posix/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/posix/mtools.hpp"
+#include "platform/user_notes.hpp"
 
 namespace platform {
 
 namespace fs = std::filesystem;
 using posix::runMtools;
+using posix::ToolCall;
 using posix::toolError;
+using posix::ToolImage;
 using posix::toolName;
+using posix::ToolResult;
 
 namespace {
+
+// Every mtools program a replacement may start; all are looked for before anything is
+// written.
+constexpr std::initializer_list<const char*> kWritingTools = {"mcopy", "mren", "mdel", "mattrib"};
+// The names an earlier version used for its temporaries: still finished when found.
+constexpr std::string_view kOldPartialPrefix = "bootmenu-part~";
+constexpr std::string_view kOldFinishedPrefix = "bootmenu-new~";
+constexpr std::string_view kPartialExtension = ".$P$";
+constexpr std::string_view kFinishedExtension = ".$N$";
+
+// A descriptor closed when it goes.
+struct OpenFd {
+    int fd = -1;
+    OpenFd() = default;
+    explicit OpenFd(int from) : fd(from) {}
+    OpenFd(const OpenFd&) = delete;
+    OpenFd& operator=(const OpenFd&) = delete;
+    ~OpenFd() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
 
 bool isRegularFile(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-FileError readSector(int fd, std::uint64_t at, Sector& sector) {
+FileError readAt(int fd, std::uint64_t at, std::span<std::uint8_t> bytes) {
     std::size_t done = 0;
-    while (done < sector.size()) {
+    while (done < bytes.size()) {
         const ssize_t n =
-            ::pread(fd, sector.data() + done, sector.size() - done, static_cast<off_t>(at + done));
+            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -44,7 +75,7 @@ FileError readSector(int fd, std::uint64_t at, Sector& sector) {
             return fileErrorFromErrno(errno);
         }
         if (n == 0) {
-            return FileError::PathNotFound;  // shorter than a boot sector: no file system
+            return FileError::PathNotFound;  // shorter than it says: no file system
         }
         done += static_cast<std::size_t>(n);
     }
@@ -53,36 +84,34 @@ FileError readSector(int fd, std::uint64_t at, Sector& sector) {
 
 // Where the FAT file system of the image starts.
 FileError locateFileSystem(const ImageChoice& choice, std::uint64_t& offset) {
-    int fd;
-    do {
-        fd = ::open(choice.file.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return fileErrorFromErrno(errno);
+    OpenFd image;
+    const FileError opened = openImageFile(DiskImage{choice.file, 0}, false, image.fd);
+    if (opened != FileError::None) {
+        return opened;
     }
     Sector first{};
-    FileError error = readSector(fd, 0, first);
-    if (error == FileError::None) {
-        error = FileError::PathNotFound;
-        if (choice.partition == 0 && isFatBootSector(first)) {
-            offset = 0;
-            error = FileError::None;
-        } else if (const auto table = partitionTable(first)) {
-            const int chosen = choosePartition(*table, choice.partition);
-            Sector boot{};
-            if (chosen != 0) {
-                const std::uint64_t at =
-                    std::uint64_t{(*table)[static_cast<std::size_t>(chosen - 1)].firstSector} *
-                    kSectorSize;
-                if (readSector(fd, at, boot) == FileError::None && isFatBootSector(boot)) {
-                    offset = at;
-                    error = FileError::None;
-                }
+    FileError error = readAt(image.fd, 0, first);
+    if (error != FileError::None) {
+        return error;
+    }
+    if (choice.partition == 0 && isFatBootSector(first)) {
+        offset = 0;
+        return FileError::None;
+    }
+    if (const auto table = partitionTable(first)) {
+        const int chosen = choosePartition(*table, choice.partition);
+        Sector boot{};
+        if (chosen != 0) {
+            const std::uint64_t at =
+                std::uint64_t{(*table)[static_cast<std::size_t>(chosen - 1)].firstSector} *
+                kSectorSize;
+            if (readAt(image.fd, at, boot) == FileError::None && isFatBootSector(boot)) {
+                offset = at;
+                return FileError::None;
             }
         }
     }
-    ::close(fd);
-    return error;
+    return FileError::PathNotFound;
 }
 
 std::string joinName(std::string_view dir, std::string_view base) {
@@ -103,111 +132,227 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() > prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
-// An unnamed file for mtools to write into: created in the temporary directory, unlinked.
-int unnamedFile(FileError& error) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string name =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bootmenu-XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        error = fileErrorFromErrno(errno);
-        return -1;
-    }
-    ::unlink(name.c_str());
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    error = FileError::None;
-    return fd;
+bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+    return text.size() > suffix.size() &&
+           equalsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-FileError readAll(int fd, std::string& bytes) {
-    if (::lseek(fd, 0, SEEK_SET) != 0) {
-        return fileErrorFromErrno(errno);
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
     }
-    std::array<char, 64 * 1024> chunk{};
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return fileErrorFromErrno(errno);
-        }
-        if (n == 0) {
-            return FileError::None;
-        }
-        bytes.append(chunk.data(), static_cast<std::size_t>(n));
-    }
+    return out;
 }
 
-// Whether the file in the image holds exactly the bytes of the host file.
-FileError sameBytes(const ImageName& inImage, const fs::path& host) {
+// "~HHHHHHH" for a file name: 35 bits of its FNV-1a hash (upper case), in digits and letters.
+std::string hashedBase(std::string_view base) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : upper(base)) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+    std::string out = "~";
+    for (int i = 0; i < 7; ++i) {
+        out += kDigits[hash & 31];
+        hash >>= 5;
+    }
+    return out;
+}
+
+bool isPartialName(std::string_view base) {
+    return (base.size() == 12 && base.front() == '~' &&
+            endsWithIgnoringCase(base, kPartialExtension)) ||
+           startsWithIgnoringCase(base, kOldPartialPrefix);
+}
+
+ToolResult run(const ImageLock& lock, const ToolCall& call) {
+    return runMtools(ToolImage{lock.fd(), lock.disk().offset}, call);
+}
+
+// The image opened for reading alone, without a lock: a reader's runs get it.
+struct ReadingImage {
+    OpenFd file;
+    std::uint64_t offset = 0;
     FileError error = FileError::None;
-    const int copy = unnamedFile(error);
-    if (copy < 0) {
-        return error;
+    explicit ReadingImage(const DiskImage& disk) : offset(disk.offset) {
+        error = openImageFile(disk, false, file.fd);
     }
-    const auto typed = runMtools("mtype", inImage.disk, {toolName(inImage.name)}, copy);
-    std::string back;
-    if (!typed.ok()) {
-        error = toolError(typed);
-    } else {
-        error = readAll(copy, back);
+    ToolResult run(const ToolCall& call) const {
+        return runMtools(ToolImage{file.fd, offset}, call);
     }
-    ::close(copy);
-    if (error != FileError::None) {
-        return error;
-    }
-    const int original = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (original < 0) {
-        return fileErrorFromErrno(errno);
-    }
-    std::string expected;
-    error = readAll(original, expected);
-    ::close(original);
-    if (error != FileError::None) {
-        return error;
-    }
-    return back.size() == expected.size() && back == expected ? FileError::None
-                                                              : FileError::MediaError;
+};
+
+// The file system of an image open at fd, read in place.
+std::optional<FatVolume> volumeOf(int fd, std::uint64_t offset, std::string& why) {
+    return FatVolume::open(
+        [fd](std::uint64_t at, std::span<std::uint8_t> bytes) {
+            return readAt(fd, at, bytes) == FileError::None;
+        },
+        offset, why);
 }
 
-// The names mtools lists in dir, without their directory; subdirectories are left out.
-std::vector<std::string> listNames(const DiskImage& disk, std::string_view dir, FileError& error) {
+std::optional<FatEntry> findEntry(int fd, std::uint64_t offset, std::string_view name) {
+    std::string why;
+    const auto volume = volumeOf(fd, offset, why);
+    return volume ? volume->find(name) : std::nullopt;
+}
+
+// The names in dir, without their directory; a subdirectory ends in "/".
+std::vector<std::string> listNames(const ImageLock& lock, std::string_view dir, FileError& error) {
     std::vector<std::string> names;
-    const int out = unnamedFile(error);
-    if (out < 0) {
+    std::string why;
+    const auto volume = volumeOf(lock.fd(), lock.disk().offset, why);
+    const auto entries = volume ? volume->list(dir) : std::nullopt;
+    if (!entries) {
+        error = FileError::MediaError;
         return names;
     }
-    const auto listed = runMtools("mdir", disk, {"-b", "-a", toolName(dir)}, out);
-    std::string text;
-    error = listed.ok() ? readAll(out, text) : toolError(listed);
-    ::close(out);
-    std::size_t start = 0;
-    while (error == FileError::None && start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string_view entry(text.data() + start, end - start);
-        if (!entry.empty() && entry.back() != '/') {
-            names.emplace_back(baseOf(entry));
-        }
-        start = end + 1;
+    error = FileError::None;
+    for (const auto& entry : *entries) {
+        names.push_back(entry.name + (entry.isDirectory() ? "/" : ""));
     }
     return names;
 }
 
-FileError rename(const DiskImage& disk, const std::string& from, const std::string& to) {
+FileError rename(const ImageLock& lock, const std::string& from, const std::string& to) {
     // -D o: an existing entry of the new name is replaced by the renamed file.
-    const auto renamed = runMtools("mren", disk, {"-D", "o", toolName(from), toolName(to)});
+    const auto renamed = run(lock, ToolCall{"mren", {"-D", "o", toolName(from), toolName(to)}});
     return renamed.ok() ? FileError::None : toolError(renamed);
 }
 
-void removeQuietly(const DiskImage& disk, const std::string& name) {
-    runMtools("mdel", disk, {toolName(name)});
+void removeQuietly(const ImageLock& lock, const std::string& name) {
+    run(lock, ToolCall{"mdel", {toolName(name)}});
+}
+
+// Whether the file in the image holds exactly the bytes of the host file: both are read a
+// piece at a time and compared, and their lengths.
+FileError sameBytes(const ImageLock& lock, const std::string& inImage, int original) {
+    struct stat st {};
+    if (::fstat(original, &st) != 0) {
+        return fileErrorFromErrno(errno);
+    }
+    const auto entry = findEntry(lock.fd(), lock.disk().offset, inImage);
+    if (!entry || entry->isDirectory() || entry->size != static_cast<std::uint64_t>(st.st_size)) {
+        return FileError::MediaError;
+    }
+    std::vector<std::uint8_t> expected(64 * 1024);
+    std::uint64_t at = 0;
+    FileError error = FileError::None;
+    std::string why;
+    const auto volume = volumeOf(lock.fd(), lock.disk().offset, why);
+    const bool same = volume && volume->read(*entry, [&](std::span<const std::uint8_t> piece) {
+        if (piece.size() > expected.size()) {
+            expected.resize(piece.size());
+        }
+        const std::span<std::uint8_t> want(expected.data(), piece.size());
+        error = readAt(original, at, want);
+        at += piece.size();
+        return error == FileError::None && std::equal(piece.begin(), piece.end(), want.begin());
+    });
+    if (error != FileError::None && error != FileError::PathNotFound) {
+        return error;
+    }
+    return same && at == entry->size ? FileError::None : FileError::MediaError;
+}
+
+std::uint16_t le16(std::span<const std::uint8_t> s, std::size_t at) {
+    return static_cast<std::uint16_t>(s[at] | (s[at + 1] << 8));
+}
+
+std::uint32_t le32(std::span<const std::uint8_t> s, std::size_t at) {
+    return static_cast<std::uint32_t>(s[at]) | (static_cast<std::uint32_t>(s[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(s[at + 2]) << 16) |
+           (static_cast<std::uint32_t>(s[at + 3]) << 24);
+}
+
+// Whether every copy of the FAT holds the bytes of the first, compared a piece at a time.
+FileError fatCopiesAgree(int fd, std::uint64_t offset, std::string& why) {
+    Sector boot{};
+    if (readAt(fd, offset, boot) != FileError::None) {
+        why = "its boot sector cannot be read";
+        return FileError::MediaError;
+    }
+    const std::uint64_t sectorBytes = le16(boot, 11);
+    const std::uint64_t fatSectors = le16(boot, 22) != 0 ? le16(boot, 22) : le32(boot, 36);
+    const unsigned fats = boot[16];
+    if (fatSectors == 0 || sectorBytes == 0) {
+        why = "its boot sector gives no FAT";
+        return FileError::MediaError;
+    }
+    const std::uint64_t fatStart = offset + std::uint64_t{le16(boot, 14)} * sectorBytes;
+    const std::uint64_t fatBytes = fatSectors * sectorBytes;
+    std::vector<std::uint8_t> first(64 * 1024);
+    std::vector<std::uint8_t> other(first.size());
+    for (std::uint64_t at = 0; at < fatBytes; at += first.size()) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(first.size(), fatBytes - at));
+        if (readAt(fd, fatStart + at, std::span(first.data(), n)) != FileError::None) {
+            why = "its FAT cannot be read";
+            return FileError::MediaError;
+        }
+        if (at == 0 && first[0] != boot[21]) {
+            why = "its FAT does not begin with the disk's media byte";
+            return FileError::MediaError;
+        }
+        for (unsigned copy = 1; copy < fats; ++copy) {
+            if (readAt(fd, fatStart + copy * fatBytes + at, std::span(other.data(), n)) !=
+                    FileError::None ||
+                std::memcmp(first.data(), other.data(), n) != 0) {
+                why = "the copies of its FAT differ";
+                return FileError::MediaError;
+            }
+        }
+    }
+    return FileError::None;
+}
+
+// fsck.fat, where dosfstools is installed: also in the system folders, which an ordinary
+// user's PATH may leave out.
+std::string fsckProgram() {
+    std::string found = posix::findTool("fsck.fat");
+    for (const char* dir : {"/usr/sbin/fsck.fat", "/sbin/fsck.fat"}) {
+        if (found.empty() && ::access(dir, X_OK) == 0) {
+            found = dir;
+        }
+    }
+    return found;
 }
 
 }  // namespace
+
+FileError openImageFile(const DiskImage& disk, bool forWriting, int& fd) {
+    fd = -1;
+    int opened;
+    do {
+        opened = ::open(disk.file.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    } while (opened < 0 && errno == EINTR);
+    struct stat st {};
+    if (opened < 0) {
+        const int err = errno;
+        if (forWriting && (err == EACCES || err == EPERM) && ::stat(disk.file.c_str(), &st) == 0 &&
+            (st.st_mode & 0222) == 0) {
+            return FileError::AccessError;
+        }
+        return fileErrorFromErrno(err);
+    }
+    OpenFd image(opened);
+    if (::fstat(image.fd, &st) != 0) {
+        return fileErrorFromErrno(errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return FileError::AccessError;
+    }
+    // As a start-up file is: no write permission in its mode is read-only, even for root.
+    if (forWriting && (st.st_mode & 0222) == 0) {
+        return FileError::AccessError;
+    }
+    fd = std::exchange(image.fd, -1);
+    return FileError::None;
+}
 
 ImageLookup findDiskImage(const fs::path& driveC) {
     ImageLookup lookup;
@@ -238,36 +383,52 @@ DosPath resolveInImage(std::string_view rest, const fs::path& driveC, const Disk
 }
 
 bool isImageDirectory(const ImageName& name) {
-    return name.name.empty() ||
-           runMtools("mdir", name.disk, {"-b", "-a", toolName(name.name + "/.")}).ok();
+    if (name.name.empty()) {
+        return true;
+    }
+    const ReadingImage image(name.disk);
+    if (image.error != FileError::None) {
+        return false;
+    }
+    const auto entry = findEntry(image.file.fd, image.offset, name.name);
+    return entry && entry->isDirectory();
 }
 
 bool imageEntryExists(const ImageName& name) {
-    return name.name.empty() ||
-           runMtools("mdir", name.disk, {"-b", "-a", toolName(name.name)}).ok();
+    if (name.name.empty()) {
+        return true;
+    }
+    const ReadingImage image(name.disk);
+    return image.error == FileError::None &&
+           findEntry(image.file.fd, image.offset, name.name).has_value();
+}
+
+DosMarks imageFileMarks(const ImageName& name) {
+    if (name.name.empty()) {
+        return {};
+    }
+    const ReadingImage image(name.disk);
+    const auto entry = image.error == FileError::None
+                           ? findEntry(image.file.fd, image.offset, name.name)
+                           : std::nullopt;
+    if (!entry) {
+        return {};
+    }
+    DosMarks marks;
+    marks.found = true;
+    marks.readOnly = (entry->marks & kReadOnlyMark) != 0;
+    marks.hidden = (entry->marks & kHiddenMark) != 0;
+    marks.system = (entry->marks & kSystemMark) != 0;
+    marks.archive = (entry->marks & kArchiveMark) != 0;
+    return marks;
 }
 
 bool isImageFileReadOnly(const ImageName& name) {
-    if (name.name.empty()) {
-        return false;
-    }
-    FileError error = FileError::None;
-    const int out = unnamedFile(error);
-    if (out < 0) {
-        return false;
-    }
-    // mattrib lists the marks before the name: "  A    R     ::/CONFIG.SYS".
-    const auto listed = runMtools("mattrib", name.disk, {toolName(name.name)}, out);
-    std::string text;
-    if (listed.ok()) {
-        readAll(out, text);
-    }
-    ::close(out);
-    const std::size_t nameAt = text.find("::/");
-    return nameAt != std::string::npos && text.substr(0, nameAt).find('R') != std::string::npos;
+    return imageFileMarks(name).readOnly;
 }
 
-ImageLock::ImageLock(ImageLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+ImageLock::ImageLock(ImageLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), disk_(std::move(other.disk_)) {}
 
 ImageLock& ImageLock::operator=(ImageLock&& other) noexcept {
     if (this != &other) {
@@ -275,6 +436,7 @@ ImageLock& ImageLock::operator=(ImageLock&& other) noexcept {
             ::close(fd_);
         }
         fd_ = std::exchange(other.fd_, -1);
+        disk_ = std::move(other.disk_);
     }
     return *this;
 }
@@ -285,23 +447,31 @@ ImageLock::~ImageLock() {
     }
 }
 
-ImageLock ImageLock::take(const DiskImage& disk, FileError& error) {
+ImageLock ImageLock::take(const DiskImage& disk, FileError& error, std::string* why) {
     ImageLock lock;
-    int fd;
-    do {
-        fd = ::open(disk.file.c_str(), O_RDWR | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        error = fileErrorFromErrno(errno);
+    int fd = -1;
+    error = openImageFile(disk, true, fd);
+    if (error != FileError::None) {
+        struct stat st {};
+        if (why != nullptr && error == FileError::AccessError &&
+            ::stat(disk.file.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
+            *why = disk.file.string() + " has no write permission in its mode; nothing was written";
+        }
         return lock;
     }
     lock.fd_ = fd;
+    lock.disk_ = disk;
     int rc;
     do {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         error = errno == EWOULDBLOCK ? FileError::Locked : fileErrorFromErrno(errno);
+        if (why != nullptr && error == FileError::Locked) {
+            const std::string holder = imageHolder(fd);
+            *why = disk.file.string() + " is locked by " +
+                   (holder.empty() ? std::string("another program") : holder) + "; close it first";
+        }
         return ImageLock{};
     }
     // Emulators hold record locks on the images they run; any of them refuses the image.
@@ -313,8 +483,19 @@ ImageLock ImageLock::take(const DiskImage& disk, FileError& error) {
 #else
     const int query = F_GETLK;
 #endif
+    std::string holder = imageHolder(fd);
     if (::fcntl(fd, query, &probe) == 0 && probe.l_type != F_UNLCK) {
         error = FileError::Locked;
+        if (holder.empty()) {
+            holder = "another program";
+        }
+    }
+    // Others hold it open without any lock (DOSBox): what they cache would overwrite ours.
+    if (!holder.empty()) {
+        error = FileError::Locked;
+        if (why != nullptr) {
+            *why = disk.file.string() + " is open in " + holder + "; close it first";
+        }
         return ImageLock{};
     }
     error = FileError::None;
@@ -329,44 +510,230 @@ FileError ImageLock::sync() const {
     return rc == 0 ? FileError::None : fileErrorFromErrno(errno);
 }
 
-FileError finishInterruptedReplacements(const DiskImage& disk, std::string_view dir,
-                                        const ImageLock& lock) {
-    FileError error = FileError::None;
-    const auto names = listNames(disk, dir, error);
+namespace {
+
+// Whether the kernel grants a write lease on the image, which it does only while no other
+// descriptor anywhere has the file open: then no process needs to be looked for. The lease
+// is given back at once.
+bool openNowhereElse(int imageFd) {
+#ifdef F_SETLEASE
+    if (::fcntl(imageFd, F_SETLEASE, F_WRLCK) == 0) {
+        ::fcntl(imageFd, F_SETLEASE, F_UNLCK);
+        return true;
+    }
+#endif
+    (void)imageFd;
+    return false;  // held elsewhere, or leases not to be had here: look
+}
+
+}  // namespace
+
+std::string imageHolder(int imageFd) {
+    struct stat image {};
+    if (openNowhereElse(imageFd) || ::fstat(imageFd, &image) != 0) {
+        return {};
+    }
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        return {};
+    }
+    const std::string self = std::to_string(::getpid());
+    std::string found;
+    while (const dirent* process = ::readdir(proc)) {
+        const std::string_view pid = process->d_name;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos ||
+            pid == self) {
+            continue;
+        }
+        const std::string fdDir = "/proc/" + std::string(pid) + "/fd";
+        DIR* fds = ::opendir(fdDir.c_str());
+        if (fds == nullptr) {
+            continue;  // gone, or another user's
+        }
+        bool holds = false;
+        while (const dirent* entry = ::readdir(fds)) {
+            struct stat st {};
+            if (entry->d_name[0] != '.' && ::fstatat(::dirfd(fds), entry->d_name, &st, 0) == 0 &&
+                st.st_dev == image.st_dev && st.st_ino == image.st_ino) {
+                holds = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+        if (holds) {
+            std::string name;
+            const int comm =
+                ::open(("/proc/" + std::string(pid) + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+            if (comm >= 0) {
+                std::array<char, 64> text{};
+                const ssize_t n = ::read(comm, text.data(), text.size());
+                ::close(comm);
+                if (n > 0) {
+                    name.assign(text.data(), static_cast<std::size_t>(n));
+                }
+            }
+            while (!name.empty() && name.back() == '\n') {
+                name.pop_back();
+            }
+            found = (name.empty() ? std::string("a program") : name) + " (process " +
+                    std::string(pid) + ")";
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
+}
+
+namespace {
+
+// The image as it was last found sound, or as this program left it after a replacement
+// (which keeps a sound file system sound): the same state is not checked again.
+struct ImageState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    std::uint64_t offset = 0;
+    bool operator==(const ImageState& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec &&
+               offset == o.offset;
+    }
+};
+
+std::optional<ImageState>& soundState() {
+    static std::optional<ImageState> state;
+    return state;
+}
+
+std::optional<ImageState> stateOf(const ImageLock& lock) {
+    struct stat st {};
+    if (::fstat(lock.fd(), &st) != 0) {
+        return std::nullopt;
+    }
+    return ImageState{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, lock.disk().offset};
+}
+
+// After a replacement in an image found sound before it.
+void rememberSound(const ImageLock& lock) {
+    auto& sound = soundState();
+    const auto now = stateOf(lock);
+    if (sound && now && sound->device == now->device && sound->inode == now->inode &&
+        sound->offset == now->offset) {
+        sound = now;
+    }
+}
+
+}  // namespace
+
+FileError checkImageFileSystem(const ImageLock& lock, std::string& why) {
+    const std::uint64_t offset = lock.disk().offset;
+    const auto state = stateOf(lock);
+    if (state && soundState() && *state == *soundState()) {
+        return FileError::None;
+    }
+    FileError error = fatCopiesAgree(lock.fd(), offset, why);
     if (error != FileError::None) {
         return error;
     }
-    bool changed = false;
-    for (const auto& name : names) {
-        if (startsWithIgnoringCase(name, kPartialPrefix)) {
-            removeQuietly(disk, joinName(dir, name));
-            changed = true;
-        } else if (startsWithIgnoringCase(name, kFinishedPrefix)) {
-            const std::string target = name.substr(kFinishedPrefix.size());
-            const FileError renamed = rename(disk, joinName(dir, name), joinName(dir, target));
-            error = error == FileError::None ? renamed : error;
-            changed = true;
+    const auto volume = volumeOf(lock.fd(), offset, why);
+    if (!volume) {
+        return FileError::MediaError;
+    }
+    why = volume->check();
+    if (!why.empty()) {
+        return FileError::MediaError;
+    }
+    // fsck.fat takes a whole file system: one that starts inside the image has only the
+    // checks above.
+    const std::string fsck = offset == 0 ? fsckProgram() : std::string();
+    if (!fsck.empty()) {
+        std::string report;
+        const ToolResult checked =
+            posix::runTool(fsck, {"fsck.fat", "-n", std::string(posix::kImageName)},
+                           ToolImage{lock.fd(), 0}, ToolCall{"fsck.fat", {}});
+        if (checked.spawnError == 0 && checked.status != 0) {
+            why = "fsck.fat -n finds errors in it";
+            return FileError::MediaError;
         }
     }
-    if (changed && lock.held()) {
+    soundState() = state;
+    return FileError::None;
+}
+
+std::string partialName(std::string_view name) {
+    return joinName(parentOf(name), hashedBase(baseOf(name)) + std::string(kPartialExtension));
+}
+
+std::string finishedName(std::string_view name) {
+    return joinName(parentOf(name), hashedBase(baseOf(name)) + std::string(kFinishedExtension));
+}
+
+namespace {
+
+// What finishing found of the name itself in its directory's listing.
+enum class Found : std::uint8_t { Nothing, File, Directory };
+
+// finishInterruptedReplacement on a listing of the directory already made.
+FileError finishFrom(const std::vector<std::string>& names, const ImageName& name,
+                     const ImageLock& lock, Found& found) {
+    const std::string_view dir = parentOf(name.name);
+    const std::string base(baseOf(name.name));
+    const std::string finished(baseOf(finishedName(name.name)));
+    FileError error = FileError::None;
+    bool changed = false;
+    found = Found::Nothing;
+    for (const auto& entry : names) {
+        if (equalsIgnoreCase(entry, base)) {
+            found = found == Found::Nothing ? Found::File : found;
+        } else if (equalsIgnoreCase(entry, base + "/")) {
+            found = Found::Directory;
+        } else if (isPartialName(entry)) {
+            removeQuietly(lock, joinName(dir, entry));
+            changed = true;
+        } else if (equalsIgnoreCase(entry, finished) ||
+                   (startsWithIgnoringCase(entry, kOldFinishedPrefix) &&
+                    equalsIgnoreCase(std::string_view(entry).substr(kOldFinishedPrefix.size()),
+                                     base))) {
+            const FileError renamed = rename(lock, joinName(dir, entry), name.name);
+            error = error == FileError::None ? renamed : error;
+            changed = true;
+            found = renamed == FileError::None ? Found::File : found;
+        }
+    }
+    if (changed) {
         const FileError synced = lock.sync();
         error = error == FileError::None ? synced : error;
     }
     return error;
 }
 
-FileError replaceImageFile(const ImageName& target, const fs::path& source, const ImageLock& lock,
-                           StepHook hook) {
-    const DiskImage& disk = target.disk;
-    const std::string_view dir = parentOf(target.name);
-    const std::string base(baseOf(target.name));
-    const std::string partial = joinName(dir, std::string(kPartialPrefix) + base);
-    const std::string finished = joinName(dir, std::string(kFinishedPrefix) + base);
-    const auto stopped = [&](ReplaceStep step) { return hook != nullptr && !hook(step); };
+}  // namespace
 
-    const auto copied = runMtools("mcopy", disk, {"-D", "o", source.string(), toolName(partial)});
+FileError finishInterruptedReplacement(const ImageName& name, const ImageLock& lock) {
+    FileError error = FileError::None;
+    const auto names = listNames(lock, parentOf(name.name), error);
+    Found found = Found::Nothing;
+    return error != FileError::None ? error : finishFrom(names, name, lock, found);
+}
+
+FileError stageImageFile(StagedImageFile& staged, const fs::path& source, const ImageLock& lock,
+                         StepHook hook) {
+    const std::string& name = staged.target.name;
+    const std::string partial = partialName(name);
+    const auto stopped = [&](ReplaceStep step) { return hook != nullptr && !hook(step); };
+    OpenFd original(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (original.fd < 0) {
+        return fileErrorFromErrno(errno);
+    }
+    const auto copied =
+        run(lock, ToolCall{"mcopy",
+                           {"-D", "o", std::string(posix::kSourceName), toolName(partial)},
+                           original.fd});
     if (!copied.ok()) {
-        removeQuietly(disk, partial);  // mcopy leaves no partial file on a full disk; be sure
+        removeQuietly(lock, partial);  // mcopy leaves no partial file on a full disk; be sure
         return toolError(copied);
     }
     FileError error = lock.sync();
@@ -374,36 +741,65 @@ FileError replaceImageFile(const ImageName& target, const fs::path& source, cons
         return FileError::DeviceIo;
     }
     if (error == FileError::None) {
-        error = sameBytes(ImageName{disk, partial}, source);
+        error = sameBytes(lock, partial, original.fd);
     }
     if (error == FileError::None) {
-        error = rename(disk, partial, finished);
+        error = rename(lock, partial, finishedName(name));
     }
     if (error != FileError::None) {
-        removeQuietly(disk, partial);
+        removeQuietly(lock, partial);
         return error;
     }
     error = lock.sync();
     if (stopped(ReplaceStep::Verified)) {
         return FileError::DeviceIo;
     }
-    if (error == FileError::None) {
-        // The one window FAT cannot close: inside this run the old entry goes, then the new
-        // file takes its name.
-        error = rename(disk, finished, target.name);
-    }
+    return error;
+}
+
+void abandonImageFile(const StagedImageFile& staged, const ImageLock& lock) {
+    removeQuietly(lock, finishedName(staged.target.name));
+    lock.sync();
+}
+
+FileError commitImageFile(const StagedImageFile& staged, const ImageLock& lock, StepHook hook) {
+    const std::string& name = staged.target.name;
+    const std::string finished = finishedName(name);
+    // The one window FAT cannot close: inside this run the old entry goes, then the new file
+    // takes its name.
+    FileError error = rename(lock, finished, name);
     if (error != FileError::None) {
         // With the old file still there the new one goes; without it, the next run finishes.
-        if (imageEntryExists(target)) {
-            removeQuietly(disk, finished);
+        if (imageEntryExists(staged.target)) {
+            removeQuietly(lock, finished);
         }
         return error;
     }
-    error = lock.sync();
-    if (stopped(ReplaceStep::Replaced)) {
+    // mcopy gave the new file the archive mark alone; the old file's marks come back.
+    const DosMarks& old = staged.marks;
+    if (old.found && (old.hidden || old.system || !old.archive)) {
+        const ToolResult marked =
+            run(lock, ToolCall{"mattrib",
+                               {old.archive ? "+a" : "-a", old.hidden ? "+h" : "-h",
+                                old.system ? "+s" : "-s", toolName(name)}});
+        error = marked.ok() ? FileError::None : toolError(marked);
+    }
+    const FileError synced = lock.sync();
+    error = error == FileError::None ? synced : error;
+    if (error == FileError::None) {
+        rememberSound(lock);
+    }
+    if (hook != nullptr && !hook(ReplaceStep::Replaced)) {
         return FileError::DeviceIo;
     }
     return error;
+}
+
+FileError replaceImageFile(const ImageName& target, const fs::path& source, const ImageLock& lock,
+                           StepHook hook) {
+    StagedImageFile staged{target, imageFileMarks(target)};
+    const FileError error = stageImageFile(staged, source, lock, hook);
+    return error != FileError::None ? error : commitImageFile(staged, lock, hook);
 }
 
 FileError readImageFile(const ImageName& name, int& fd) {
@@ -411,14 +807,40 @@ FileError readImageFile(const ImageName& name, int& fd) {
     if (isImageDirectory(name)) {
         return FileError::AccessError;
     }
-    FileError error = FileError::None;
-    const int out = unnamedFile(error);
-    if (out < 0) {
+    const ReadingImage image(name.disk);
+    FileError error = image.error;
+    if (error != FileError::None) {
         return error;
     }
-    const auto typed = runMtools("mtype", name.disk, {toolName(name.name)}, out);
+    // An unnamed file for mtype to fill: created in the temporary directory, unlinked.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string temp =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bootmenu-XXXXXX";
+    OpenFd out(::mkostemp(temp.data(), O_CLOEXEC));
+    if (out.fd < 0) {
+        return fileErrorFromErrno(errno);
+    }
+    ::unlink(temp.c_str());
+    FileError writeError = FileError::None;
+    const auto keep = [&](std::string_view piece) {
+        while (!piece.empty()) {
+            const ssize_t n = ::write(out.fd, piece.data(), piece.size());
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                writeError = fileErrorFromErrno(errno);
+                return false;
+            }
+            piece.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    };
+    const auto typed = image.run(ToolCall{"mtype", {toolName(name.name)}, -1, keep});
+    if (writeError != FileError::None) {
+        return writeError;
+    }
     if (!typed.ok()) {
-        ::close(out);
         error = toolError(typed);
         const std::string_view dir = parentOf(name.name);
         if (error == FileError::FileNotFound && !dir.empty() &&
@@ -427,22 +849,50 @@ FileError readImageFile(const ImageName& name, int& fd) {
         }
         return error;
     }
-    if (::lseek(out, 0, SEEK_SET) != 0) {
-        error = fileErrorFromErrno(errno);
-        ::close(out);
-        return error;
+    if (::lseek(out.fd, 0, SEEK_SET) != 0) {
+        return fileErrorFromErrno(errno);
     }
-    fd = out;
+    fd = std::exchange(out.fd, -1);
     return FileError::None;
 }
 
+namespace {
+
+// The lock, the file system and the programs a removal or a rename needs, as a replacement
+// needs them; a refusal gets its line for the user.
+ImageLock holdForChange(const DiskImage& disk, std::initializer_list<const char*> tools,
+                        FileError& error) {
+    if (posix::missingTool(tools) != nullptr) {
+        error = FileError::DiskNotReady;
+        return ImageLock{};
+    }
+    std::string why;
+    ImageLock lock = ImageLock::take(disk, error, &why);
+    if (error == FileError::None) {
+        error = checkImageFileSystem(lock, why);
+        if (error != FileError::None) {
+            why = disk.file.string() + ": the file system is damaged (" + why +
+                  "); nothing was written; repair it with fsck.fat";
+        }
+    }
+    if (error != FileError::None) {
+        if (!why.empty()) {
+            noteForUser(why);
+        }
+        return ImageLock{};
+    }
+    return lock;
+}
+
+}  // namespace
+
 FileError removeImageFile(const ImageName& name) {
     FileError error = FileError::None;
-    const ImageLock lock = ImageLock::take(name.disk, error);
+    const ImageLock lock = holdForChange(name.disk, {"mdel"}, error);
     if (error != FileError::None) {
         return error;
     }
-    const auto removed = runMtools("mdel", name.disk, {toolName(name.name)});
+    const auto removed = run(lock, ToolCall{"mdel", {toolName(name.name)}});
     if (!removed.ok()) {
         return toolError(removed);
     }
@@ -451,11 +901,11 @@ FileError removeImageFile(const ImageName& name) {
 
 FileError renameImageFile(const ImageName& from, const ImageName& to) {
     FileError error = FileError::None;
-    const ImageLock lock = ImageLock::take(from.disk, error);
+    const ImageLock lock = holdForChange(from.disk, {"mren"}, error);
     if (error != FileError::None) {
         return error;
     }
-    error = rename(from.disk, from.name, to.name);
+    error = rename(lock, from.name, to.name);
     return error == FileError::None ? lock.sync() : error;
 }
 
@@ -467,12 +917,15 @@ FileReader FileReader::open(const DosPath& name, FileError& error) {
     }
     FileReader reader;
     {
-        // A replacement that a killed run left half done is finished first, when the image
-        // can be held; otherwise the file is read as it is.
+        // A replacement of this file that a killed run left half done is finished first, when
+        // the image can be held; otherwise the file is read as it is.
+        // A damaged file system is not written to, not even for that.
         FileError lockError = FileError::None;
         const ImageLock lock = ImageLock::take(name.image->disk, lockError);
-        if (lock.held()) {
-            finishInterruptedReplacements(name.image->disk, "", lock);
+        std::string why;
+        if (lock.held() && !name.image->name.empty() &&
+            checkImageFileSystem(lock, why) == FileError::None) {
+            finishInterruptedReplacement(*name.image, lock);
         }
     }
     int fd = -1;
@@ -510,39 +963,64 @@ FileReader FileReader::openRegular(const DosPath& name, FileError& error) {
     return name.image ? open(name, error) : openRegular(name.path, error);
 }
 
+namespace {
+
+// Everything a replacement checks before it writes: the programs, the lock, the file system,
+// leftovers of an earlier run, the directory and the old file. Each refusal that needs more
+// words than its message gets a line for the user.
+FileError prepareImageTarget(ImageTarget& image) {
+    const DiskImage& disk = image.name.disk;
+    FileError error = FileError::None;
+    image.lock = holdForChange(disk, kWritingTools, error);
+    if (error != FileError::None) {
+        return error;
+    }
+    const std::string_view dir = parentOf(image.name.name);
+    if (!dir.empty() && !isImageDirectory(ImageName{disk, std::string(dir)})) {
+        return FileError::PathNotFound;
+    }
+    const auto names = listNames(image.lock, dir, error);
+    Found found = Found::Nothing;
+    if (error == FileError::None) {
+        error = finishFrom(names, image.name, image.lock, found);
+    }
+    if (error != FileError::None) {
+        return error;
+    }
+    if (found == Found::Directory) {
+        return FileError::AccessError;  // as a directory is on a disk
+    }
+    // A name the listing does not show as written (a short alias of a long name) is asked
+    // for on its own.
+    if (found == Found::File || imageEntryExists(image.name)) {
+        image.marks = imageFileMarks(image.name);
+    }
+    if (image.marks.readOnly) {
+        noteForUser(image.name.name + " in " + disk.file.string() +
+                    " has the DOS read-only mark: Access denied");
+        return FileError::AccessError;
+    }
+    return FileError::None;
+}
+
+}  // namespace
+
 SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOptions options) {
     if (!target.image) {
         return create(target.path, error, options);
     }
     // A FAT file system has no owners or modes: options have nothing to keep.
     SafeWriter writer;
-    auto image = std::make_shared<ImageTarget>(ImageTarget{*target.image, ImageLock{}});
-    const DiskImage& disk = image->name.disk;
-    image->lock = ImageLock::take(disk, error);
-    const std::string_view dir = parentOf(image->name.name);
-    if (error == FileError::None) {
-        error = finishInterruptedReplacements(disk, "", image->lock);
-    }
-    if (error == FileError::None && !dir.empty()) {
-        if (!isImageDirectory(ImageName{disk, std::string(dir)})) {
-            error = FileError::PathNotFound;
-        } else {
-            error = finishInterruptedReplacements(disk, dir, image->lock);
-        }
-    }
-    if (error == FileError::None &&
-        (isImageDirectory(image->name) || isImageFileReadOnly(image->name))) {
-        error = FileError::AccessError;  // as a directory or a read-only file is on a disk
-    }
+    auto image = std::make_shared<ImageTarget>(ImageTarget{*target.image, ImageLock{}, {}});
+    error = prepareImageTarget(*image);
     if (error == FileError::None) {
         const char* tmp = std::getenv("TMPDIR");
         std::string temp =
             std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bootmenu-XXXXXX";
-        const int fd = ::mkstemp(temp.data());
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0) {
             error = fileErrorFromErrno(errno);
         } else {
-            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
             writer.handle_ = adoptDescriptor(fd);
             writer.temp_ = temp;
             writer.target_ = target.path;
@@ -564,7 +1042,11 @@ FileError SafeWriter::commitToImage() {
         result = fileErrorFromErrno(errno);
     }
     if (result == FileError::None) {
-        result = replaceImageFile(image_->name, temp_, image_->lock);
+        StagedImageFile staged{image_->name, image_->marks};
+        result = stageImageFile(staged, temp_, image_->lock);
+        if (result == FileError::None) {
+            result = commitImageFile(staged, image_->lock);
+        }
     }
     abandon();  // the host's temporary file goes, and the image is let go
     pending_ = result;

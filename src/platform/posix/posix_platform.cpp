@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/interpreter.hpp"
+#include "platform/posix/drive_c.hpp"
 #include "platform/posix/environment.hpp"
 #include "platform/posix/equipment.hpp"
 #include "platform/process.hpp"
@@ -102,13 +103,15 @@ void PosixPlatform::warmRestart(std::span<const std::uint8_t, 16> routine, int s
     // reach: the start-up files are durable already (each copy flushed the file and its
     // directory), so only the file system that holds drive C is flushed, not every disk of
     // the machine. Then the caller ends the program and the restart program takes over.
+    // Drive C inside an image ("hd.img:2" too) is flushed on the image's own file system. A
+    // drive C that cannot be opened holds nothing to flush.
     (void)routine;
-    const int fd = ::open(driveC().c_str(), O_RDONLY | O_CLOEXEC);
+    const ImageLookup image = findDiskImage(driveC());
+    const std::filesystem::path onDisk = image.isImage ? image.disk.file : driveC();
+    const int fd = ::open(onDisk.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         ::syncfs(fd);
         ::close(fd);
-    } else {
-        ::sync();
     }
     restartSlot_ = slot;
 }

@@ -19,6 +19,7 @@
 #include "cli/usage.hpp"
 #include "console/failure.hpp"
 #include "menu/program.hpp"
+#include "platform/drive_c_notes.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 
@@ -28,6 +29,14 @@ constexpr int kUsageError = 2;
 
 void say(const std::string& line) {
     std::fprintf(stderr, "bootmenu: %s\n", platform::localeText(line).c_str());
+}
+
+// Why drive C was refused, when the platform found out (a mount point, a program using it).
+// The lines hold the host's own names, so they are not recoded.
+void sayDriveCNotes() {
+    for (const std::string& line : platform::takeDriveCNotes()) {
+        std::fprintf(stderr, "bootmenu: %s\n", line.c_str());
+    }
 }
 
 // Standard output must have taken everything: a full disk is a failure. A reader that has
@@ -107,6 +116,7 @@ int runWithoutTerminal(const cli::Options& options) {
     for (const std::string& line : report.errors) {
         say(line);
     }
+    sayDriveCNotes();
     int status = finishOutput(report.status);
     if (status == 0 && options.action == cli::Action::Apply) {
         status = restart(machine->slotToRestart());
@@ -133,6 +143,7 @@ int runMenu() {
     if (!word.empty()) {
         say(word);
     }
+    sayDriveCNotes();
     return status == 0 ? restart(slot) : status;
 }
 

@@ -14,9 +14,12 @@
 
 #include "platform/ascii.hpp"
 #include "platform/dos_name.hpp"
+#include "platform/drive_c_notes.hpp"
+#include "platform/posix/block_device.hpp"
 #include "platform/posix/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/posix/mtools.hpp"
+#include "platform/posix/virtual_disk.hpp"
 
 namespace platform {
 
@@ -26,11 +29,6 @@ using posix::toolError;
 using posix::toolName;
 
 namespace {
-
-bool isRegularFile(const fs::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 FileError readSector(int fd, std::uint64_t at, Sector& sector) {
     std::size_t done = 0;
@@ -211,13 +209,22 @@ void removeQuietly(const DiskImage& disk, const std::string& name) {
 
 ImageLookup findDiskImage(const fs::path& driveC) {
     ImageLookup lookup;
-    const auto choice = splitImageName(driveC.string(), isRegularFile);
+    // A block device is a disk as an image file is (block_device.hpp).
+    auto choice = splitImageName(driveC.string(), posix::isDiskFile);
     if (!choice) {
         return lookup;
     }
     lookup.isImage = true;
+    // A virtual disk is read and written through its raw copy (virtual_disk.hpp).
+    const fs::path named = choice->file;
+    lookup.error = posix::rawViewOf(choice->file);
     lookup.disk.file = choice->file;
-    lookup.error = locateFileSystem(*choice, lookup.disk.offset);
+    if (lookup.error == FileError::None) {
+        lookup.error = locateFileSystem(*choice, lookup.disk.offset);
+    }
+    if (lookup.error == FileError::AccessError && posix::isBlockDevice(named)) {
+        posix::explainDeviceAccess(named);
+    }
     return lookup;
 }
 
@@ -287,12 +294,20 @@ ImageLock::~ImageLock() {
 
 ImageLock ImageLock::take(const DiskImage& disk, FileError& error) {
     ImageLock lock;
-    int fd;
-    do {
-        fd = ::open(disk.file.c_str(), O_RDWR | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    int fd = -1;
+    // A virtual disk is held as itself, not its raw copy; a block device only when no file
+    // system on it is mounted and no other program uses it.
+    if (posix::isVirtualDiskCopy(disk.file)) {
+        fd = posix::openVirtualDiskForWriting(disk.file, error);
+    } else if (posix::isBlockDevice(disk.file)) {
+        fd = posix::openBlockDeviceForWriting(disk.file, error);
+    } else {
+        do {
+            fd = ::open(disk.file.c_str(), O_RDWR | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        error = fd < 0 ? fileErrorFromErrno(errno) : FileError::None;
+    }
     if (fd < 0) {
-        error = fileErrorFromErrno(errno);
         return lock;
     }
     lock.fd_ = fd;
@@ -446,7 +461,8 @@ FileError removeImageFile(const ImageName& name) {
     if (!removed.ok()) {
         return toolError(removed);
     }
-    return lock.sync();
+    error = lock.sync();
+    return error == FileError::None ? posix::writeBackVirtualDisk(name.disk.file) : error;
 }
 
 FileError renameImageFile(const ImageName& from, const ImageName& to) {
@@ -456,7 +472,8 @@ FileError renameImageFile(const ImageName& from, const ImageName& to) {
         return error;
     }
     error = rename(from.disk, from.name, to.name);
-    return error == FileError::None ? lock.sync() : error;
+    error = error == FileError::None ? lock.sync() : error;
+    return error == FileError::None ? posix::writeBackVirtualDisk(from.disk.file) : error;
 }
 
 // The readers and writers of files.hpp on a name inside an image.
@@ -470,6 +487,7 @@ FileReader FileReader::open(const DosPath& name, FileError& error) {
         // A replacement that a killed run left half done is finished first, when the image
         // can be held; otherwise the file is read as it is.
         FileError lockError = FileError::None;
+        const QuietDriveCNotes quiet;  // a disk in use is still read, and says nothing
         const ImageLock lock = ImageLock::take(name.image->disk, lockError);
         if (lock.held()) {
             finishInterruptedReplacements(name.image->disk, "", lock);
@@ -565,6 +583,10 @@ FileError SafeWriter::commitToImage() {
     }
     if (result == FileError::None) {
         result = replaceImageFile(image_->name, temp_, image_->lock);
+    }
+    if (result == FileError::None) {
+        // The end of a replacement: a virtual disk gets its raw copy back, whole.
+        result = posix::writeBackVirtualDisk(image_->name.disk.file);
     }
     abandon();  // the host's temporary file goes, and the image is let go
     pending_ = result;

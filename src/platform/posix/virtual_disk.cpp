@@ -331,6 +331,7 @@ ToolRun runQemuImg(std::vector<std::string> args) {
     }
     args.insert(args.begin(), "qemu-img");
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& word : args) {
         argv.push_back(word.data());
     }
@@ -342,6 +343,7 @@ ToolRun runQemuImg(std::vector<std::string> args) {
         }
     }
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& entry : env) {
         envp.push_back(entry.data());
     }

@@ -71,6 +71,31 @@ for row in "${cases[@]}"; do
     expect_nothing_beside
 done
 
+# Recognised by content, not by name: a QCOW2 named like a raw image is switched as a QCOW2,
+# and a raw image named like a VDI stays a raw image.
+make_disk qcow2 ""
+mv "$DISK" "$WORK/dos.img"
+DISK=$WORK/dos.img
+run BOOTMENU_DRIVE_C="$DISK" -- --apply 3
+expect_status 0
+expect_disk_holds qcow2 003
+cp "$RAW" "$WORK/raw.vdi"
+run BOOTMENU_DRIVE_C="$WORK/raw.vdi" -- --apply 3
+expect_status 0
+IMAGE=$WORK/raw.vdi IMAGE_AT="$WORK/raw.vdi@@$((PART_START * 512))" expect_in_image CONFIG.SYS \
+    "$RUN/syscfg.003"
+rm -f "$WORK/dos.img" "$WORK/raw.vdi"
+
+# Without qemu-img a virtual disk cannot be reached, and standard error says what to install.
+mkdir "$WORK/bin"
+for tool in mcopy mtype mdir mdel mren mattrib; do ln -s "$(command -v "$tool")" "$WORK/bin/$tool"; done
+make_disk vdi ""
+run PATH="$WORK/bin" BOOTMENU_DRIVE_C="$DISK" -- --current
+expect_status 1
+grep -qF "qemu-img is not installed (Debian package qemu-utils)" "$WORK/err" ||
+    fail "no line naming qemu-img's package"
+rm -rf "$WORK/bin"
+
 # Refused disks: the switch changes nothing, and standard error says why.
 refused() {
     local disk=$1 reason=$2
@@ -102,6 +127,21 @@ run BOOTMENU_DRIVE_C="$DISK" -- --current
 expect_status 0  # it is still read
 kill "$VM"
 wait "$VM" 2>/dev/null
+
+# No room beside the disk for the new one: the switch fails and the disk stays as it was; the
+# raw copy, with no room there either, is made in the temporary directory.
+mkdir "$WORK/small"
+if mount -t tmpfs -o size=2M tmpfs "$WORK/small" 2>/dev/null; then
+    trap 'kill "$VM" 2>/dev/null; umount "$WORK/small" 2>/dev/null; rm -rf "$WORK"' EXIT
+    qemu-img convert -f raw -O qcow2 "$RAW" "$WORK/small/disk.qcow2" || fail "qemu-img convert"
+    fill=$(( $(stat -f -c '%a * %S' "$WORK/small") - 65536 ))
+    head -c "$fill" /dev/zero >"$WORK/small/fill" 2>/dev/null
+    refused "$WORK/small/disk.qcow2" "c:\\autoexec.bat: Disk full"
+    [ -z "$(ls -A "$WORK/small" | grep bootmenu)" ] || fail "left beside the disk on a full disk"
+    umount "$WORK/small"
+else
+    echo "note: no tmpfs can be mounted here; the full-disk case is not tried"
+fi
 
 # A program that has the disk open without a lock, as VirtualBox does.
 make_disk vdi ""

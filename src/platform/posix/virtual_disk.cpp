@@ -513,21 +513,26 @@ FileError rawViewOf(fs::path& file) {
     // The copy lies beside the disk where it can (the room the disk's file system has is the
     // room a switch needs anyway), else in the temporary directory; unnamed either way, so
     // no end of the program leaves it behind.
-    int rawFd = unnamedFileIn(disk.parent_path());
-    if (rawFd < 0) {
-        rawFd = unnamedTemporary();
+    FileError error = FileError::DiskFull;
+    Session session{disk, *kind, -1, {}, {}};
+    for (const bool beside : {true, false}) {
+        session.rawFd = beside ? unnamedFileIn(disk.parent_path()) : unnamedTemporary();
+        if (session.rawFd < 0) {
+            error = fileErrorFromErrno(errno);
+            continue;
+        }
+        session.raw =
+            "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(session.rawFd);
+        error = copyToRaw(session);
+        if (error == FileError::None) {
+            break;
+        }
+        ::close(session.rawFd);
+        if (error != FileError::DiskFull) {
+            return error;
+        }
     }
-    if (rawFd < 0) {
-        return fileErrorFromErrno(errno);
-    }
-    Session session{disk,
-                    *kind,
-                    rawFd,
-                    "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(rawFd),
-                    {}};
-    const FileError error = copyToRaw(session);
     if (error != FileError::None) {
-        ::close(rawFd);
         return error;
     }
     sessions().push_back(std::move(session));

@@ -479,6 +479,20 @@ void syncDirectoryOf(const fs::path& file) {
     }
 }
 
+// Where the new disk is made, beside the old one.
+fs::path freshName(const fs::path& disk) {
+    return disk.parent_path() / ("." + disk.filename().string() + ".bootmenu~");
+}
+
+// A new disk that a killed run left half made goes, when it is this user's.
+void removeLeftover(const fs::path& disk) {
+    const fs::path fresh = freshName(disk);
+    struct stat st {};
+    if (::lstat(fresh.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+        ::unlink(fresh.c_str());
+    }
+}
+
 }  // namespace
 
 FileError rawViewOf(fs::path& file) {
@@ -585,6 +599,7 @@ int openVirtualDiskForWriting(const fs::path& rawFile, FileError& error) {
         ::close(fd);
         return -1;
     }
+    removeLeftover(disk);
     return fd;
 }
 
@@ -608,13 +623,20 @@ FileError writeBackVirtualDisk(const fs::path& rawFile) {
     }
     // The new disk is made under a name of its own beside the old one; a run killed before
     // the rename leaves it there, and the next switch writes over it.
-    const fs::path fresh = disk.parent_path() / ("." + disk.filename().string() + ".bootmenu~");
+    const fs::path fresh = freshName(disk);
     std::vector<std::string> args{"convert", "-f", "raw", "-O", session->kind.format};
     if (!session->kind.options.empty()) {
         args.insert(args.end(), {"-o", session->kind.options});
     }
     args.insert(args.end(), {session->raw.string(), fresh.string()});
-    ::unlink(fresh.c_str());
+    removeLeftover(disk);
+    struct stat there {};
+    if (::lstat(fresh.c_str(), &there) == 0) {
+        // Not this user's: qemu-img would write wherever a link there leads.
+        noteDriveC(fresh.string() + " is in the way and is not bootmenu's; remove it");
+        dropSession(session);
+        return FileError::AccessError;
+    }
     const ToolRun converted = runQemuImg(args);
     FileError error = converted.ok() ? settle(fresh, old) : qemuImgError(converted, disk);
     if (error == FileError::None && ::rename(fresh.c_str(), disk.c_str()) != 0) {

@@ -599,7 +599,6 @@ int openVirtualDiskForWriting(const fs::path& rawFile, FileError& error) {
         ::close(fd);
         return -1;
     }
-    removeLeftover(disk);
     return fd;
 }
 

@@ -71,12 +71,13 @@ for row in "${cases[@]}"; do
     expect_nothing_beside
 done
 
-# Recognised by content, not by name: a QCOW2 named like a raw image is switched as a QCOW2,
-# and a raw image named like a VDI stays a raw image.
+# Recognised by content, not by name: a QCOW2 named like a raw image is switched as a QCOW2
+# (its partition chosen with :N as on an image), and a raw image named like a VDI stays a raw
+# image.
 make_disk qcow2 ""
 mv "$DISK" "$WORK/dos.img"
 DISK=$WORK/dos.img
-run BOOTMENU_DRIVE_C="$DISK" -- --apply 3
+run BOOTMENU_DRIVE_C="$DISK:2" -- --apply 3
 expect_status 0
 expect_disk_holds qcow2 003
 cp "$RAW" "$WORK/raw.vdi"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A switch on a VDI killed with SIGKILL at random moments: the disk is always a whole disk of
-# its format with a clean file system, each start-up file either the one it held before or the
-# slot's, and the next switch goes through and leaves nothing beside the disk.
+# its format with a clean file system holding the old pair of start-up files or the slot's
+# whole pair, and the next switch goes through and leaves nothing beside the disk.
 source "$(dirname "$0")/lib.sh"
 source "$ROOT/tests/e2e/lib_image.sh"
 command -v qemu-img >/dev/null || { echo "SKIP: qemu-img (qemu-utils) is not installed"; exit 77; }
@@ -52,12 +52,12 @@ for round in 1 2 3 4 5 6; do
     wait "$SWITCH" 2>/dev/null
     wait_for_children
     read_back "a kill at $delay_ms ms"
-    for file in autoexec config; do
-        new=$RUN/sysexec.00$slot
-        [ "$file" = config ] && new=$RUN/syscfg.00$slot
-        cmp -s "$WORK/held.$file" "$WORK/old.$file" || cmp -s "$WORK/held.$file" "$new" ||
-            fail "after a kill at $delay_ms ms $file is neither the old one nor slot $slot's"
-    done
+    if ! { cmp -s "$WORK/held.autoexec" "$WORK/old.autoexec" &&
+        cmp -s "$WORK/held.config" "$WORK/old.config"; } &&
+        ! { cmp -s "$WORK/held.autoexec" "$RUN/sysexec.00$slot" &&
+            cmp -s "$WORK/held.config" "$RUN/syscfg.00$slot"; }; then
+        fail "after a kill at $delay_ms ms the disk holds neither the old pair nor slot $slot's"
+    fi
 done
 
 run BOOTMENU_DRIVE_C="$DISK" -- --apply 5

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/drive_c_notes.hpp"
+#include "platform/drive_c_switch.hpp"
 #include "platform/posix/block_device.hpp"
 #include "platform/posix/file_handle.hpp"
 
@@ -248,6 +250,7 @@ struct Session {
     int rawFd = -1;
     fs::path raw;  // /proc/PID/fd/N
     Signature from;
+    bool pending = false;  // replaced files wait in the copy for the end of the switch
 };
 
 std::vector<Session>& sessions() {
@@ -479,6 +482,8 @@ void syncDirectoryOf(const fs::path& file) {
     }
 }
 
+FileError endSwitch(bool keep);
+
 // Where the new disk is made, beside the old one.
 fs::path freshName(const fs::path& disk) {
     return disk.parent_path() / ("." + disk.filename().string() + ".bootmenu~");
@@ -502,6 +507,12 @@ FileError rawViewOf(fs::path& file) {
         return FileError::None;  // the caller's own open reports it
     }
     if (Session* session = sessionOfDisk(disk)) {
+        if (session->pending && !unchanged(*session)) {
+            noteDriveC(disk.string() + " was changed by another program while it was switched; " +
+                       "it was left as that program wrote it");
+            dropSession(session);
+            return FileError::Locked;
+        }
         if (!unchanged(*session)) {
             const FileError error = copyToRaw(*session);
             if (error != FileError::None) {
@@ -550,6 +561,7 @@ FileError rawViewOf(fs::path& file) {
         return error;
     }
     sessions().push_back(std::move(session));
+    setDriveCSwitchEnd(&endSwitch);
     file = sessions().back().raw;
     return FileError::None;
 }
@@ -593,7 +605,13 @@ int openVirtualDiskForWriting(const fs::path& rawFile, FileError& error) {
         }
     }
     if (error == FileError::None && signatureOf(st) != session->from) {
-        error = copyToRaw(*session);
+        if (session->pending) {
+            noteDriveC(disk.string() + " was changed by another program while it was switched; " +
+                       "it was left as that program wrote it");
+            error = FileError::Locked;
+        } else {
+            error = copyToRaw(*session);
+        }
     }
     if (error != FileError::None) {
         ::close(fd);
@@ -602,11 +620,11 @@ int openVirtualDiskForWriting(const fs::path& rawFile, FileError& error) {
     return fd;
 }
 
-FileError writeBackVirtualDisk(const fs::path& rawFile) {
-    Session* session = sessionOfCopy(rawFile);
-    if (session == nullptr) {
-        return FileError::None;
-    }
+namespace {
+
+// Converts the session's raw copy into a new disk beside the old one and renames it over it;
+// the disk is held. A failure drops the session, whose copy then holds what the disk does not.
+FileError writeBack(Session* session) {
     const fs::path disk = session->disk;
     struct stat old {};
     if (::stat(disk.c_str(), &old) != 0) {
@@ -652,7 +670,69 @@ FileError writeBackVirtualDisk(const fs::path& rawFile) {
     if (::stat(disk.c_str(), &now) == 0) {
         session->from = signatureOf(now);
     }
+    session->pending = false;
     return FileError::None;
+}
+
+// Holds the disk of a session again, as ImageLock does, for the write-back at a switch's end.
+int holdAgain(const Session& session, FileError& error) {
+    const int fd = openVirtualDiskForWriting(session.raw, error);
+    if (fd < 0) {
+        return -1;
+    }
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)) {
+        noteDriveC(session.disk.string() + " is held by another program; close it first");
+        error = FileError::Locked;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The end of a switch: each disk with replaced files waiting is written back (keep), or its
+// copy dropped so that it is made again from the disk (not keep).
+FileError endSwitch(bool keep) {
+    std::vector<fs::path> waiting;
+    for (const auto& session : sessions()) {
+        if (session.pending) {
+            waiting.push_back(session.raw);
+        }
+    }
+    FileError first = FileError::None;
+    for (const auto& raw : waiting) {
+        Session* session = sessionOfCopy(raw);
+        if (session == nullptr) {
+            continue;
+        }
+        FileError error = FileError::None;
+        const int fd = keep ? holdAgain(*session, error) : -1;
+        if (fd >= 0) {
+            error = writeBack(sessionOfCopy(raw));
+            ::close(fd);
+        } else if (Session* dropped = sessionOfCopy(raw)) {
+            dropSession(dropped);
+        }
+        first = first == FileError::None ? error : first;
+    }
+    return first;
+}
+
+}  // namespace
+
+FileError writeBackVirtualDisk(const fs::path& rawFile) {
+    Session* session = sessionOfCopy(rawFile);
+    if (session == nullptr) {
+        return FileError::None;
+    }
+    if (driveCSwitchOpen()) {
+        session->pending = true;  // the switch's end writes the pair back at once
+        return FileError::None;
+    }
+    return writeBack(session);
 }
 
 }  // namespace platform::posix

@@ -4,7 +4,8 @@
 //
 // The disk is read through a raw copy: converted once (sparse: only the data the disk holds)
 // into an unnamed file of this process, and again whenever the disk changed since. mtools
-// reads and writes that copy as it would a raw image. After files of it were replaced, the
+// reads and writes that copy as it would a raw image. After files of it were replaced (at
+// the end of a switch: both start-up files at once, see platform/drive_c_switch.hpp), the
 // copy is converted back into a new disk of the same format and options beside the old one,
 // flushed, and renamed over it: the virtual disk is replaced whole or not at all.
 //
@@ -32,8 +33,9 @@ bool isVirtualDiskCopy(const std::filesystem::path& file);
 // copied again first.
 int openVirtualDiskForWriting(const std::filesystem::path& rawFile, FileError& error);
 
-// Puts what was written into the raw copy rawFile back into its virtual disk; nothing to do
-// for any other file. Called with the disk held.
+// Puts what was written into the raw copy rawFile back into its virtual disk, at once or,
+// while a switch is open, when it ends; nothing to do for any other file. Called with the
+// disk held.
 FileError writeBackVirtualDisk(const std::filesystem::path& rawFile);
 
 }  // namespace platform::posix

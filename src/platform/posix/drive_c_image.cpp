@@ -585,7 +585,8 @@ FileError SafeWriter::commitToImage() {
         result = replaceImageFile(image_->name, temp_, image_->lock);
     }
     if (result == FileError::None) {
-        // The end of a replacement: a virtual disk gets its raw copy back, whole.
+        // The end of a replacement: a virtual disk gets its raw copy back, whole (at once,
+        // or when the switch that is open ends).
         result = posix::writeBackVirtualDisk(image_->name.disk.file);
     }
     abandon();  // the host's temporary file goes, and the image is let go

@@ -661,6 +661,10 @@ FileError writeBack(Session* session) {
     }
     if (error != FileError::None) {
         ::unlink(fresh.c_str());
+        if (error == FileError::DiskFull) {
+            noteDriveC("no room beside " + disk.string() +
+                       " for its new disk; it was left as it was");
+        }
         // The copy holds what the disk does not: it is made again from the disk next time.
         dropSession(session);
         return error;

@@ -12,9 +12,22 @@ std::vector<std::string>& notes() {
     return kept;
 }
 
+int quietDepth = 0;
+
 }  // namespace
 
+QuietNotes::QuietNotes() noexcept {
+    ++quietDepth;
+}
+
+QuietNotes::~QuietNotes() {
+    --quietDepth;
+}
+
 void noteForUser(std::string line) {
+    if (quietDepth > 0) {
+        return;
+    }
     // Names from the machine may hold control codes: none of them reaches the terminal.
     for (char& c : line) {
         const auto code = static_cast<unsigned char>(c);

@@ -13,4 +13,14 @@ void noteForUser(std::string line);
 // The lines noted so far, in order; the list is empty afterwards.
 std::vector<std::string> takeNotesForUser();
 
+// While one lives, nothing is noted: for a try whose refusal changes nothing the user asked
+// (reading a disk that another program uses).
+class QuietNotes {
+  public:
+    QuietNotes() noexcept;
+    ~QuietNotes();
+    QuietNotes(const QuietNotes&) = delete;
+    QuietNotes& operator=(const QuietNotes&) = delete;
+};
+
 }  // namespace platform

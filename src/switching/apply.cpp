@@ -8,6 +8,7 @@
 #include "console/machine.hpp"
 #include "console/screen.hpp"
 #include "console/shell_command.hpp"
+#include "platform/drive_c_switch.hpp"
 #include "platform/files.hpp"
 #include "platform/stop_request.hpp"
 #include "slots/slots.hpp"
@@ -88,6 +89,7 @@ SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view 
         // A request to end (a signal, the terminal gone) waits until both copies are done, so
         // that drive C never holds half a pair.
         const platform::StopHold hold;
+        platform::DriveCSwitch drive;
         console::setColours(con, colour::kYellow, colour::kBlue);
         placeCentred(con, 14, autoexecLine.size());
         console::print(con, autoexecLine);
@@ -96,6 +98,19 @@ SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view 
         placeCentred(con, 16, configLine.size());
         console::print(con, configLine);
         copies.config = copyStartupFile(con, configCommand, "c:\\config.sys");
+        // A disk replaced whole takes the pair in one step; if that fails, neither file is
+        // on drive C.
+        const platform::FileError finished = drive.finish();
+        if (finished != platform::FileError::None) {
+            for (auto [result, name] : {std::pair{&copies.autoexec, "c:\\autoexec.bat"},
+                                        std::pair{&copies.config, "c:\\config.sys"}}) {
+                if (result->outcome == platform::CommandOutcome::Done) {
+                    result->outcome = platform::CommandOutcome::WriteFailed;
+                    result->failedName = name;
+                    result->error = finished;
+                }
+            }
+        }
     }
     if (platform::stopRequested()) {
         throw console::Failure(console::Ending::Hangup);

@@ -67,13 +67,15 @@ class ImageLock {
 
     static ImageLock take(const DiskImage& disk, FileError& error, std::string* why = nullptr);
     bool held() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
+    // The disk's bytes: the image or device itself, or a virtual disk's raw copy.
+    int fd() const { return content_ >= 0 ? content_ : fd_; }
     const DiskImage& disk() const { return disk_; }
     // Makes what mtools wrote to the image durable.
     FileError sync() const;
 
   private:
-    int fd_ = -1;
+    int fd_ = -1;       // what is held and locked: the image, the device, the virtual disk
+    int content_ = -1;  // a virtual disk's raw copy, opened for writing; -1 for the others
     DiskImage disk_;
 };
 

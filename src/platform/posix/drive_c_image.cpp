@@ -17,11 +17,13 @@
 
 #include "platform/ascii.hpp"
 #include "platform/dos_name.hpp"
+#include "platform/user_notes.hpp"
 #include "platform/fat_volume.hpp"
+#include "platform/posix/block_device.hpp"
 #include "platform/posix/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/posix/mtools.hpp"
-#include "platform/user_notes.hpp"
+#include "platform/posix/virtual_disk.hpp"
 
 namespace platform {
 
@@ -57,11 +59,6 @@ struct OpenFd {
         }
     }
 };
-
-bool isRegularFile(const fs::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 FileError readAt(int fd, std::uint64_t at, std::span<std::uint8_t> bytes) {
     std::size_t done = 0;
@@ -343,11 +340,12 @@ FileError openImageFile(const DiskImage& disk, bool forWriting, int& fd) {
     if (::fstat(image.fd, &st) != 0) {
         return fileErrorFromErrno(errno);
     }
-    if (!S_ISREG(st.st_mode)) {
+    // A disk is an image file or a block device (a card, a stick: block_device.hpp).
+    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
         return FileError::AccessError;
     }
     // As a start-up file is: no write permission in its mode is read-only, even for root.
-    if (forWriting && (st.st_mode & 0222) == 0) {
+    if (forWriting && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
         return FileError::AccessError;
     }
     fd = std::exchange(image.fd, -1);
@@ -356,13 +354,22 @@ FileError openImageFile(const DiskImage& disk, bool forWriting, int& fd) {
 
 ImageLookup findDiskImage(const fs::path& driveC) {
     ImageLookup lookup;
-    const auto choice = splitImageName(driveC.string(), isRegularFile);
+    // A block device is a disk as an image file is (block_device.hpp).
+    auto choice = splitImageName(driveC.string(), posix::isDiskFile);
     if (!choice) {
         return lookup;
     }
     lookup.isImage = true;
+    // A virtual disk is read and written through its raw copy (virtual_disk.hpp).
+    const fs::path named = choice->file;
+    lookup.error = posix::rawViewOf(choice->file);
     lookup.disk.file = choice->file;
-    lookup.error = locateFileSystem(*choice, lookup.disk.offset);
+    if (lookup.error == FileError::None) {
+        lookup.error = locateFileSystem(*choice, lookup.disk.offset);
+    }
+    if (lookup.error == FileError::AccessError && posix::isBlockDevice(named)) {
+        posix::explainDeviceAccess(named);
+    }
     return lookup;
 }
 
@@ -428,20 +435,28 @@ bool isImageFileReadOnly(const ImageName& name) {
 }
 
 ImageLock::ImageLock(ImageLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), disk_(std::move(other.disk_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      content_(std::exchange(other.content_, -1)),
+      disk_(std::move(other.disk_)) {}
 
 ImageLock& ImageLock::operator=(ImageLock&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
+        for (const int fd : {fd_, content_}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
         }
         fd_ = std::exchange(other.fd_, -1);
+        content_ = std::exchange(other.content_, -1);
         disk_ = std::move(other.disk_);
     }
     return *this;
 }
 
 ImageLock::~ImageLock() {
+    if (content_ >= 0) {
+        ::close(content_);
+    }
     if (fd_ >= 0) {
         ::close(fd_);  // closing the only descriptor releases the flock
     }
@@ -450,8 +465,16 @@ ImageLock::~ImageLock() {
 ImageLock ImageLock::take(const DiskImage& disk, FileError& error, std::string* why) {
     ImageLock lock;
     int fd = -1;
-    error = openImageFile(disk, true, fd);
-    if (error != FileError::None) {
+    // A virtual disk is held as itself, not its raw copy; a block device only when no file
+    // system on it is mounted and no other program uses it.
+    if (posix::isVirtualDiskCopy(disk.file)) {
+        fd = posix::openVirtualDiskForWriting(disk.file, error);
+    } else if (posix::isBlockDevice(disk.file)) {
+        fd = posix::openBlockDeviceForWriting(disk.file, error);
+    } else {
+        error = openImageFile(disk, true, fd);
+    }
+    if (error != FileError::None || fd < 0) {
         struct stat st {};
         if (why != nullptr && error == FileError::AccessError &&
             ::stat(disk.file.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
@@ -498,6 +521,13 @@ ImageLock ImageLock::take(const DiskImage& disk, FileError& error, std::string* 
         }
         return ImageLock{};
     }
+    // A virtual disk is held above; mtools and the checks work on its raw copy.
+    if (posix::isVirtualDiskCopy(disk.file)) {
+        error = openImageFile(disk, true, lock.content_);
+        if (error != FileError::None) {
+            return ImageLock{};
+        }
+    }
     error = FileError::None;
     return lock;
 }
@@ -505,7 +535,7 @@ ImageLock ImageLock::take(const DiskImage& disk, FileError& error, std::string* 
 FileError ImageLock::sync() const {
     int rc;
     do {
-        rc = ::fsync(fd_);
+        rc = ::fsync(fd());
     } while (rc != 0 && errno == EINTR);
     return rc == 0 ? FileError::None : fileErrorFromErrno(errno);
 }
@@ -896,7 +926,8 @@ FileError removeImageFile(const ImageName& name) {
     if (!removed.ok()) {
         return toolError(removed);
     }
-    return lock.sync();
+    error = lock.sync();
+    return error == FileError::None ? posix::writeBackVirtualDisk(name.disk.file) : error;
 }
 
 FileError renameImageFile(const ImageName& from, const ImageName& to) {
@@ -906,7 +937,8 @@ FileError renameImageFile(const ImageName& from, const ImageName& to) {
         return error;
     }
     error = rename(lock, from.name, to.name);
-    return error == FileError::None ? lock.sync() : error;
+    error = error == FileError::None ? lock.sync() : error;
+    return error == FileError::None ? posix::writeBackVirtualDisk(from.disk.file) : error;
 }
 
 // The readers and writers of files.hpp on a name inside an image.
@@ -921,6 +953,7 @@ FileReader FileReader::open(const DosPath& name, FileError& error) {
         // the image can be held; otherwise the file is read as it is.
         // A damaged file system is not written to, not even for that.
         FileError lockError = FileError::None;
+        const QuietNotes quiet;  // a disk in use is still read, and says nothing
         const ImageLock lock = ImageLock::take(name.image->disk, lockError);
         std::string why;
         if (lock.held() && !name.image->name.empty() &&
@@ -1047,6 +1080,11 @@ FileError SafeWriter::commitToImage() {
         if (result == FileError::None) {
             result = commitImageFile(staged, image_->lock);
         }
+    }
+    if (result == FileError::None) {
+        // The end of a replacement: a virtual disk gets its raw copy back, whole (at once,
+        // or when the switch that is open ends).
+        result = posix::writeBackVirtualDisk(image_->name.disk.file);
     }
     abandon();  // the host's temporary file goes, and the image is let go
     pending_ = result;

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Drive C on virtual disks made by qemu-img create and formatted through a raw conversion, in
+# each format and in the variants whose options a switch must keep: --current and --list read
+# them, --apply switches them, and afterwards the disk is still of its format and options,
+# keeps its mode, holds the slot's files (read back through a conversion with mtype) and a
+# clean file system, with nothing left beside it. A disk with a backing file, one locked by a
+# running qemu and one that another program has open are refused, unchanged, with the reason.
+source "$(dirname "$0")/lib.sh"
+source "$ROOT/tests/e2e/lib_image.sh"
+command -v qemu-img >/dev/null || { echo "SKIP: qemu-img (qemu-utils) is not installed"; exit 77; }
+use_demo
+make_image
+RAW=$IMAGE
+
+# A disk of format $1 with options $2, holding the partitioned disk of make_image.
+make_disk() {
+    local disk=$WORK/disk.$1
+    rm -f "$disk"
+    qemu-img create -q -f "$1" ${2:+-o "$2"} "$disk" 32M || fail "qemu-img create $1 $2"
+    qemu-img convert -n -f raw -O "$1" "$RAW" "$disk" || fail "qemu-img convert to $1"
+    DISK=$disk
+}
+
+# Reads the disk back through a raw conversion: the files, fsck.fat, the names in it.
+expect_disk_holds() {
+    IMAGE=$WORK/back.raw
+    IMAGE_AT="$IMAGE@@$((PART_START * 512))"
+    qemu-img convert -f "$1" -O raw "$DISK" "$IMAGE" || fail "the $1 disk cannot be read back"
+    expect_in_image AUTOEXEC.BAT "$RUN/sysexec.$2"
+    expect_in_image CONFIG.SYS "$RUN/syscfg.$2"
+    expect_in_image KEEP.TXT "$WORK/keep.txt"
+    expect_clean_image
+    rm -f "$IMAGE"
+}
+
+expect_nothing_beside() {
+    [ -z "$(ls -A "$WORK" | grep bootmenu)" ] || fail "left beside the disk: $(ls -A "$WORK")"
+}
+
+# format | creation options | what qemu-img info --output=json shows of them afterwards
+cases=(
+    "vdi||\"format\": \"vdi\""
+    "vdi|static=on|\"format\": \"vdi\""
+    "vmdk||\"create-type\": \"monolithicSparse\""
+    "vmdk|subformat=streamOptimized|\"create-type\": \"streamOptimized\""
+    "vpc||\"format\": \"vpc\""
+    "qcow2||\"compat\": \"1.1\""
+    "qcow2|compat=0.10|\"compat\": \"0.10\""
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r format options shows <<<"$row"
+    make_disk "$format" "$options"
+    chmod 640 "$DISK"
+    size_before=$(qemu-img info --output=json "$DISK" | grep '"virtual-size"')
+    run BOOTMENU_DRIVE_C="$DISK" -- --current
+    expect_status 0
+    expect_out "$(head -n 1 "$DRIVE_C/config.sys" | tr -d '\r' | cut -d, -f1)"
+    run BOOTMENU_DRIVE_C="$DISK" -- --apply 4
+    expect_status 0
+    expect_no_err
+    run BOOTMENU_DRIVE_C="$DISK" -- --list
+    [ "$(sed -n 4p "$WORK/out")" = "4*  Network client" ] || fail "$format $options: slot 4 not marked"
+    expect_disk_holds "$format" 004
+    info=$(qemu-img info --output=json "$DISK")
+    grep -qF "$shows" <<<"$info" || fail "$format $options: not kept: $shows in $info"
+    [ "$(grep '"virtual-size"' <<<"$info")" = "$size_before" ] || fail "$format $options: size changed"
+    [ "$options" != static=on ] || [ "$(stat -c %s "$DISK")" -gt 33554432 ] ||
+        fail "the fixed VDI became a dynamic one"
+    [ "$(stat -c %a "$DISK")" = 640 ] || fail "$format $options: mode not kept"
+    qemu-img check -q "$DISK" 2>/dev/null || [ "$format" = vpc ] || fail "qemu-img check $format"
+    expect_nothing_beside
+done
+
+# Recognised by content, not by name: a QCOW2 named like a raw image is switched as a QCOW2
+# (its partition chosen with :N as on an image), and a raw image named like a VDI stays a raw
+# image.
+make_disk qcow2 ""
+mv "$DISK" "$WORK/dos.img"
+DISK=$WORK/dos.img
+run BOOTMENU_DRIVE_C="$DISK:2" -- --apply 3
+expect_status 0
+expect_disk_holds qcow2 003
+cp "$RAW" "$WORK/raw.vdi"
+run BOOTMENU_DRIVE_C="$WORK/raw.vdi" -- --apply 3
+expect_status 0
+IMAGE=$WORK/raw.vdi IMAGE_AT="$WORK/raw.vdi@@$((PART_START * 512))" expect_in_image CONFIG.SYS \
+    "$RUN/syscfg.003"
+rm -f "$WORK/dos.img" "$WORK/raw.vdi"
+
+# Without qemu-img a virtual disk cannot be reached, and standard error says what to install.
+mkdir "$WORK/bin"
+for tool in mcopy mtype mdir mdel mren mattrib; do ln -s "$(command -v "$tool")" "$WORK/bin/$tool"; done
+make_disk vdi ""
+run PATH="$WORK/bin" BOOTMENU_DRIVE_C="$DISK" -- --current
+expect_status 1
+grep -qF "qemu-img is not installed (Debian package qemu-utils)" "$WORK/err" ||
+    fail "no line naming qemu-img's package"
+rm -rf "$WORK/bin"
+
+# Refused disks: the switch changes nothing, and standard error says why.
+refused() {
+    local disk=$1 reason=$2
+    cp "$disk" "$WORK/before"
+    run BOOTMENU_DRIVE_C="$disk" -- --apply 4
+    expect_status 1
+    grep -qF "$reason" "$WORK/err" || fail "no reason [$reason] for $disk"
+    cmp -s "$disk" "$WORK/before" || fail "the refused $disk was changed"
+    expect_nothing_beside
+}
+
+make_disk qcow2 ""
+qemu-img create -q -f qcow2 -b "$DISK" -F qcow2 "$WORK/top.qcow2" || fail "qemu-img create -b"
+run BOOTMENU_DRIVE_C="$WORK/top.qcow2" -- --current
+expect_status 0  # read through its backing file
+refused "$WORK/top.qcow2" "top.qcow2 has a backing file ($DISK)"
+
+qemu-img snapshot -c before-switch "$DISK"
+refused "$DISK" "disk.qcow2 holds a snapshot, which a disk written anew would lose"
+qemu-img snapshot -d before-switch "$DISK"
+
+# A virtual machine's lock: qemu-io holds the disk as a running qemu does.
+qemu-io -f qcow2 -c "sleep 600000" "$DISK" >/dev/null 2>&1 &
+VM=$!
+trap 'kill "$VM" 2>/dev/null; rm -rf "$WORK"' EXIT
+until ! qemu-img info "$DISK" >/dev/null 2>&1; do :; done
+refused "$DISK" "disk.qcow2 is in use by a virtual machine"
+run BOOTMENU_DRIVE_C="$DISK" -- --current
+expect_status 0  # it is still read
+kill "$VM"
+wait "$VM" 2>/dev/null
+
+# No room beside the disk for the new one: the switch fails and the disk stays as it was; the
+# raw copy, with no room there either, is made in the temporary directory.
+mkdir "$WORK/small"
+if mount -t tmpfs -o size=2M tmpfs "$WORK/small" 2>/dev/null; then
+    trap 'kill "$VM" 2>/dev/null; umount "$WORK/small" 2>/dev/null; rm -rf "$WORK"' EXIT
+    qemu-img convert -f raw -O qcow2 "$RAW" "$WORK/small/disk.qcow2" || fail "qemu-img convert"
+    fill=$(( $(stat -f -c '%a * %S' "$WORK/small") - 65536 ))
+    head -c "$fill" /dev/zero >"$WORK/small/fill" 2>/dev/null
+    refused "$WORK/small/disk.qcow2" "c:\\autoexec.bat: Disk full"
+    grep -qF "no room beside $WORK/small/disk.qcow2 for its new disk" "$WORK/err" ||
+        fail "no line saying there is no room for the new disk"
+    [ -z "$(ls -A "$WORK/small" | grep bootmenu)" ] || fail "left beside the disk on a full disk"
+    umount "$WORK/small"
+else
+    echo "note: no tmpfs can be mounted here; the full-disk case is not tried"
+fi
+
+# A program that has the disk open without a lock, as VirtualBox does.
+make_disk vdi ""
+sleep 600 7<"$DISK" &
+VM=$!
+while [ ! -e "/proc/$VM/fd/7" ]; do :; done
+refused "$DISK" "disk.vdi is open in sleep (process $VM); close it first"
+kill "$VM"
+wait "$VM" 2>/dev/null
+pass

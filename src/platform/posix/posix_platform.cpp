@@ -1,6 +1,7 @@
 #include "platform/posix/posix_platform.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -110,7 +111,14 @@ void PosixPlatform::warmRestart(std::span<const std::uint8_t, 16> routine, int s
     const std::filesystem::path onDisk = image.isImage ? image.disk.file : driveC();
     const int fd = ::open(onDisk.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
-        ::syncfs(fd);
+        // A card or stick is flushed as the device it is; anything else with the file system
+        // that holds it.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISBLK(st.st_mode)) {
+            ::fsync(fd);
+        } else {
+            ::syncfs(fd);
+        }
         ::close(fd);
     }
     restartSlot_ = slot;

@@ -563,55 +563,12 @@ std::string imageHolder(int imageFd) {
     if (openNowhereElse(imageFd) || ::fstat(imageFd, &image) != 0) {
         return {};
     }
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) {
+    const auto holder = posix::findHolder(posix::HeldFile{image.st_dev, image.st_ino, {}});
+    if (!holder) {
         return {};
     }
-    const std::string self = std::to_string(::getpid());
-    std::string found;
-    while (const dirent* process = ::readdir(proc)) {
-        const std::string_view pid = process->d_name;
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos ||
-            pid == self) {
-            continue;
-        }
-        const std::string fdDir = "/proc/" + std::string(pid) + "/fd";
-        DIR* fds = ::opendir(fdDir.c_str());
-        if (fds == nullptr) {
-            continue;  // gone, or another user's
-        }
-        bool holds = false;
-        while (const dirent* entry = ::readdir(fds)) {
-            struct stat st {};
-            if (entry->d_name[0] != '.' && ::fstatat(::dirfd(fds), entry->d_name, &st, 0) == 0 &&
-                st.st_dev == image.st_dev && st.st_ino == image.st_ino) {
-                holds = true;
-                break;
-            }
-        }
-        ::closedir(fds);
-        if (holds) {
-            std::string name;
-            const int comm =
-                ::open(("/proc/" + std::string(pid) + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
-            if (comm >= 0) {
-                std::array<char, 64> text{};
-                const ssize_t n = ::read(comm, text.data(), text.size());
-                ::close(comm);
-                if (n > 0) {
-                    name.assign(text.data(), static_cast<std::size_t>(n));
-                }
-            }
-            while (!name.empty() && name.back() == '\n') {
-                name.pop_back();
-            }
-            found = (name.empty() ? std::string("a program") : name) + " (process " +
-                    std::string(pid) + ")";
-            break;
-        }
-    }
-    ::closedir(proc);
-    return found;
+    return (holder->program.empty() ? std::string("a program") : holder->program) +
+           " (process " + std::to_string(holder->pid) + ")";
 }
 
 namespace {

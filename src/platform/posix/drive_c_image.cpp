@@ -2,13 +2,11 @@
 // with pread(), its files written and read out through mtools (given the open image, never its
 // name), the image held with flock() while it is written.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

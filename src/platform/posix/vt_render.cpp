@@ -187,15 +187,25 @@ std::string VtRenderer::render(const Frame& frame) {
         return renderBelowShell(frame);
     }
     belowRows_ = 0;
-    const Looks want = looksOf(frame);
+    Looks want = looksOf(frame);
+    const bool emptied = onlyReverseBlanks(want);
+    if (emptied) {
+        // No erase makes a reverse blank: a screen with nothing on it but them (a light
+        // screen on a terminal without colours) is shown cleared instead, so that it is not
+        // written out blank by blank.
+        Look plain;
+        plain.fg = plain.bg = kDefault;
+        want.fill(plain);
+    }
     std::string cells;
     if (!known_) {
         cells = drawCleared(state_, want);
     } else {
         State changed = state_;
         cells = drawChanges(changed, want);
-        // Many changes: clearing first and drawing what is not blank may cost less.
-        if (cells.size() > 200) {
+        // Many changes, or a screen emptied: clearing first and drawing what is not blank may
+        // cost less.
+        if (cells.size() > 200 || (emptied && !cells.empty())) {
             State cleared = state_;
             std::string fresh = drawCleared(cleared, want);
             if (fresh.size() < cells.size()) {
@@ -215,6 +225,11 @@ std::string VtRenderer::render(const Frame& frame) {
     placeCursor(frame, out);
     lastShown_ = frame;
     return out;
+}
+
+bool VtRenderer::onlyReverseBlanks(const Looks& looks) {
+    return std::all_of(looks.begin(), looks.end(),
+                       [](const Look& look) { return look.blank && look.reverse; });
 }
 
 void VtRenderer::invalidate() {

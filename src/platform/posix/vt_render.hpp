@@ -119,6 +119,7 @@ class VtRenderer {
     using Looks = std::array<Look, kRows * kCols>;
 
     static bool sameLook(const Look& a, const Look& b);
+    static bool onlyReverseBlanks(const Looks& looks);
     Look lookOf(const Cell& cell) const;
     Looks looksOf(const Frame& frame) const;
     std::string drawChanges(State& state, const Looks& want) const;

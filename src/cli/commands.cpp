@@ -16,18 +16,15 @@
 namespace cli {
 namespace {
 
-// A text from a file for a line of output: control codes (tabs, a stray carriage return,
-// escape) become blanks, so nothing in a file can move the terminal's cursor or send it a
-// sequence.
-std::string printable(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
+// A text from a file made fit for a line of output, in place: control codes (tabs, a stray
+// carriage return, escape) become blanks, so nothing in a file can move the terminal's cursor
+// or send it a sequence.
+std::string printable(std::string text) {
+    for (char& c : text) {
         const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) {
-            c = ' ';
-        }
+        c = code < 32 || code == 127 ? ' ' : c;  // a store for every byte: the loop vectorises
     }
-    return out;
+    return text;
 }
 
 std::string failureLine(const console::Failure& failure) {
@@ -67,19 +64,21 @@ Report listSlots(console::Console& con) {
         menu::readMenuFile(con, menu);
         const switching::StartupFiles now = switching::readStartupFiles(con);
         for (int slot = 1; slot <= slots::kSlotCount; ++slot) {
-            std::string line = std::to_string(slot);
+            std::string head = std::to_string(slot);
             if (switching::isActiveSlot(con, slot, now)) {
-                line += '*';
+                head += '*';
             }
-            line += "  " + printable(menu.entries[static_cast<std::size_t>(slot)]);
-            report.out.push_back(std::move(line));
+            head += "  ";
+            report.out.push_back(
+                Line{std::move(head),
+                     printable(std::move(menu.entries[static_cast<std::size_t>(slot)]))});
         }
     });
 }
 
 Report currentConfiguration(console::Console& con) {
     return guarded(con, [&con](Report& report) {
-        report.out.push_back(printable(switching::currentLevel(con)));
+        report.out.push_back(Line{"", printable(switching::currentLevel(con))});
     });
 }
 
@@ -87,7 +86,7 @@ Report applySlot(console::Console& con, int slot) {
     return guarded(con, [&con, slot](Report& report) {
         menu::MenuState menu;
         menu::readMenuFile(con, menu);
-        const std::string& description = menu.entries[static_cast<std::size_t>(slot)];
+        std::string& description = menu.entries[static_cast<std::size_t>(slot)];
         const switching::SlotCopies copies = switching::copySlotAndRestart(con, slot, description);
         const std::pair<const platform::CommandResult*, std::string> steps[] = {
             {&copies.autoexec, "copy " + slots::batchFileName(slot) + " c:\\autoexec.bat"},
@@ -100,8 +99,8 @@ Report applySlot(console::Console& con, int slot) {
             }
         }
         if (report.status == 0) {
-            report.out.push_back("Applied configuration " + std::to_string(slot) + ": " +
-                                 printable(description));
+            report.out.push_back(Line{"Applied configuration " + std::to_string(slot) + ": ",
+                                      printable(std::move(description))});
         }
     });
 }

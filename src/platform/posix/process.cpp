@@ -18,6 +18,15 @@ void setVariable(const char* name, const std::string& value) {
 }
 
 std::string localeText(std::string_view text) {
+    // Plain ASCII, most text, is the same in every character set: one look at each byte, with
+    // no branch in the loop, and a copy.
+    unsigned char high = 0;
+    for (const char c : text) {
+        high = static_cast<unsigned char>(high | static_cast<unsigned char>(c));
+    }
+    if (high < 0x80) {
+        return std::string(text);
+    }
     // The character set comes from the environment's locale; the program itself keeps the
     // "C" locale for everything else.
     const char* previous = std::setlocale(LC_CTYPE, nullptr);

@@ -269,8 +269,9 @@ const char* TextReader::findStop(const char* p) const {
         return false;
     }
     // What is still to come and one byte over, so that the end is found by the same refill;
-    // a file that has grown past its size is read in full refills again.
-    const std::size_t rest = expected_ > filled_ ? expected_ - filled_ + 1 : kRefillSize;
+    // data of no known size, and a file that has grown past its size, in full refills.
+    const std::size_t rest =
+        expected_ != 0 && expected_ >= filled_ ? expected_ - filled_ + 1 : kRefillSize;
     buffer_.resize(std::clamp(rest, kSmallRefill, kRefillSize));
     pos_ = 0;
     end_ = 0;

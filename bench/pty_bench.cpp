@@ -1,11 +1,12 @@
 // Runs a full-screen program in a pseudo-terminal of 80x25 and measures what a user feels:
-// the time until its first screen is complete, the bytes it sends for each key, and the CPU
-// time it uses while it waits.
+// the time until its first screen is complete, the bytes it sends for each key, and the
+// processor time it uses while it waits (to the microsecond, from the scheduler's count).
 //
 // usage: pty_bench [--key SEQ]... [--quit SEQ] [--idle SECONDS] [--first-quiet MS]
 //                  [--save FILE] -- PROGRAM [ARGS...]
 // SEQ is written with C escapes (\x1b[B for Down). The first screen is complete once the
-// program has been quiet for --first-quiet milliseconds (300). --save keeps the first screen's
+// program has been quiet for --first-quiet milliseconds (300); the wait after the keys lasts
+// --idle seconds (1; 0: none). --save keeps the first screen's
 // bytes in FILE. Prints one "name value" line per figure, the last the program's peak memory.
 
 #include <fcntl.h>
@@ -17,9 +18,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "pty_session.hpp"
@@ -42,24 +45,22 @@ std::size_t drain(int fd, int quietMs, Clock::time_point& last, std::string* kep
     return total;
 }
 
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    std::vector<std::string> fields;
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = all.rfind(')');
-    std::size_t pos = close + 2;
-    while (pos < all.size()) {
-        const auto next = all.find(' ', pos);
-        fields.push_back(all.substr(pos, next - pos));
-        if (next == std::string::npos) {
-            break;
+// The processor time the process's threads have had, in nanoseconds (the scheduler's own
+// count, /proc/PID/task/*/schedstat); -1 when the system does not keep it.
+double cpuNanoseconds(pid_t pid) {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    double total = 0;
+    bool found = false;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream stat(task.path() / "schedstat");
+        double ns = 0;
+        if (stat >> ns) {
+            total += ns;
+            found = true;
         }
-        pos = next + 1;
     }
-    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-    const double ticks = std::stod(fields.at(11)) + std::stod(fields.at(12));
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return found ? total : -1;
 }
 
 // The most memory the process has held (VmHWM), in KiB.
@@ -141,10 +142,18 @@ int main(int argc, char** argv) {
         std::printf("key%zu_ms %.2f\n", k + 1, ms(last - sent));
     }
 
-    const double before = cpuSeconds(pid);
-    usleep(static_cast<useconds_t>(idle * 1e6));
-    const double after = cpuSeconds(pid);
-    std::printf("idle_cpu_ms_per_s %.3f\n", (after - before) * 1000.0 / idle);
+    if (idle > 0) {
+        const double before = cpuNanoseconds(pid);
+        const auto waitStart = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(idle));
+        const double after = cpuNanoseconds(pid);
+        const double waited = std::chrono::duration<double>(Clock::now() - waitStart).count();
+        if (before < 0 || after < 0) {
+            std::printf("idle_cpu_us_per_s unknown\n");
+        } else {
+            std::printf("idle_cpu_us_per_s %.3f\n", (after - before) / 1000.0 / waited);
+        }
+    }
 
     const long peak = peakKib(pid);
     if (!quit.empty()) {

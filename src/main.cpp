@@ -66,6 +66,20 @@ int finishOutput(int status) {
     return status;
 }
 
+// A line of code page 437 on standard output in the locale's character set; a long text is
+// turned a piece at a time, so that it is never held twice.
+void printLine(const cli::Line& line) {
+    constexpr std::size_t kPiece = 64 * 1024;  // below malloc's threshold for a mapping of its own
+    const std::string head = platform::localeText(line.head);
+    std::fwrite(head.data(), 1, head.size(), stdout);
+    const std::string_view text = line.text;
+    for (std::size_t pos = 0; pos < text.size(); pos += kPiece) {
+        const std::string piece = platform::localeText(text.substr(pos, kPiece));
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
+    }
+    std::fputc('\n', stdout);
+}
+
 // The options that stand for environment variables set them, so the platform and the
 // restart program both see them.
 void setVariables(const cli::Options& options) {
@@ -172,8 +186,8 @@ int runWithoutTerminal(const cli::Options& options) {
                 break;
         }
     }
-    for (const std::string& line : report.out) {
-        std::printf("%s\n", platform::localeText(line).c_str());
+    for (const cli::Line& line : report.out) {
+        printLine(line);
     }
     for (const std::string& line : report.errors) {
         say(line);

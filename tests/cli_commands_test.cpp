@@ -13,6 +13,10 @@ namespace {
 using testing_support::readFile;
 using testing_support::writeFile;
 
+std::string whole(const cli::Line& line) {
+    return line.head + line.text;
+}
+
 struct Machine {
     testing_support::TempDir dir;
     platform::FakePlatform machine;
@@ -41,11 +45,12 @@ TEST(ListSlots, TwentyLinesAndTheSlotWhoseFilesAreOnDriveCIsMarked) {
     EXPECT_EQ(report.status, 0);
     EXPECT_TRUE(report.errors.empty());
     ASSERT_EQ(report.out.size(), 20u);
-    EXPECT_EQ(report.out[0], "1  First");
-    EXPECT_EQ(report.out[1], "2*  Tab here, too");
-    EXPECT_EQ(report.out[2], "3  Third [2J");  // no escape byte reaches the terminal
-    EXPECT_EQ(report.out[3], "4  Four\xe2");   // code page 437, turned into text by the caller
-    EXPECT_EQ(report.out[19], "20  ");
+    EXPECT_EQ(whole(report.out[0]), "1  First");
+    EXPECT_EQ(whole(report.out[1]), "2*  Tab here, too");
+    EXPECT_EQ(whole(report.out[2]), "3  Third [2J");  // no escape byte reaches the terminal
+    EXPECT_EQ(whole(report.out[3]),
+              "4  Four\xe2");  // code page 437, turned into text by the caller
+    EXPECT_EQ(whole(report.out[19]), "20  ");
     EXPECT_TRUE(m.machine.commands.empty());  // listing runs no command
 }
 
@@ -57,7 +62,7 @@ TEST(ListSlots, NoSlotIsMarkedWhenDriveCLacksAStartUpFile) {
     m.driveC("autoexec.bat", "x\r\n");
     const cli::Report report = cli::listSlots(m.con);
     EXPECT_EQ(report.status, 0);
-    EXPECT_EQ(report.out[0], "1  A");
+    EXPECT_EQ(whole(report.out[0]), "1  A");
 }
 
 TEST(CommandLineFailures, NameTheFileAndTheMessageWithStatus1) {
@@ -91,7 +96,7 @@ TEST(CurrentConfiguration, TheFirstFieldAsF1ShowsIt) {
     const cli::Report report = cli::currentConfiguration(m.con);
     EXPECT_EQ(report.status, 0);
     ASSERT_EQ(report.out.size(), 1u);
-    EXPECT_EQ(report.out[0], "Network");
+    EXPECT_EQ(whole(report.out[0]), "Network");
 }
 
 TEST(ApplySlot, RunsF10sCommandsAndHandsOverToTheRestart) {
@@ -104,9 +109,9 @@ TEST(ApplySlot, RunsF10sCommandsAndHandsOverToTheRestart) {
     EXPECT_EQ(report.status, 0);
     EXPECT_TRUE(report.errors.empty());
     ASSERT_EQ(report.out.size(), 2u);
-    EXPECT_EQ(report.out[0], "Applied configuration 7: Seventh one");
+    EXPECT_EQ(whole(report.out[0]), "Applied configuration 7: Seventh one");
     // The autoexec.bat it replaced was in no slot: it is kept first, and the report says so.
-    EXPECT_EQ(report.out[1], "Kept the start-up files no slot held as c:\\autoexec.bak.");
+    EXPECT_EQ(whole(report.out[1]), "Kept the start-up files no slot held as c:\\autoexec.bak.");
     EXPECT_EQ(readFile(m.machine.driveCDir / "autoexec.bak"), "old\r\n");
     EXPECT_FALSE(std::filesystem::exists(m.machine.driveCDir / "config.bak"));
     ASSERT_EQ(m.machine.commands.size(), 2u);

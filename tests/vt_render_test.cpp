@@ -675,6 +675,32 @@ TEST(Renderer, HighlightMoveIsCheap) {
     EXPECT_EQ(count(out, "25m"), 0u) << out;
 }
 
+TEST(Renderer, AScreenOfReverseBlanksIsClearedNotWritten) {
+    // A light grey screen without a character on it, on a terminal without colours (reverse
+    // blanks, which no erase makes), and back: no more than the screen drawn afresh.
+    const Frame menu = session()[0];
+    VtRenderer renderer(vt100Caps());
+    renderer.setSize(25, 80);
+    renderer.render(menu);
+    Screen screen;
+    const std::string grey = renderer.render(filled(Colour{0, 7}));
+    screen.feed(grey);
+    EXPECT_LT(grey.size(), 120u) << grey;
+    EXPECT_NE(grey.find(vt100Caps().clear), std::string::npos);
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(screen.at(row, 40).glyph, " ");
+        EXPECT_FALSE(screen.at(row, 40).pen.reverse);
+    }
+    const std::string back = renderer.render(menu);
+    VtRenderer fresh(vt100Caps());
+    fresh.setSize(25, 80);
+    EXPECT_LE(grey.size() + back.size(), fresh.render(menu).size());
+    // With a character on it, the screen is shown as it is.
+    Frame marked = filled(Colour{0, 7});
+    marked.at(1, 1) = Cell{'x', Colour{0, 7}};
+    EXPECT_GT(renderer.render(marked).size(), 2000u);
+}
+
 struct ColourCase {
     Colour colour;
     int colours;

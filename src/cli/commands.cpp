@@ -43,18 +43,18 @@ Report listSlots(console::Console& con, ListForm form) {
         for (int slot = 1; slot <= slots::kSlotCount; ++slot) {
             const bool active = switching::isActiveSlot(con, slot, now);
             held = held || active;
-            const std::string description = printable(menu.entries[static_cast<std::size_t>(slot)]);
-            std::string line = std::to_string(slot);
+            std::string head = std::to_string(slot);
             if (form == ListForm::Tsv) {
                 static constexpr const char* kStates[] = {"empty", "partial", "saved"};
-                line += '\t';
-                line += active ? "active" : kStates[filesOf(con, slot)];
-                line += '\t' + description;
+                head += '\t';
+                head += active ? "active" : kStates[filesOf(con, slot)];
+                head += '\t';
             } else {
-                line += active ? "*  " : "  ";
-                line += description;
+                head += active ? "*  " : "  ";
             }
-            report.out.push_back(std::move(line));
+            report.out.emplace_back(
+                std::move(head),
+                printableInPlace(std::move(menu.entries[static_cast<std::size_t>(slot)])));
         }
         if (form == ListForm::Text && !held && (now.autoexec || now.config)) {
             report.out.emplace_back(
@@ -79,7 +79,7 @@ Report activeSlot(console::Console& con) {
 
 Report currentConfiguration(console::Console& con) {
     return guarded(con, [&con](Report& report) {
-        report.out.push_back(printable(switching::currentLevel(con)));
+        report.out.push_back(Line{"", printable(switching::currentLevel(con))});
     });
 }
 
@@ -87,7 +87,7 @@ Report applySlot(console::Console& con, int slot) {
     return guarded(con, [&con, slot](Report& report) {
         menu::MenuState menu;
         menu::readMenuFile(con, menu);
-        const std::string& description = menu.entries[static_cast<std::size_t>(slot)];
+        std::string& description = menu.entries[static_cast<std::size_t>(slot)];
         const switching::SlotCopies copies = switching::copySlotAndRestart(con, slot, description);
         const std::pair<const platform::CommandResult*, std::string> steps[] = {
             {&copies.autoexec, "copy " + slots::batchFileName(slot) + " c:\\autoexec.bat"},
@@ -100,8 +100,8 @@ Report applySlot(console::Console& con, int slot) {
             }
         }
         if (report.status == 0) {
-            report.out.push_back("Applied configuration " + std::to_string(slot) + ": " +
-                                 printable(description));
+            report.out.emplace_back("Applied configuration " + std::to_string(slot) + ": ",
+                                    printableInPlace(std::move(description)));
         }
         if (!switching::keptPairNote().empty()) {
             report.out.push_back(switching::keptPairNote());

@@ -3,6 +3,7 @@
 // whose terminal shows nothing.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/options.hpp"
@@ -10,11 +11,22 @@
 
 namespace cli {
 
+// A line for standard output: a short head, then a text from a file, kept apart so that a
+// long text is never copied to have the head put before it. Both are code page 437.
+struct Line {
+    std::string head;
+    std::string text;
+
+    Line() = default;
+    Line(std::string whole) : text(std::move(whole)) {}  // NOLINT(google-explicit-constructor)
+    Line(std::string start, std::string rest) : head(std::move(start)), text(std::move(rest)) {}
+};
+
 // What an action has to say: lines for standard output and for standard error (code page
 // 437, without the program's name), and the exit status.
 struct Report {
     int status = 0;
-    std::vector<std::string> out;
+    std::vector<Line> out;
     std::vector<std::string> errors;
 };
 

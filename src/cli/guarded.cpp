@@ -34,14 +34,16 @@ Report guarded(console::Console& con, const std::function<void(Report&)>& action
 }
 
 std::string printable(std::string_view text, bool keepTabs) {
-    std::string out(text);
-    for (char& c : out) {
+    return printableInPlace(std::string(text), keepTabs);
+}
+
+std::string printableInPlace(std::string text, bool keepTabs) {
+    for (char& c : text) {
         const auto code = static_cast<unsigned char>(c);
-        if ((code < 32 || code == 127) && !(keepTabs && c == '\t')) {
-            c = ' ';
-        }
+        const bool control = (code < 32 || code == 127) && !(keepTabs && c == '\t');
+        c = control ? ' ' : c;  // a store for every byte: the loop vectorises
     }
-    return out;
+    return text;
 }
 
 }  // namespace cli

@@ -17,5 +17,7 @@ Report guarded(console::Console& con, const std::function<void(Report&)>& action
 // become blanks, so nothing in a file can move the terminal's cursor or send it a sequence.
 // keepTabs: a tab stays, for a file's own lines.
 std::string printable(std::string_view text, bool keepTabs = false);
+// The same made in place, for a text the caller gives away (a long description is not copied).
+std::string printableInPlace(std::string text, bool keepTabs = false);
 
 }  // namespace cli

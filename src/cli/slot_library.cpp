@@ -127,7 +127,7 @@ Report showSlot(console::Console& con, int slot) {
 
 Report diffSlot(console::Console& con, int slot) {
     return guarded(con, [&con, slot](Report& report) {
-        std::vector<std::string> lines;
+        std::vector<Line> lines;
         for (const PairFile& file : pairOf(slot)) {
             const std::string to = required(con, file.slotFile);
             const std::optional<std::string> from = switching::readDosFile(con, file.startup);

@@ -1,5 +1,6 @@
 #include "console/field_reader.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -11,6 +12,9 @@ namespace console {
 namespace {
 
 constexpr std::size_t kRefillSize = 64 * 1024;
+// A file known to be small is read into a buffer this small: the menu's file, a few hundred
+// bytes, then costs no fresh pages of memory.
+constexpr std::size_t kSmallRefill = 4 * 1024;
 constexpr char kCtrlZ = 26;
 constexpr unsigned char kLf = 10;
 constexpr unsigned char kCr = 13;
@@ -264,7 +268,11 @@ const char* TextReader::findStop(const char* p) const {
     if (ended_) {
         return false;
     }
-    buffer_.resize(kRefillSize);
+    // What is still to come and one byte over, so that the end is found by the same refill;
+    // data of no known size, and a file that has grown past its size, in full refills.
+    const std::size_t rest =
+        expected_ != 0 && expected_ >= filled_ ? expected_ - filled_ + 1 : kRefillSize;
+    buffer_.resize(std::clamp(rest, kSmallRefill, kRefillSize));
     pos_ = 0;
     end_ = 0;
     platform::FileError error = platform::FileError::None;

@@ -22,6 +22,15 @@ std::string variable(const char* name) {
 }
 
 std::string localeText(std::string_view text) {
+    // Plain ASCII, most text, is the same in every character set: one look at each byte, with
+    // no branch in the loop, and a copy.
+    unsigned char high = 0;
+    for (const char c : text) {
+        high = static_cast<unsigned char>(high | static_cast<unsigned char>(c));
+    }
+    if (high < 0x80) {
+        return std::string(text);
+    }
     // The character set the screen is drawn in as well.
     const bool utf8 = posix::localeTakesUtf8();
 

@@ -101,30 +101,8 @@ void appendColour(std::string& out, int pc, bool background, const TerminalCaps&
 
 // Bytes a glyph takes on the terminal, for weighing a rewrite against a cursor move.
 std::size_t glyphBytes(std::uint8_t code, bool utf8) {
-    if (!utf8) {
-        return 1;
-    }
-    std::string out;
-    cp437::appendUtf8(out, code);
-    return out.size();
-}
-
-// The cheaper of n steps of one and one step of n; empty when the terminal has neither.
-std::string steps(const std::string& one, const std::string& many, int n) {
-    std::string best;
-    if (!many.empty()) {
-        best = expand(many, n);
-    }
-    if (!one.empty() && n <= 4) {
-        std::string repeated;
-        for (int i = 0; i < n; ++i) {
-            repeated += one;
-        }
-        if (best.empty() || repeated.size() < best.size()) {
-            best = repeated;
-        }
-    }
-    return best;
+    const char32_t ch = cp437::kToUnicode[code];
+    return !utf8 || ch < 0x80 ? 1 : ch < 0x800 ? 2 : 3;
 }
 
 }  // namespace
@@ -146,7 +124,11 @@ bool colortermIsTruecolor(std::string_view colorterm) {
     return colorterm == "truecolor" || colorterm == "24bit";
 }
 
-VtRenderer::VtRenderer(TerminalCaps caps) : caps_(std::move(caps)) {
+VtRenderer::VtRenderer(TerminalCaps caps)
+    : caps_(std::move(caps)),
+      moves_(MoveCaps{caps_.cup, caps_.home, caps_.cr, caps_.hpa, caps_.vpa, caps_.cuf1, caps_.cub1,
+                      caps_.cuu1, caps_.cud1, caps_.cuf, caps_.cub, caps_.cuu, caps_.cud}),
+      ech_(caps_.ech) {
     for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
         const auto letter = static_cast<unsigned char>(caps_.acsc[i]);
         if (letter < acsMap_.size()) {
@@ -247,7 +229,16 @@ std::string VtRenderer::render(const Frame& frame) {
         return renderBelowShell(frame);
     }
     belowRows_ = 0;
-    const Looks want = looksOf(frame);
+    Looks want = looksOf(frame);
+    const bool emptied = onlyReverseBlanks(want);
+    if (emptied) {
+        // No erase makes a reverse blank: a screen with nothing on it but them (a light
+        // screen on a terminal without colours) is shown cleared instead, so that it is not
+        // written out blank by blank.
+        Look plain;
+        plain.fg = plain.bg = kDefault;
+        want.fill(plain);
+    }
     std::string cells;
     bool full = !known_;
     if (!known_) {
@@ -255,8 +246,9 @@ std::string VtRenderer::render(const Frame& frame) {
     } else {
         State changed = state_;
         cells = drawChanges(changed, want);
-        // Many changes: clearing first and drawing what is not blank may cost less.
-        if (cells.size() > 200) {
+        // Many changes, or a screen emptied: clearing first and drawing what is not blank may
+        // cost less.
+        if (cells.size() > 200 || (emptied && !cells.empty())) {
             State cleared = state_;
             std::string fresh = drawCleared(cleared, want);
             if (fresh.size() < cells.size()) {
@@ -281,6 +273,11 @@ std::string VtRenderer::render(const Frame& frame) {
         out = expand(caps_.sync, 1) + out + expand(caps_.sync, 2);
     }
     return out;
+}
+
+bool VtRenderer::onlyReverseBlanks(const Looks& looks) {
+    return std::all_of(looks.begin(), looks.end(),
+                       [](const Look& look) { return look.blank && look.reverse; });
 }
 
 void VtRenderer::invalidate() {
@@ -430,8 +427,7 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
         }
         // Just left of the run on this row: rewriting the cells between may beat a move.
         if (state.row == row && state.col >= 1 && state.col < start &&
-            rewriteCost(state, want, row, state.col, start) <
-                shortestMove(state, row, start).size()) {
+            rewriteCost(state, want, row, state.col, start) < moveCost(state, row, start)) {
             start = state.col;
         }
         moveTo(state, row, start, out);
@@ -447,12 +443,11 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
                     ++runEnd;
                 }
                 const int length = runEnd - col + 1;
-                const std::string erase = expand(caps_.ech, length);
-                if (length > static_cast<int>(erase.size()) + 5) {
+                if (length > static_cast<int>(ech_.length(length)) + 5) {
                     Look plain = look;
                     plain.fg = kDefault;
                     setPen(state.pen, plain, out);
-                    out += erase;
+                    out += ech_.expand(length);
                     for (int c = col; c <= runEnd; ++c) {
                         state.shown[index(row, c)] = plain;
                     }
@@ -472,7 +467,7 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
                 continue;
             }
             if (next > end || state.row == 0 ||
-                rewriteCost(state, want, row, col, next) > shortestMove(state, row, next).size()) {
+                rewriteCost(state, want, row, col, next) > moveCost(state, row, next)) {
                 // Blanks written in another foreground just after the run go with it.
                 for (int c = col;
                      c < std::min(next, col + kStaleReach) && stale(c) && quiet(col - 1); ++c) {
@@ -659,60 +654,15 @@ void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& 
     pen = want;
 }
 
-std::string VtRenderer::shortestMove(const State& state, int row, int col) const {
-    std::string best = (row == 1 && col == 1 && !caps_.home.empty())
-                           ? caps_.home
-                           : expand(caps_.cup, row - 1, col - 1);
-    auto consider = [&](std::string candidate) {
-        if (!candidate.empty() && candidate.size() < best.size()) {
-            best = std::move(candidate);
-        }
-    };
-    if (state.row == 0 || state.col == 0) {
-        return best;
-    }
-    // Up or down in the same column, then along the row.
-    std::vector<std::string> vertical;
-    if (row == state.row) {
-        vertical.emplace_back();
-    } else {
-        const int n = row - state.row;
-        vertical.push_back(n > 0 ? steps(caps_.cud1, caps_.cud, n)
-                                 : steps(caps_.cuu1, caps_.cuu, -n));
-        vertical.push_back(expand(caps_.vpa, row - 1));
-    }
-    std::vector<std::string> horizontal;
-    if (col == state.col) {
-        horizontal.emplace_back();
-    } else {
-        const int n = col - state.col;
-        horizontal.push_back(n > 0 ? steps(caps_.cuf1, caps_.cuf, n)
-                                   : steps(caps_.cub1, caps_.cub, -n));
-        horizontal.push_back(expand(caps_.hpa, col - 1));
-        if (!caps_.cr.empty()) {
-            horizontal.push_back(col == 1 ? caps_.cr
-                                          : caps_.cr + steps(caps_.cuf1, caps_.cuf, col - 1));
-        }
-    }
-    for (const auto& v : vertical) {
-        if (v.empty() && row != state.row) {
-            continue;
-        }
-        for (const auto& h : horizontal) {
-            if (h.empty() && col != state.col) {
-                continue;
-            }
-            consider(v + h);
-        }
-    }
-    return best;
+std::size_t VtRenderer::moveCost(const State& state, int row, int col) const {
+    return moves_.shortest(state.row, state.col, row, col).length;
 }
 
 void VtRenderer::moveTo(State& state, int row, int col, std::string& out) const {
     if (state.row == row && state.col == col) {
         return;
     }
-    out += shortestMove(state, row, col);
+    out += moves_.bytes(moves_.shortest(state.row, state.col, row, col));
     state.row = row;
     state.col = col;
 }
@@ -792,7 +742,7 @@ std::string VtRenderer::renderBelowShell(const Frame& frame) {
     auto goToRow = [&](int row) {
         out += caps_.cr;
         if (row < belowCursor_) {
-            out += steps(caps_.cuu1, caps_.cuu, belowCursor_ - row);
+            out += moves_.steps(MoveCosts::Direction::Up, belowCursor_ - row);
         }
         while (belowCursor_ < row) {
             out += "\n";  // a line feed scrolls at the bottom, as the shell's output does
@@ -842,7 +792,7 @@ std::string VtRenderer::renderBelowShell(const Frame& frame) {
     const int col = std::clamp(frame.cursorCol, 1, kCols);
     goToRow(row);
     if (col > 1) {
-        out += steps(caps_.cuf1, caps_.cuf, col - 1);
+        out += moves_.steps(MoveCosts::Direction::Right, col - 1);
     }
     if (frame.cursor == CursorShape::Hidden) {
         if (cursorVisible_ && !caps_.civis.empty()) {

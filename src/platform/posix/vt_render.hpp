@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "platform/posix/vt_move_cost.hpp"
 
 namespace platform::posix {
 
@@ -139,6 +140,7 @@ class VtRenderer {
     using Looks = std::array<Look, kRows * kCols>;
 
     static bool sameLook(const Look& a, const Look& b);
+    static bool onlyReverseBlanks(const Looks& looks);
     Look lookOf(const Cell& cell) const;
     Looks looksOf(const Frame& frame) const;
     std::string drawChanges(State& state, const Looks& want) const;
@@ -157,13 +159,16 @@ class VtRenderer {
     void paintCursor(const Frame& frame, Looks& looks) const;
     void setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const;
     void moveTo(State& state, int row, int col, std::string& out) const;
-    std::string shortestMove(const State& state, int row, int col) const;
+    // Bytes the shortest move from the cursor's place to (row, col) takes.
+    std::size_t moveCost(const State& state, int row, int col) const;
     void placeCursor(const Frame& frame, std::string& out);
     std::string renderBelowShell(const Frame& frame);
     bool eraseToEdge() const { return cols_ == kCols; }
     bool clearInColour() const { return rows_ == kRows && cols_ == kCols && caps_.bce; }
 
     TerminalCaps caps_;
+    MoveCosts moves_;
+    CapString ech_;                   // laid out once: a run's erase is weighed against writing it
     std::array<char, 128> acsMap_{};  // line-drawing character for each VT100 acsc letter
     State state_;
     bool known_ = false;  // the terminal shows a frame drawn here

@@ -97,7 +97,9 @@ int runWithoutTerminal(const cli::Options& options) {
                 report = cli::currentConfiguration(con);
                 break;
             default:
-                report = cli::applySlot(con, options.slot);
+                report = cli::applySlot(con, options.slot, [] {
+                    say("drive C is being switched by another run; waiting up to 10 seconds");
+                });
                 break;
         }
     }
@@ -122,7 +124,8 @@ int runMenu() {
         return kUsageError;
     }
     std::optional<console::Failure> failure;
-    const int status = menu::runProgram(*machine, &failure);
+    std::string lastWord;
+    const int status = menu::runProgram(*machine, &failure, &lastWord);
     std::string word;
     if (failure) {
         std::error_code ec;
@@ -132,6 +135,9 @@ int runMenu() {
     machine.reset();  // the terminal is as it was before the program started
     if (!word.empty()) {
         say(word);
+    }
+    if (!lastWord.empty()) {
+        say(lastWord);
     }
     return status == 0 ? restart(slot) : status;
 }

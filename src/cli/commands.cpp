@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <new>
-#include <utility>
 
 #include "console/failure.hpp"
 #include "console/text_file.hpp"
@@ -31,6 +30,9 @@ std::string printable(std::string_view text) {
 }
 
 std::string failureLine(const console::Failure& failure) {
+    if (failure.ending == console::Ending::Hangup && failure.message.empty()) {
+        return "asked to end";
+    }
     return failure.subject.empty() ? failure.message : failure.subject + ": " + failure.message;
 }
 
@@ -49,14 +51,6 @@ Report guarded(console::Console& con, const std::function<void(Report&)>& action
         report.errors.emplace_back(console::message::kOutOfMemory);
     }
     return report;
-}
-
-// The line for a copy that did not take place: the file that stopped it and why.
-std::string copyFailure(const platform::CommandResult& result, std::string_view command) {
-    if (result.failedName.empty()) {
-        return std::string(command) + ": failed";
-    }
-    return result.failedName + ": " + std::string(console::messageFor(result.error));
 }
 
 }  // namespace
@@ -83,26 +77,31 @@ Report currentConfiguration(console::Console& con) {
     });
 }
 
-Report applySlot(console::Console& con, int slot) {
-    return guarded(con, [&con, slot](Report& report) {
+Report applySlot(console::Console& con, int slot, void (*waiting)()) {
+    return guarded(con, [&con, slot, waiting](Report& report) {
         menu::MenuState menu;
         menu::readMenuFile(con, menu);
         const std::string& description = menu.entries[static_cast<std::size_t>(slot)];
-        const switching::SlotCopies copies = switching::copySlotAndRestart(con, slot, description);
-        const std::pair<const platform::CommandResult*, std::string> steps[] = {
-            {&copies.autoexec, "copy " + slots::batchFileName(slot) + " c:\\autoexec.bat"},
-            {&copies.config, "copy " + slots::configFileName(slot) + " c:\\config.sys"},
-        };
-        for (const auto& [result, command] : steps) {
-            if (result->outcome != platform::CommandOutcome::Done) {
-                report.errors.push_back(copyFailure(*result, command));
+        const switching::SlotCopies copies =
+            switching::copySlotAndRestart(con, slot, description, waiting);
+        if (copies.writeFailed()) {
+            report.errors.push_back(copies.failure);
+            report.status = 1;
+            return;
+        }
+        // A slot file that is not there left its start-up file as it was: said, and status 1.
+        for (const platform::CommandResult* copy : {&copies.autoexec, &copies.config}) {
+            if (copy->outcome != platform::CommandOutcome::Done) {
+                report.errors.push_back(copy->failedName + ": " +
+                                        std::string(console::messageFor(copy->error)));
                 report.status = 1;
             }
         }
-        if (report.status == 0) {
-            report.out.push_back("Applied configuration " + std::to_string(slot) + ": " +
-                                 printable(description));
+        if (report.status != 0) {
+            return;
         }
+        report.out.push_back("Applied configuration " + std::to_string(slot) + ": " +
+                             printable(description));
     });
 }
 

@@ -77,6 +77,8 @@ struct Console {
     KeyState keys;
     std::array<FileSlot, 3> files;
     PrinterState printer;
+    // A line for standard error once the terminal is restored (what a switch could not do).
+    std::string lastWord;
 };
 
 }  // namespace console

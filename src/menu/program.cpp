@@ -26,9 +26,15 @@ int endWithReport(console::Console& con, const console::Failure& failure) {
 
 }  // namespace
 
-int runProgram(platform::Platform& machine, std::optional<console::Failure>* failed) {
+int runProgram(platform::Platform& machine, std::optional<console::Failure>* failed,
+               std::string* lastWord) {
     console::Console con(machine);
     MenuState menu;
+    const auto handOver = [&con, lastWord] {
+        if (lastWord != nullptr) {
+            *lastWord = con.lastWord;
+        }
+    };
     try {
         console::setLabelLine(con, false);
         for (;;) {
@@ -36,6 +42,7 @@ int runProgram(platform::Platform& machine, std::optional<console::Failure>* fai
             const console::AfterAction after = menuDispatch(con, menu);
             if (after.ends) {
                 console::present(con);
+                handOver();
                 return after.exitStatus;
             }
         }
@@ -43,6 +50,7 @@ int runProgram(platform::Platform& machine, std::optional<console::Failure>* fai
         if (failed != nullptr) {
             *failed = failure;
         }
+        handOver();
         return endWithReport(con, failure);
     } catch (const std::bad_alloc&) {
         // The memory taken by the step that failed is free again once it has unwound.
@@ -50,6 +58,7 @@ int runProgram(platform::Platform& machine, std::optional<console::Failure>* fai
         if (failed != nullptr) {
             *failed = failure;
         }
+        handOver();
         return endWithReport(con, failure);
     }
 }

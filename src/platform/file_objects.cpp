@@ -33,6 +33,7 @@ SafeWriter::SafeWriter(SafeWriter&& other) noexcept
       buffer_(std::exchange(other.buffer_, {})),
       pending_(other.pending_),
       flush_(other.flush_),
+      staged_(std::exchange(other.staged_, false)),
       image_(std::exchange(other.image_, {})) {}
 
 SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
@@ -44,6 +45,7 @@ SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
         buffer_ = std::exchange(other.buffer_, {});
         pending_ = other.pending_;
         flush_ = other.flush_;
+        staged_ = std::exchange(other.staged_, false);
         image_ = std::exchange(other.image_, {});
     }
     return *this;

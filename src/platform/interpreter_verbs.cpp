@@ -12,7 +12,7 @@ namespace platform::shell {
 namespace {
 
 // Indexed by FileError.
-constexpr std::array<std::string_view, 12> kMessages{
+constexpr std::array<std::string_view, 15> kMessages{
     "",                         // None
     "File not found",           // FileNotFound
     "Path not found",           // PathNotFound
@@ -24,6 +24,9 @@ constexpr std::array<std::string_view, 12> kMessages{
     "Unknown media type",       // MediaError
     "Sharing violation",        // Locked: a disk image in use by another program
     "General failure",          // DeviceIo
+    "Access denied - the file has other hard links",     // HardLinked
+    "Access denied - the file belongs to another user",  // OtherOwner
+    "Access denied - not a file but a pipe or a device", // NotRegular
     "General failure",          // Interrupted: the program is asked to end and ends
 };
 static_assert(static_cast<std::size_t>(FileError::Interrupted) + 1 == kMessages.size());
@@ -100,3 +103,11 @@ CommandResult failed(std::string_view message, CommandOutcome outcome) {
 }
 
 }  // namespace platform::shell
+
+namespace platform {
+
+std::string_view interpreterMessage(FileError error) {
+    return shell::messageFor(error);
+}
+
+}  // namespace platform

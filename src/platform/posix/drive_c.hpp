@@ -9,6 +9,7 @@
 // under its finished name, and the next use of the image puts it in place.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,22 +43,27 @@ bool isImageFileReadOnly(const ImageName& name);
 // The image held for writing: an advisory lock (flock) of this process. An image that
 // another process holds locked, with flock or with record locks as emulators take them, is
 // refused with FileError::Locked.
+// Locks this process takes on one image share one descriptor and its flock, so a switch that
+// holds the image can open writers into it; the flock goes with the last of them.
+struct HeldImage;
 class ImageLock {
   public:
     ImageLock() = default;
-    ImageLock(ImageLock&& other) noexcept;
-    ImageLock& operator=(ImageLock&& other) noexcept;
-    ImageLock(const ImageLock&) = delete;
-    ImageLock& operator=(const ImageLock&) = delete;
-    ~ImageLock();
 
     static ImageLock take(const DiskImage& disk, FileError& error);
-    bool held() const { return fd_ >= 0; }
+    // The same, waiting up to waitMs for another process's lock (see DriveLock).
+    static ImageLock wait(const DiskImage& disk, int waitMs, FileError& error,
+                          void (*notice)(void*), void* context);
+    bool held() const { return held_ != nullptr; }
+    // Whether this lock joined one the process held already (a switch's): what the image
+    // holds under the replacement names is then that switch's own work, not a leftover.
+    bool joined() const { return joined_; }
     // Makes what mtools wrote to the image durable.
     FileError sync() const;
 
   private:
-    int fd_ = -1;
+    std::shared_ptr<HeldImage> held_;
+    bool joined_ = false;
 };
 
 // Ends what an interrupted replacement in dir ("" is the root) left: a partial file is
@@ -72,6 +78,14 @@ using StepHook = bool (*)(ReplaceStep);
 // Replaces target with the bytes of the host file source, whole or not at all.
 FileError replaceImageFile(const ImageName& target, const std::filesystem::path& source,
                            const ImageLock& lock, StepHook hook = nullptr);
+// The two halves of it, for a pair put in place together: the copy under the partial name,
+// checked; then the renames over the target.
+FileError stageImageFile(const ImageName& target, const std::filesystem::path& source,
+                         const ImageLock& lock, StepHook hook = nullptr);
+FileError installImageFile(const ImageName& target, const ImageLock& lock,
+                           StepHook hook = nullptr);
+// Removes what stageImageFile left for target.
+void unstageImageFile(const ImageName& target);
 
 // Reads a file of the image into an unnamed temporary file; fd is positioned at its start.
 FileError readImageFile(const ImageName& name, int& fd);
@@ -83,6 +97,7 @@ FileError renameImageFile(const ImageName& from, const ImageName& to);
 struct ImageTarget {
     ImageName name;
     ImageLock lock;
+    bool staged = false;  // the copy is in the image under its partial name
 };
 
 }  // namespace platform

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/posix/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/posix/mtools.hpp"
+#include "platform/stop_request.hpp"
 
 namespace platform {
 
@@ -267,42 +270,69 @@ bool isImageFileReadOnly(const ImageName& name) {
     return nameAt != std::string::npos && text.substr(0, nameAt).find('R') != std::string::npos;
 }
 
-ImageLock::ImageLock(ImageLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-ImageLock& ImageLock::operator=(ImageLock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
+struct HeldImage {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    HeldImage() = default;
+    HeldImage(const HeldImage&) = delete;
+    HeldImage& operator=(const HeldImage&) = delete;
+    ~HeldImage() {
+        if (fd >= 0) {
+            ::close(fd);  // closing the only descriptor releases the flock
         }
-        fd_ = std::exchange(other.fd_, -1);
     }
-    return *this;
+};
+
+namespace {
+
+constexpr int kLockRetryMs = 50;
+
+// The images this process holds now, so that a second lock on one of them shares the first.
+std::vector<std::weak_ptr<HeldImage>>& heldImages() {
+    static std::vector<std::weak_ptr<HeldImage>> held;
+    return held;
 }
 
-ImageLock::~ImageLock() {
-    if (fd_ >= 0) {
-        ::close(fd_);  // closing the only descriptor releases the flock
+std::shared_ptr<HeldImage> alreadyHeld(const struct stat& st) {
+    auto& held = heldImages();
+    std::erase_if(held, [](const std::weak_ptr<HeldImage>& entry) { return entry.expired(); });
+    for (const auto& entry : held) {
+        auto image = entry.lock();
+        if (image && image->device == st.st_dev && image->inode == st.st_ino) {
+            return image;
+        }
     }
+    return nullptr;
 }
 
-ImageLock ImageLock::take(const DiskImage& disk, FileError& error) {
-    ImageLock lock;
-    int fd;
+// One attempt at the image's lock: held, Locked (another process holds it), or an error;
+// joined tells a lock this process held already.
+std::shared_ptr<HeldImage> tryImageLock(const DiskImage& disk, FileError& error, bool& joined) {
+    joined = false;
+    auto image = std::make_shared<HeldImage>();
     do {
-        fd = ::open(disk.file.c_str(), O_RDWR | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+        image->fd = ::open(disk.file.c_str(), O_RDWR | O_CLOEXEC);
+    } while (image->fd < 0 && errno == EINTR);
+    struct stat st {};
+    if (image->fd < 0 || ::fstat(image->fd, &st) != 0) {
         error = fileErrorFromErrno(errno);
-        return lock;
+        return nullptr;
     }
-    lock.fd_ = fd;
+    if (auto shared = alreadyHeld(st)) {
+        error = FileError::None;
+        joined = true;
+        return shared;
+    }
+    image->device = st.st_dev;
+    image->inode = st.st_ino;
     int rc;
     do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        rc = ::flock(image->fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         error = errno == EWOULDBLOCK ? FileError::Locked : fileErrorFromErrno(errno);
-        return ImageLock{};
+        return nullptr;
     }
     // Emulators hold record locks on the images they run; any of them refuses the image.
     struct flock probe {};
@@ -313,18 +343,48 @@ ImageLock ImageLock::take(const DiskImage& disk, FileError& error) {
 #else
     const int query = F_GETLK;
 #endif
-    if (::fcntl(fd, query, &probe) == 0 && probe.l_type != F_UNLCK) {
+    if (::fcntl(image->fd, query, &probe) == 0 && probe.l_type != F_UNLCK) {
         error = FileError::Locked;
-        return ImageLock{};
+        return nullptr;
     }
+    heldImages().push_back(image);
     error = FileError::None;
+    return image;
+}
+
+}  // namespace
+
+ImageLock ImageLock::take(const DiskImage& disk, FileError& error) {
+    ImageLock lock;
+    lock.held_ = tryImageLock(disk, error, lock.joined_);
     return lock;
+}
+
+ImageLock ImageLock::wait(const DiskImage& disk, int waitMs, FileError& error,
+                          void (*notice)(void*), void* context) {
+    ImageLock lock;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    bool told = false;
+    for (;;) {
+        lock.held_ = tryImageLock(disk, error, lock.joined_);
+        if (error != FileError::Locked || std::chrono::steady_clock::now() >= until) {
+            return lock;
+        }
+        if (!told && notice != nullptr) {
+            notice(context);
+        }
+        told = true;
+        if (!pauseUnlessStopped(kLockRetryMs)) {
+            error = FileError::Interrupted;
+            return lock;
+        }
+    }
 }
 
 FileError ImageLock::sync() const {
     int rc;
     do {
-        rc = ::fsync(fd_);
+        rc = ::fsync(held_->fd);
     } while (rc != 0 && errno == EINTR);
     return rc == 0 ? FileError::None : fileErrorFromErrno(errno);
 }
@@ -355,30 +415,53 @@ FileError finishInterruptedReplacements(const DiskImage& disk, std::string_view 
     return error;
 }
 
-FileError replaceImageFile(const ImageName& target, const fs::path& source, const ImageLock& lock,
-                           StepHook hook) {
-    const DiskImage& disk = target.disk;
+namespace {
+
+struct ReplaceNames {
+    std::string partial;
+    std::string finished;
+};
+
+ReplaceNames replaceNames(const ImageName& target) {
     const std::string_view dir = parentOf(target.name);
     const std::string base(baseOf(target.name));
-    const std::string partial = joinName(dir, std::string(kPartialPrefix) + base);
-    const std::string finished = joinName(dir, std::string(kFinishedPrefix) + base);
-    const auto stopped = [&](ReplaceStep step) { return hook != nullptr && !hook(step); };
+    return {joinName(dir, std::string(kPartialPrefix) + base),
+            joinName(dir, std::string(kFinishedPrefix) + base)};
+}
 
+}  // namespace
+
+FileError stageImageFile(const ImageName& target, const fs::path& source, const ImageLock& lock,
+                         StepHook hook) {
+    const DiskImage& disk = target.disk;
+    const std::string partial = replaceNames(target).partial;
     const auto copied = runMtools("mcopy", disk, {"-D", "o", source.string(), toolName(partial)});
     if (!copied.ok()) {
         removeQuietly(disk, partial);  // mcopy leaves no partial file on a full disk; be sure
         return toolError(copied);
     }
     FileError error = lock.sync();
-    if (stopped(ReplaceStep::Copied)) {
+    if (hook != nullptr && !hook(ReplaceStep::Copied)) {
         return FileError::DeviceIo;
     }
     if (error == FileError::None) {
         error = sameBytes(ImageName{disk, partial}, source);
     }
-    if (error == FileError::None) {
-        error = rename(disk, partial, finished);
+    if (error != FileError::None) {
+        removeQuietly(disk, partial);
     }
+    return error;
+}
+
+void unstageImageFile(const ImageName& target) {
+    removeQuietly(target.disk, replaceNames(target).partial);
+}
+
+FileError installImageFile(const ImageName& target, const ImageLock& lock, StepHook hook) {
+    const DiskImage& disk = target.disk;
+    const auto [partial, finished] = replaceNames(target);
+    const auto stopped = [&](ReplaceStep step) { return hook != nullptr && !hook(step); };
+    FileError error = rename(disk, partial, finished);
     if (error != FileError::None) {
         removeQuietly(disk, partial);
         return error;
@@ -404,6 +487,12 @@ FileError replaceImageFile(const ImageName& target, const fs::path& source, cons
         return FileError::DeviceIo;
     }
     return error;
+}
+
+FileError replaceImageFile(const ImageName& target, const fs::path& source, const ImageLock& lock,
+                           StepHook hook) {
+    const FileError error = stageImageFile(target, source, lock, hook);
+    return error != FileError::None ? error : installImageFile(target, lock, hook);
 }
 
 FileError readImageFile(const ImageName& name, int& fd) {
@@ -471,7 +560,7 @@ FileReader FileReader::open(const DosPath& name, FileError& error) {
         // can be held; otherwise the file is read as it is.
         FileError lockError = FileError::None;
         const ImageLock lock = ImageLock::take(name.image->disk, lockError);
-        if (lock.held()) {
+        if (lock.held() && !lock.joined()) {
             finishInterruptedReplacements(name.image->disk, "", lock);
         }
     }
@@ -520,13 +609,16 @@ SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOpti
     const DiskImage& disk = image->name.disk;
     image->lock = ImageLock::take(disk, error);
     const std::string_view dir = parentOf(image->name.name);
-    if (error == FileError::None) {
+    // Inside a switch that holds the image, its own staged files are not leftovers: the
+    // switch finished what earlier runs left when it took the image.
+    const bool fresh = !image->lock.joined();
+    if (error == FileError::None && fresh) {
         error = finishInterruptedReplacements(disk, "", image->lock);
     }
     if (error == FileError::None && !dir.empty()) {
         if (!isImageDirectory(ImageName{disk, std::string(dir)})) {
             error = FileError::PathNotFound;
-        } else {
+        } else if (fresh) {
             error = finishInterruptedReplacements(disk, dir, image->lock);
         }
     }
@@ -555,7 +647,13 @@ SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOpti
     return writer;
 }
 
-FileError SafeWriter::commitToImage() {
+FileError SafeWriter::stageToImage() {
+    if (image_->staged) {
+        return FileError::None;
+    }
+    if (!handle_) {
+        return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
+    }
     FileError result = pending_;
     if (result == FileError::None) {
         result = flushBuffer();
@@ -564,11 +662,101 @@ FileError SafeWriter::commitToImage() {
         result = fileErrorFromErrno(errno);
     }
     if (result == FileError::None) {
-        result = replaceImageFile(image_->name, temp_, image_->lock);
+        result = stageImageFile(image_->name, temp_, image_->lock);
     }
-    abandon();  // the host's temporary file goes, and the image is let go
+    // The host's temporary file has done its work once the image holds the checked copy.
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+    if (result != FileError::None) {
+        abandon();
+        pending_ = result;
+        return result;
+    }
+    image_->staged = true;
+    return FileError::None;
+}
+
+FileError SafeWriter::commitToImage() {
+    FileError result = stageToImage();
+    if (result == FileError::None) {
+        result = installImageFile(image_->name, image_->lock);
+        image_->staged = false;
+    }
+    abandon();  // the image is let go
     pending_ = result;
     return result;
+}
+
+struct DriveHold {
+    int dirFd = -1;
+    ImageLock image;
+    DriveHold() = default;
+    DriveHold(const DriveHold&) = delete;
+    DriveHold& operator=(const DriveHold&) = delete;
+    ~DriveHold() {
+        if (dirFd >= 0) {
+            ::close(dirFd);
+        }
+    }
+};
+
+DriveLock DriveLock::take(const fs::path& driveC, int waitMs, FileError& error,
+                          void (*notice)(void*), void* context) {
+    DriveLock lock;
+    auto hold = std::make_shared<DriveHold>();
+    error = FileError::None;
+    if (!isDirectory(driveC)) {
+        const ImageLookup image = findDiskImage(driveC);
+        if (!image.isImage || image.error != FileError::None) {
+            error = image.isImage ? image.error : FileError::PathNotFound;
+            return lock;
+        }
+        hold->image = ImageLock::wait(image.disk, waitMs, error, notice, context);
+        if (hold->image.held()) {
+            if (!hold->image.joined()) {
+                // What a killed run left in the root, before this switch stages its own.
+                finishInterruptedReplacements(image.disk, "", hold->image);
+            }
+            lock.hold_ = std::move(hold);
+        }
+        return lock;
+    }
+    // The directory itself is locked: nothing is created in it for the lock's sake.
+    do {
+        hold->dirFd = ::open(driveC.empty() ? "." : driveC.c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (hold->dirFd < 0 && errno == EINTR);
+    if (hold->dirFd < 0) {
+        error = fileErrorFromErrno(errno);
+        return lock;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    bool told = false;
+    while (::flock(hold->dirFd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            error = fileErrorFromErrno(errno);
+            return lock;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            error = FileError::Locked;
+            return lock;
+        }
+        if (!told && notice != nullptr) {
+            notice(context);
+        }
+        told = true;
+        if (!pauseUnlessStopped(kLockRetryMs)) {
+            error = FileError::Interrupted;
+            return lock;
+        }
+    }
+    lock.hold_ = std::move(hold);
+    return lock;
 }
 
 }  // namespace platform

@@ -6,11 +6,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -154,6 +161,111 @@ mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
+}
+
+// The program's temporary files are named ".bootmenu~NAME.XXXXXX" beside their target, so a
+// later run can tell them from the user's files.
+constexpr std::string_view kTempPrefix = ".bootmenu~";
+constexpr std::size_t kTempSuffix = 7;  // ".XXXXXX"
+
+bool isTemporaryName(std::string_view name) {
+    if (name.size() <= kTempPrefix.size() + kTempSuffix || !name.starts_with(kTempPrefix)) {
+        return false;
+    }
+    const std::string_view suffix = name.substr(name.size() - kTempSuffix);
+    if (suffix[0] != '.') {
+        return false;
+    }
+    for (const char c : suffix.substr(1)) {
+        if (!isAsciiLetter(c) && !(c >= '0' && c <= '9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#ifdef __linux__
+// The extended attributes of the file at path (access lists are "system.posix_acl_access"),
+// as names and values.
+std::vector<std::pair<std::string, std::string>> readAttributes(const fs::path& path,
+                                                                FileError& error) {
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string names;
+    for (;;) {
+        const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+        if (size < 0) {
+            if (errno != ENOTSUP && errno != ENOSYS) {
+                error = fileErrorFromErrno(errno);
+            }
+            return attributes;
+        }
+        names.assign(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = ::llistxattr(path.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) {  // ERANGE: the list grew meanwhile
+            error = fileErrorFromErrno(errno);
+            return attributes;
+        }
+    }
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        std::string value;
+        ssize_t got = -1;
+        do {
+            const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+            if (size < 0) {
+                break;
+            }
+            value.assign(static_cast<std::size_t>(size), '\0');
+            got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        } while (got < 0 && errno == ERANGE);
+        if (got < 0) {
+            if (errno == ENODATA) {
+                continue;  // removed meanwhile
+            }
+            error = fileErrorFromErrno(errno);
+            return attributes;
+        }
+        value.resize(static_cast<std::size_t>(got));
+        attributes.emplace_back(name, std::move(value));
+    }
+    return attributes;
+}
+#endif
+
+// Gives the new file at fd the extended attributes of the file it replaces, and no access
+// list the target did not have (a directory's default list would give it one). An attribute
+// in the "security." namespace that cannot be set is left to the system, which labels new
+// files itself; any other that cannot be kept refuses the replacement.
+FileError copyAttributes(const fs::path& from, int fd) {
+#ifdef __linux__
+    FileError error = FileError::None;
+    const auto attributes = readAttributes(from, error);
+    if (error != FileError::None) {
+        return error;
+    }
+    bool hasAccessList = false;
+    for (const auto& [name, value] : attributes) {
+        hasAccessList = hasAccessList || name == "system.posix_acl_access";
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0 &&
+            !name.starts_with("security.")) {
+            return errno == ENOTSUP || errno == EPERM ? FileError::AccessError
+                                                      : fileErrorFromErrno(errno);
+        }
+    }
+    if (!hasAccessList && ::fremovexattr(fd, "system.posix_acl_access") != 0 &&
+        errno != ENODATA && errno != ENOTSUP && errno != ENOSYS) {
+        return fileErrorFromErrno(errno);
+    }
+#else
+    (void)from;
+    (void)fd;
+#endif
+    return FileError::None;
 }
 
 }  // namespace
@@ -369,6 +481,13 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
                    ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0)) {
             // A read-only file is not replaced, not even by the superuser.
             error = (st.st_mode & 0222) == 0 ? FileError::AccessError : fileErrorFromErrno(errno);
+        } else if (!options.scratch && st.st_nlink > 1) {
+            // A rename would leave the other names with the old bytes: refused instead.
+            error = FileError::HardLinked;
+        } else if (!options.scratch && !options.ownerOnly && st.st_uid != ::geteuid() &&
+                   ::geteuid() != 0) {
+            // Only the superuser can give the new file another user's ownership.
+            error = FileError::OtherOwner;
         }
         mode = st.st_mode & 0777;
     } else if (errno != ENOENT) {
@@ -384,7 +503,7 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
 
     const fs::path dir = real.parent_path();
     // Appended piece by piece: "." + std::string trips a false -Wrestrict in GCC 12 at -O3.
-    std::string name(".");
+    std::string name(kTempPrefix);
     name += real.filename().string().substr(0, 200);
     name += ".XXXXXX";
     std::string temp = dir.empty() ? name : (dir / name).string();
@@ -396,6 +515,8 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
         return writer;
     }
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    // Held while this writer lives: a later run removes only temporary files nobody holds.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     writer.handle_ = adoptDescriptor(fd);
     writer.target_ = real;
     writer.temp_ = temp;
@@ -408,6 +529,11 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     }
     if (::fchmod(fd, mode) != 0) {
         error = fileErrorFromErrno(errno);
+    } else if (existing && !options.scratch && !options.ownerOnly) {
+        // After fchmod: an access list sets the group bits from its mask itself.
+        error = copyAttributes(real, fd);
+    }
+    if (error != FileError::None) {
         writer.abandon();
         writer.pending_ = error;
     }
@@ -431,12 +557,15 @@ FileError SafeWriter::flushBuffer() {
     return FileError::None;
 }
 
-FileError SafeWriter::commit() {
+FileError SafeWriter::stage() {
+    if (image_) {
+        return stageToImage();
+    }
     if (!handle_) {
         return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
     }
-    if (image_) {
-        return commitToImage();
+    if (staged_) {
+        return FileError::None;
     }
     FileError result = pending_;
     if (result == FileError::None) {
@@ -445,32 +574,149 @@ FileError SafeWriter::commit() {
     if (result == FileError::None && flush_ && fsyncRetrying(handle_->fd) != 0) {
         result = fileErrorFromErrno(errno);
     }
-    if (closeHandle(handle_) != 0 && result == FileError::None) {
-        result = fileErrorFromErrno(errno);
-    }
-    if (result == FileError::None && ::rename(temp_.c_str(), target_.c_str()) != 0) {
-        result = fileErrorFromErrno(errno);
-    }
     if (result != FileError::None) {
         abandon();
         pending_ = result;
         return result;
     }
+    staged_ = true;
+    return FileError::None;
+}
+
+FileError SafeWriter::renameStaged() {
+    // The descriptor (and its lock) stays open until the name is in place.
+    FileError result = FileError::None;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        result = fileErrorFromErrno(errno);
+        abandon();
+        pending_ = result;
+        return result;
+    }
     temp_.clear();
-    if (flush_) {
+    const bool flushed = flush_;
+    if (closeHandle(handle_) != 0 && !flushed) {
+        result = fileErrorFromErrno(errno);  // unflushed bytes may be lost with the close
+    }
+    staged_ = false;
+    return result;
+}
+
+FileError SafeWriter::commit() {
+    if (image_) {
+        return commitToImage();
+    }
+    if (!handle_) {
+        return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
+    }
+    FileError result = stage();
+    if (result == FileError::None) {
+        result = renameStaged();
+    }
+    if (result == FileError::None && flush_) {
         syncDirectory(target_.parent_path());
+    }
+    return result;
+}
+
+FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
+    failed = writers.size();
+    std::vector<fs::path> dirs;
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        SafeWriter& writer = writers[i];
+        FileError error = writer.staged_ || writer.image_ ? FileError::None : writer.stage();
+        if (error == FileError::None) {
+            if (writer.image_) {
+                error = writer.commitToImage();
+            } else {
+                dirs.push_back(writer.target_.parent_path());
+                error = writer.renameStaged();
+            }
+        }
+        if (error != FileError::None) {
+            failed = i;
+            for (std::size_t rest = i; rest < writers.size(); ++rest) {
+                writers[rest].abandon();
+            }
+            return error;
+        }
+    }
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        if (std::find(dirs.begin(), dirs.begin() + static_cast<std::ptrdiff_t>(i), dirs[i]) ==
+            dirs.begin() + static_cast<std::ptrdiff_t>(i)) {
+            syncDirectory(dirs[i]);
+        }
     }
     return FileError::None;
 }
 
 void SafeWriter::abandon() {
-    closeHandle(handle_);
+    // Removed before the descriptor closes, so no other run takes it for a leftover meanwhile.
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+    closeHandle(handle_);
     buffer_.clear();
+    staged_ = false;
+    if (image_ && image_->staged) {
+        unstageImageFile(image_->name);
+    }
     image_.reset();
+}
+
+int removeLeftoverTemporaries(const fs::path& dir) {
+    const int dirFd = openRetrying(orDot(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return 0;
+    }
+    DIR* stream = ::fdopendir(::dup(dirFd));
+    if (stream == nullptr) {
+        ::close(dirFd);
+        return 0;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(stream)) {
+        if (isTemporaryName(entry->d_name)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(stream);
+    int removed = 0;
+    for (const std::string& name : names) {
+        // A regular file of this user's, not a link, that no live writer holds.
+        const int fd = ::openat(dirFd, name.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat now {};
+            // Still the same file under that name when it goes.
+            if (::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                now.st_dev == st.st_dev && now.st_ino == st.st_ino &&
+                ::unlinkat(dirFd, name.c_str(), 0) == 0) {
+                ++removed;
+            }
+        }
+        ::close(fd);
+    }
+    if (removed > 0) {
+        fsyncRetrying(dirFd);
+    }
+    ::close(dirFd);
+    return removed;
+}
+
+FileStamp fileStamp(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return FileStamp{true, static_cast<std::uint64_t>(st.st_dev),
+                     static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 FileError removeFile(const fs::path& path, bool flush) {

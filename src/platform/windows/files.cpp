@@ -481,9 +481,12 @@ FileError SafeWriter::flushBuffer() {
     return FileError::None;
 }
 
-FileError SafeWriter::commit() {
+FileError SafeWriter::stage() {
     if (!handle_) {
         return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
+    }
+    if (staged_) {
+        return FileError::None;
     }
     FileError result = pending_;
     if (result == FileError::None) {
@@ -492,12 +495,24 @@ FileError SafeWriter::commit() {
     if (result == FileError::None && flush_ && !FlushFileBuffers(handle_->handle)) {
         result = fileErrorFromWin32(GetLastError());
     }
-    if (!closeHandle(handle_) && result == FileError::None) {
+    if (result != FileError::None) {
+        abandon();
+        pending_ = result;
+        return result;
+    }
+    staged_ = true;
+    return FileError::None;
+}
+
+FileError SafeWriter::renameStaged() {
+    FileError result = FileError::None;
+    if (!closeHandle(handle_)) {
         result = fileErrorFromWin32(GetLastError());
     }
     if (result == FileError::None) {
         result = replaceFile(temp_, target_);
     }
+    staged_ = false;
     if (result != FileError::None) {
         abandon();
         pending_ = result;
@@ -507,6 +522,52 @@ FileError SafeWriter::commit() {
     return FileError::None;
 }
 
+FileError SafeWriter::commit() {
+    const FileError result = stage();
+    return result == FileError::None ? renameStaged() : result;
+}
+
+FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
+    failed = writers.size();
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        const FileError error = writers[i].commit();
+        if (error != FileError::None) {
+            failed = i;
+            for (std::size_t rest = i; rest < writers.size(); ++rest) {
+                writers[rest].abandon();
+            }
+            return error;
+        }
+    }
+    return FileError::None;
+}
+
+struct DriveHold {};
+
+DriveLock DriveLock::take(const fs::path& /*driveC*/, int /*waitMs*/, FileError& error,
+                          void (*/*notice*/)(void*), void* /*context*/) {
+    // The system's interpreter writes drive C here; it takes no lock of the program's.
+    DriveLock lock;
+    lock.hold_ = std::make_shared<DriveHold>();
+    error = FileError::None;
+    return lock;
+}
+
+int removeLeftoverTemporaries(const fs::path& /*dir*/) {
+    return 0;
+}
+
+FileStamp fileStamp(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) {
+        return {};
+    }
+    const auto modified = fs::last_write_time(path, ec);
+    return FileStamp{true, 0, 0, static_cast<std::uint64_t>(size),
+                     static_cast<std::int64_t>(modified.time_since_epoch().count())};
+}
+
 void SafeWriter::abandon() {
     handle_.reset();
     if (!temp_.empty()) {
@@ -514,6 +575,7 @@ void SafeWriter::abandon() {
         temp_.clear();
     }
     buffer_.clear();
+    staged_ = false;
     image_.reset();
 }
 

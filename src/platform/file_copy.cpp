@@ -17,6 +17,11 @@ FileError replaceWithCopy(const std::filesystem::path& from, const std::filesyst
     if (error != FileError::None) {
         return error;
     }
+    return replaceWithCopy(reader, to);
+}
+
+FileError replaceWithCopy(FileReader& reader, const std::filesystem::path& to) {
+    FileError error = FileError::None;
     SafeWriter writer = SafeWriter::create(to, error);
     if (error != FileError::None) {
         return error;

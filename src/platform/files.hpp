@@ -88,6 +88,17 @@ bool writable(const std::filesystem::path& path);
 // mode or for this process; inside a disk image, the DOS read-only mark.
 bool isReadOnly(const DosPath& name);
 
+// What tells one version of a file from another: a replacement or a write changes it.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp fileStamp(const std::filesystem::path& path);
+
 // An open file as the platform holds it; closed when its owner lets it go.
 struct FileHandle;
 struct FileHandleCloser {
@@ -115,6 +126,8 @@ class FileReader {
     bool isOpen() const { return handle_ != nullptr; }
     // The open file's size in bytes; -1 where it has none (a pipe, a device) or is not open.
     long long size() const;
+    // Which version of a file is open (see FileStamp), whatever its name holds now.
+    FileStamp stamp() const;
     // Reads up to buffer.size() bytes; 0 at the end of the file, -1 on an error (Interrupted
     // once the program is asked to end).
     long read(std::span<char> buffer, FileError& error);
@@ -219,16 +232,6 @@ class DriveLock {
 // own temporary files, owned by this user, that no live run holds. Returns how many went.
 int removeLeftoverTemporaries(const std::filesystem::path& dir);
 
-// What tells one version of a file from another: a replacement or a write changes it.
-struct FileStamp {
-    bool exists = false;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;  // nanoseconds
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-FileStamp fileStamp(const std::filesystem::path& path);
 
 // Removes the name (a link itself, never what it points to). flush: make the removal durable.
 FileError removeFile(const std::filesystem::path& path, bool flush = true);
@@ -240,6 +243,8 @@ FileError replaceFile(const std::filesystem::path& from, const std::filesystem::
 // Replaces the file "to" by a copy of the file "from", through a SafeWriter: links, permissions,
 // owner and group of "to" stay.
 FileError replaceWithCopy(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same from a file already open.
+FileError replaceWithCopy(FileReader& from, const std::filesystem::path& to);
 // The same for DOS names as resolved; both inside one image, or both on directories.
 FileError removeFile(const DosPath& name);
 FileError replaceFile(const DosPath& from, const DosPath& to);

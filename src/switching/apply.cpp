@@ -47,7 +47,7 @@ void requireRegular(console::Console& con, std::string_view dosName) {
     }
     const platform::FileKind kind = platform::fileStatus(source.path, platform::Links::Follow).kind;
     if (kind != platform::FileKind::Missing && kind != platform::FileKind::Regular) {
-        throw console::Failure(console::messageFor(platform::FileError::AccessError));
+        throw console::Failure(console::messageFor(platform::FileError::AccessError), dosName);
     }
 }
 

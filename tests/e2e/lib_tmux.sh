@@ -5,6 +5,21 @@
 
 tm() { tmux -S "$SOCKET" "$@"; }
 
+# Ends the tmux server and waits until it has gone, so that the next session starts a server
+# of its own instead of reaching the old one while it exits ("server exited unexpectedly").
+stop_server() {
+    local pid i
+    pid=$(tm display-message -p '#{pid}' 2>/dev/null)
+    tm kill-server 2>/dev/null
+    if [ -n "$pid" ]; then
+        for ((i = 0; i < 200; i++)); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+    fi
+    rm -f "$SOCKET"
+}
+
 fail() {
     echo "FAIL [$CASE]: $*" >&2
     echo "--- screen ---" >&2

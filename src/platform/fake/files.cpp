@@ -303,6 +303,10 @@ void FileReader::close() {
     handle_.reset();
 }
 
+FileStamp FileReader::stamp() const {
+    return handle_ ? fileStamp(handle_->path) : FileStamp{};
+}
+
 SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
     SafeWriter writer;
     error = FileError::None;

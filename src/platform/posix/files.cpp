@@ -456,6 +456,21 @@ void FileReader::close() {
     closeHandle(handle_);
 }
 
+namespace {
+
+FileStamp stampFrom(const struct stat& st) {
+    return FileStamp{true, static_cast<std::uint64_t>(st.st_dev),
+                     static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+FileStamp FileReader::stamp() const {
+    struct stat st {};
+    return handle_ && ::fstat(handle_->fd, &st) == 0 ? stampFrom(st) : FileStamp{};
+}
+
 SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
     SafeWriter writer;
     error = FileError::None;
@@ -711,12 +726,7 @@ int removeLeftoverTemporaries(const fs::path& dir) {
 
 FileStamp fileStamp(const fs::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return {};
-    }
-    return FileStamp{true, static_cast<std::uint64_t>(st.st_dev),
-                     static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return ::stat(path.c_str(), &st) == 0 ? stampFrom(st) : FileStamp{};
 }
 
 FileError removeFile(const fs::path& path, bool flush) {

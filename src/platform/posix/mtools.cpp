@@ -157,10 +157,19 @@ ToolResult runMtools(const char* program, const DiskImage& disk,
         posix_spawn_file_actions_adddup2(&actions, imageFd, kImageFd);
     }
 
+    // A process group of its own: a hang-up or Ctrl+C from the terminal reaches only the
+    // program, which decides whether the file system is left mid-step.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+
     pid_t pid = -1;
     // The program is looked up in the user's PATH, as a command typed at the shell would be.
-    const int spawned = ::posix_spawnp(&pid, program, &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        ::posix_spawnp(&pid, program, &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (imageFd >= 0) {
         ::close(imageFd);
     }

@@ -400,6 +400,20 @@ void FileReader::close() {
     handle_.reset();
 }
 
+FileStamp FileReader::stamp() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle_ || !GetFileInformationByHandle(handle_->handle, &info)) {
+        return {};
+    }
+    const auto join = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << 32) | low;
+    };
+    return FileStamp{true, info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+                     join(info.nFileSizeHigh, info.nFileSizeLow),
+                     static_cast<std::int64_t>(join(info.ftLastWriteTime.dwHighDateTime,
+                                                    info.ftLastWriteTime.dwLowDateTime))};
+}
+
 SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
     SafeWriter writer;
     error = FileError::None;
@@ -558,14 +572,9 @@ int removeLeftoverTemporaries(const fs::path& /*dir*/) {
 }
 
 FileStamp fileStamp(const fs::path& path) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec) {
-        return {};
-    }
-    const auto modified = fs::last_write_time(path, ec);
-    return FileStamp{true, 0, 0, static_cast<std::uint64_t>(size),
-                     static_cast<std::int64_t>(modified.time_since_epoch().count())};
+    FileError error = FileError::None;
+    const FileReader reader = FileReader::openRegular(path, error);
+    return reader.stamp();
 }
 
 void SafeWriter::abandon() {

@@ -80,10 +80,18 @@ Report currentConfiguration(console::Console& con) {
 Report applySlot(console::Console& con, int slot, void (*waiting)()) {
     return guarded(con, [&con, slot, waiting](Report& report) {
         menu::MenuState menu;
-        menu::readMenuFile(con, menu);
-        const std::string& description = menu.entries[static_cast<std::size_t>(slot)];
-        const switching::SlotCopies copies =
-            switching::copySlotAndRestart(con, slot, description, waiting);
+        switching::SlotCopies copies;
+        try {
+            menu::readMenuFile(con, menu);
+            copies = switching::copySlotAndRestart(
+                con, slot, menu.entries[static_cast<std::size_t>(slot)], waiting);
+        } catch (console::Failure& failure) {
+            // Asked to end before the switch began (the switch says what it holds itself).
+            if (failure.ending == console::Ending::Hangup && failure.message.empty()) {
+                failure.message = "asked to end; drive C was not changed";
+            }
+            throw;
+        }
         if (copies.writeFailed()) {
             report.errors.push_back(copies.failure);
             report.status = 1;
@@ -101,7 +109,7 @@ Report applySlot(console::Console& con, int slot, void (*waiting)()) {
             return;
         }
         report.out.push_back("Applied configuration " + std::to_string(slot) + ": " +
-                             printable(description));
+                             printable(menu.entries[static_cast<std::size_t>(slot)]));
     });
 }
 

@@ -121,7 +121,8 @@ TEST(ApplyConfiguration, ARequestToEndWhileWaitingForAnotherSwitchEndsIt) {
     ::close(other);
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(ending, console::Ending::Hangup);
-    EXPECT_LT(took, std::chrono::milliseconds(500));  // one 50 ms step, with room for a slow machine
+    EXPECT_LT(took,
+              std::chrono::milliseconds(500));  // one 50 ms step, with room for a slow machine
     EXPECT_EQ(con.lastWord, "asked to end; drive C was not changed");
     EXPECT_EQ(readFile(machine.driveCDir / "autoexec.bat"), "old autoexec\r\n");
     EXPECT_TRUE(machine.commands.empty());

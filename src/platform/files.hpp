@@ -232,7 +232,6 @@ class DriveLock {
 // own temporary files, owned by this user, that no live run holds. Returns how many went.
 int removeLeftoverTemporaries(const std::filesystem::path& dir);
 
-
 // Removes the name (a link itself, never what it points to). flush: make the removal durable.
 FileError removeFile(const std::filesystem::path& path, bool flush = true);
 // True when the file has no write permission in its mode: a read-only file, which not even

@@ -24,10 +24,10 @@ constexpr std::array<std::string_view, 15> kMessages{
     "Unknown media type",       // MediaError
     "Sharing violation",        // Locked: a disk image in use by another program
     "General failure",          // DeviceIo
-    "Access denied - the file has other hard links",     // HardLinked
-    "Access denied - the file belongs to another user",  // OtherOwner
-    "Access denied - not a file but a pipe or a device", // NotRegular
-    "General failure",          // Interrupted: the program is asked to end and ends
+    "Access denied - the file has other hard links",      // HardLinked
+    "Access denied - the file belongs to another user",   // OtherOwner
+    "Access denied - not a file but a pipe or a device",  // NotRegular
+    "General failure",  // Interrupted: the program is asked to end and ends
 };
 static_assert(static_cast<std::size_t>(FileError::Interrupted) + 1 == kMessages.size());
 

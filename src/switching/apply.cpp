@@ -52,8 +52,7 @@ void requireRegular(console::Console& con, std::string_view dosName) {
 }
 
 platform::CommandResult copyStartupFile(console::Console& con, const std::string& command,
-                                        std::string_view target,
-                                        platform::StagedFiles& staged) {
+                                        std::string_view target, platform::StagedFiles& staged) {
     if (isDirectory(con, target)) {
         platform::CommandResult refused("", platform::CommandOutcome::WriteFailed);
         refused.failedName = std::string(target);

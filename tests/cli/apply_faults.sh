@@ -90,6 +90,27 @@ else
     echo "note [$CASE]: no tmpfs could be mounted; the full-disk row is left out"
 fi
 
+# A config.sys of another user's that this user may write: only the superuser can give the new
+# file that owner, so it is refused for anyone else (run here as nobody, when root can).
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+    reset_drive_c
+    chmod 0755 "$WORK" "$RUN"
+    chown nobody "$DRIVE_C" "$DRIVE_C/autoexec.bat"
+    chmod 0666 "$DRIVE_C/config.sys"
+    STATUS=0
+    (cd "$RUN" && setsid -w setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+        env -i PATH=/usr/bin:/bin BOOTMENU_DRIVE_C="$DRIVE_C" "$BIN" --apply 6 \
+        </dev/null >"$WORK/out" 2>"$WORK/err") || STATUS=$?
+    expect_status 1
+    expect_err "bootmenu: c:\\config.sys: Access denied - the file belongs to another user; drive C was not changed"
+    expect_old_pair "another owner"
+    [ "$(stat -c %U "$DRIVE_C/config.sys")" = root ] || fail "another owner: the owner changed"
+    expect_no_temporaries "another owner"
+    chown -R root "$DRIVE_C"
+else
+    echo "note [$CASE]: not root or no setpriv; the row of another user's file is left out"
+fi
+
 # A slot file that is a pipe, held open by a writer: named, nothing changes, no wait.
 reset_drive_c
 mkfifo "$WORK/pipe"

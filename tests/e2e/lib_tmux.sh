@@ -5,19 +5,14 @@
 
 tm() { tmux -S "$SOCKET" "$@"; }
 
-# Ends the tmux server and waits until it has gone, so that the next session starts a server
-# of its own instead of reaching the old one while it exits ("server exited unexpectedly").
+# Ends the tmux server; the next session gets a server on a socket of its own, so it never
+# reaches the old one while that exits ("server exited unexpectedly").
+SERVERS=0
 stop_server() {
-    local pid i
-    pid=$(tm display-message -p '#{pid}' 2>/dev/null)
     tm kill-server 2>/dev/null
-    if [ -n "$pid" ]; then
-        for ((i = 0; i < 200; i++)); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.05
-        done
-    fi
-    rm -f "$SOCKET"
+    SERVERS=$((SERVERS + 1))
+    SOCKET="${SOCKET%.sock}"
+    SOCKET="${SOCKET%.[0-9]*}.$SERVERS.sock"
 }
 
 fail() {

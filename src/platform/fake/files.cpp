@@ -458,7 +458,7 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
 struct DriveHold {};
 
 DriveLock DriveLock::take(const fs::path& driveC, int /*waitMs*/, FileError& error,
-                          void (*/*notice*/)(void*), void* /*context*/) {
+                          void (* /*notice*/)(void*), void* /*context*/) {
     // One process, one switch at a time: the machine of the tests has no other runs to wait for.
     DriveLock lock;
     std::error_code ec;

@@ -82,8 +82,7 @@ FileError replaceImageFile(const ImageName& target, const std::filesystem::path&
 // checked; then the renames over the target.
 FileError stageImageFile(const ImageName& target, const std::filesystem::path& source,
                          const ImageLock& lock, StepHook hook = nullptr);
-FileError installImageFile(const ImageName& target, const ImageLock& lock,
-                           StepHook hook = nullptr);
+FileError installImageFile(const ImageName& target, const ImageLock& lock, StepHook hook = nullptr);
 // Removes what stageImageFile left for target.
 void unstageImageFile(const ImageName& target);
 

@@ -725,8 +725,8 @@ DriveLock DriveLock::take(const fs::path& driveC, int waitMs, FileError& error,
     }
     // The directory itself is locked: nothing is created in it for the lock's sake.
     do {
-        hold->dirFd = ::open(driveC.empty() ? "." : driveC.c_str(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        hold->dirFd =
+            ::open(driveC.empty() ? "." : driveC.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (hold->dirFd < 0 && errno == EINTR);
     if (hold->dirFd < 0) {
         error = fileErrorFromErrno(errno);

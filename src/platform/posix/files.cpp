@@ -257,8 +257,8 @@ FileError copyAttributes(const fs::path& from, int fd) {
                                                       : fileErrorFromErrno(errno);
         }
     }
-    if (!hasAccessList && ::fremovexattr(fd, "system.posix_acl_access") != 0 &&
-        errno != ENODATA && errno != ENOTSUP && errno != ENOSYS) {
+    if (!hasAccessList && ::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA &&
+        errno != ENOTSUP && errno != ENOSYS) {
         return fileErrorFromErrno(errno);
     }
 #else
@@ -459,9 +459,10 @@ void FileReader::close() {
 namespace {
 
 FileStamp stampFrom(const struct stat& st) {
-    return FileStamp{true, static_cast<std::uint64_t>(st.st_dev),
-                     static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return FileStamp{
+        true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+        static_cast<std::uint64_t>(st.st_size),
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 }  // namespace

@@ -559,7 +559,7 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
 struct DriveHold {};
 
 DriveLock DriveLock::take(const fs::path& /*driveC*/, int /*waitMs*/, FileError& error,
-                          void (*/*notice*/)(void*), void* /*context*/) {
+                          void (* /*notice*/)(void*), void* /*context*/) {
     // The system's interpreter writes drive C here; it takes no lock of the program's.
     DriveLock lock;
     lock.hold_ = std::make_shared<DriveHold>();

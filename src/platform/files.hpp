@@ -186,6 +186,9 @@ class SafeWriter {
     FileError flushBuffer();
     FileError stageToImage();
     FileError commitToImage();
+    // A pair inside an image: every file takes its finished name before any is put in place.
+    FileError finishImageStaging();
+    FileError placeInImage();
     // Renames a staged file over its target; the directory is made durable by the caller.
     FileError renameStaged();
 

@@ -83,8 +83,12 @@ FileError replaceImageFile(const ImageName& target, const std::filesystem::path&
 FileError stageImageFile(const ImageName& target, const std::filesystem::path& source,
                          const ImageLock& lock, StepHook hook = nullptr);
 FileError installImageFile(const ImageName& target, const ImageLock& lock, StepHook hook = nullptr);
-// Removes what stageImageFile left for target.
-void unstageImageFile(const ImageName& target);
+// installImageFile's two steps: the checked copy renamed to its finished name (from then on
+// the next run puts it in place), and the finished copy renamed over the target.
+FileError markImageFileFinished(const ImageName& target, const ImageLock& lock);
+FileError placeFinishedImageFile(const ImageName& target, const ImageLock& lock);
+// Removes what stageImageFile left for target (under its finished name, once marked).
+void unstageImageFile(const ImageName& target, bool finished = false);
 
 // Reads a file of the image into an unnamed temporary file; fd is positioned at its start.
 FileError readImageFile(const ImageName& name, int& fd);
@@ -96,7 +100,8 @@ FileError renameImageFile(const ImageName& from, const ImageName& to);
 struct ImageTarget {
     ImageName name;
     ImageLock lock;
-    bool staged = false;  // the copy is in the image under its partial name
+    bool staged = false;    // the copy is in the image under its partial name
+    bool finished = false;  // ... or under its finished name, not yet in place
 };
 
 }  // namespace platform

@@ -307,8 +307,10 @@ std::shared_ptr<HeldImage> alreadyHeld(const struct stat& st) {
 }
 
 // One attempt at the image's lock: held, Locked (another process holds it), or an error;
-// joined tells a lock this process held already.
-std::shared_ptr<HeldImage> tryImageLock(const DiskImage& disk, FileError& error, bool& joined) {
+// joined tells a lock this process held already, running that a program runs from the image
+// (its record locks), which no wait ends.
+std::shared_ptr<HeldImage> tryImageLock(const DiskImage& disk, FileError& error, bool& joined,
+                                        bool* running = nullptr) {
     joined = false;
     auto image = std::make_shared<HeldImage>();
     do {
@@ -345,6 +347,9 @@ std::shared_ptr<HeldImage> tryImageLock(const DiskImage& disk, FileError& error,
 #endif
     if (::fcntl(image->fd, query, &probe) == 0 && probe.l_type != F_UNLCK) {
         error = FileError::Locked;
+        if (running != nullptr) {
+            *running = true;
+        }
         return nullptr;
     }
     heldImages().push_back(image);
@@ -366,8 +371,10 @@ ImageLock ImageLock::wait(const DiskImage& disk, int waitMs, FileError& error,
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     bool told = false;
     for (;;) {
-        lock.held_ = tryImageLock(disk, error, lock.joined_);
-        if (error != FileError::Locked || std::chrono::steady_clock::now() >= until) {
+        bool running = false;
+        lock.held_ = tryImageLock(disk, error, lock.joined_, &running);
+        // Another run's switch ends soon; an emulator running from the image does not.
+        if (error != FileError::Locked || running || std::chrono::steady_clock::now() >= until) {
             return lock;
         }
         if (!told && notice != nullptr) {
@@ -453,28 +460,27 @@ FileError stageImageFile(const ImageName& target, const fs::path& source, const 
     return error;
 }
 
-void unstageImageFile(const ImageName& target) {
-    removeQuietly(target.disk, replaceNames(target).partial);
+void unstageImageFile(const ImageName& target, bool finished) {
+    const ReplaceNames names = replaceNames(target);
+    removeQuietly(target.disk, finished ? names.finished : names.partial);
 }
 
-FileError installImageFile(const ImageName& target, const ImageLock& lock, StepHook hook) {
-    const DiskImage& disk = target.disk;
+FileError markImageFileFinished(const ImageName& target, const ImageLock& lock) {
     const auto [partial, finished] = replaceNames(target);
-    const auto stopped = [&](ReplaceStep step) { return hook != nullptr && !hook(step); };
-    FileError error = rename(disk, partial, finished);
+    const FileError error = rename(target.disk, partial, finished);
     if (error != FileError::None) {
-        removeQuietly(disk, partial);
+        removeQuietly(target.disk, partial);
         return error;
     }
-    error = lock.sync();
-    if (stopped(ReplaceStep::Verified)) {
-        return FileError::DeviceIo;
-    }
-    if (error == FileError::None) {
-        // The one window FAT cannot close: inside this run the old entry goes, then the new
-        // file takes its name.
-        error = rename(disk, finished, target.name);
-    }
+    return lock.sync();
+}
+
+FileError placeFinishedImageFile(const ImageName& target, const ImageLock& lock) {
+    const DiskImage& disk = target.disk;
+    const std::string finished = replaceNames(target).finished;
+    // The one window FAT cannot close: inside this run the old entry goes, then the new file
+    // takes its name.
+    FileError error = rename(disk, finished, target.name);
     if (error != FileError::None) {
         // With the old file still there the new one goes; without it, the next run finishes.
         if (imageEntryExists(target)) {
@@ -482,8 +488,18 @@ FileError installImageFile(const ImageName& target, const ImageLock& lock, StepH
         }
         return error;
     }
-    error = lock.sync();
-    if (stopped(ReplaceStep::Replaced)) {
+    return lock.sync();
+}
+
+FileError installImageFile(const ImageName& target, const ImageLock& lock, StepHook hook) {
+    FileError error = markImageFileFinished(target, lock);
+    if (hook != nullptr && !hook(ReplaceStep::Verified)) {
+        return FileError::DeviceIo;
+    }
+    if (error == FileError::None) {
+        error = placeFinishedImageFile(target, lock);
+    }
+    if (hook != nullptr && !hook(ReplaceStep::Replaced)) {
         return FileError::DeviceIo;
     }
     return error;
@@ -676,6 +692,28 @@ FileError SafeWriter::stageToImage() {
     }
     image_->staged = true;
     return FileError::None;
+}
+
+FileError SafeWriter::finishImageStaging() {
+    FileError result = stageToImage();
+    if (result == FileError::None) {
+        result = markImageFileFinished(image_->name, image_->lock);
+        image_->staged = false;
+        image_->finished = result == FileError::None;
+    }
+    if (result != FileError::None) {
+        abandon();
+        pending_ = result;
+    }
+    return result;
+}
+
+FileError SafeWriter::placeInImage() {
+    const FileError result = placeFinishedImageFile(image_->name, image_->lock);
+    image_->finished = false;  // in place, or left for the next run to finish
+    abandon();
+    pending_ = result;
+    return result;
 }
 
 FileError SafeWriter::commitToImage() {

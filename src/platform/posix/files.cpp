@@ -636,13 +636,27 @@ FileError SafeWriter::commit() {
 
 FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
     failed = writers.size();
+    // Inside an image every file first takes its finished name, which a later run completes
+    // if this one is killed outright, and only then are they put in place.
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        if (writers[i].image_) {
+            const FileError error = writers[i].finishImageStaging();
+            if (error != FileError::None) {
+                failed = i;
+                for (SafeWriter& writer : writers) {
+                    writer.abandon();
+                }
+                return error;
+            }
+        }
+    }
     std::vector<fs::path> dirs;
     for (std::size_t i = 0; i < writers.size(); ++i) {
         SafeWriter& writer = writers[i];
         FileError error = writer.staged_ || writer.image_ ? FileError::None : writer.stage();
         if (error == FileError::None) {
             if (writer.image_) {
-                error = writer.commitToImage();
+                error = writer.placeInImage();
             } else {
                 dirs.push_back(writer.target_.parent_path());
                 error = writer.renameStaged();
@@ -674,8 +688,8 @@ void SafeWriter::abandon() {
     closeHandle(handle_);
     buffer_.clear();
     staged_ = false;
-    if (image_ && image_->staged) {
-        unstageImageFile(image_->name);
+    if (image_ && (image_->staged || image_->finished)) {
+        unstageImageFile(image_->name, image_->finished);
     }
     image_.reset();
 }

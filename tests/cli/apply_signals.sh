@@ -18,9 +18,28 @@ head -c 5000000 /dev/zero | tr '\0' 'C' >"$RUN/syscfg.002"
 start_apply() {
     local slot=$1 tag=$2
     shift 2
-    (trap - EXIT && cd "$RUN" && exec setsid env -i PATH=/usr/bin:/bin BOOTMENU_DRIVE_C="$DRIVE_C" "$@" \
+    (cd "$RUN" && exec setsid env -i PATH=/usr/bin:/bin BOOTMENU_DRIVE_C="$DRIVE_C" "$@" \
         "$BIN" --apply "$slot" </dev/null >"$WORK/out.$tag" 2>"$WORK/err.$tag") &
     PID=$!
+}
+
+# Waits until PID runs the program itself (not yet the shell or setsid before it, which a
+# signal would end with this script's own exit steps).
+wait_running() {
+    local i
+    for ((i = 0; i < 500; i++)); do
+        [ "$(readlink "/proc/$PID/exe" 2>/dev/null)" = "$BIN" ] && return 0
+        [ -e "/proc/$PID" ] || return 0
+        sleep 0.01
+    done
+    fail "the program did not start"
+}
+
+# Signals PID while it is still this case's program: once it has ended, the shell has reaped
+# it and the number may already be another process's.
+signal_program() {
+    [ "$(readlink "/proc/$PID/cwd" 2>/dev/null)" = "$RUN" ] && kill -"$1" "$PID" 2>/dev/null
+    return 0
 }
 
 finish() {
@@ -89,8 +108,9 @@ for where in directory image; do
             what="$where, SIG$sig after $delay s"
             reset_pair "$where"
             start_apply 1 sig "${env_words[@]}"
+            wait_running
             sleep "$delay"
-            kill -"$sig" "$PID" 2>/dev/null
+            signal_program "$sig"
             finish "$PID"
             state=$(pair_state "$where")
             err=$(cat "$WORK/err.sig")
@@ -98,7 +118,7 @@ for where in directory image; do
                 "old:1:bootmenu: asked to end; drive C was not changed") ;;
                 "new:1:bootmenu: asked to end after drive C was switched") ;;
                 "new:0:") ;;  # the signal came after the switch had ended
-                "old:$((128 + $(kill -l "$sig"))):") ;;  # before the program had begun
+                "old:$((128 + $(kill -l "$sig"))):") ;;  # before its handlers were installed
                 *) fail "$what: pair $state, status $STATUS, message [$err]" ;;
             esac
             seen[$where/$state]=1
@@ -135,12 +155,13 @@ caught=
 for attempt in 1 2 3 4 5; do
     reset_pair directory
     start_apply 9 kill
+    wait_running
     for _ in $(seq 1 400); do
         [ -n "$(find "$DRIVE_C" -name '.bootmenu~*')" ] && break
-        kill -0 "$PID" 2>/dev/null || break
+        [ "$(readlink "/proc/$PID/cwd" 2>/dev/null)" = "$RUN" ] || break
         sleep 0.01
     done
-    kill -KILL "$PID" 2>/dev/null
+    signal_program KILL
     finish "$PID"
     if [ -n "$(find "$DRIVE_C" -name '.bootmenu~*')" ]; then
         caught=$attempt

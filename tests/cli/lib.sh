@@ -11,8 +11,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/bootmenu-cli.XXXXXX")
 RUN="$WORK/run"      # the program's working directory
 DRIVE_C="$WORK/c"    # drive C
 mkdir -p "$RUN" "$DRIVE_C"
-# Only the script's own shell cleans up, not a background subshell that a signal ends first.
-trap '[ "$BASHPID" != "$$" ] || rm -rf "$WORK"' EXIT
+trap 'rm -rf "$WORK"' EXIT
 
 fail() {
     echo "FAIL [$CASE]: $*" >&2

@@ -4,6 +4,7 @@
 # outcome, and the status is 1. Then what a replaced file keeps (an access list, an extended
 # attribute, its mode) and what the next run removes after one was killed outright.
 source "$(dirname "$0")/lib.sh"
+trap 'chattr -i "$DRIVE_C/config.sys" 2>/dev/null; umount "$WORK/small" 2>/dev/null; rm -rf "$WORK"' EXIT
 use_demo
 cp "$DRIVE_C/autoexec.bat" "$WORK/autoexec.before"
 cp "$DRIVE_C/config.sys" "$WORK/config.before"
@@ -14,6 +15,7 @@ head -c 4096 /dev/zero | tr '\0' 'a' >"$RUN/sysexec.006"
 head -c 40960 /dev/zero | tr '\0' 'c' >"$RUN/syscfg.006"
 
 reset_drive_c() {
+    chattr -i "$DRIVE_C/config.sys" 2>/dev/null
     chmod -R u+w "$DRIVE_C" 2>/dev/null
     rm -rf "$DRIVE_C" && mkdir -p "$DRIVE_C"
     cp "$WORK/autoexec.before" "$DRIVE_C/autoexec.bat"
@@ -42,12 +44,21 @@ fault_link_loop() {
     ln -s config.sys "$DRIVE_C/loop-b"
 }
 fault_hard_link() { ln "$DRIVE_C/config.sys" "$WORK/second-name"; }
+fault_immutable() { chattr +i "$DRIVE_C/config.sys"; }
 rows=(
     "readonly|bootmenu: c:\\config.sys: Access denied; drive C was not changed"
     "directory|bootmenu: c:\\config.sys: Access denied; drive C was not changed"
     "link_loop|bootmenu: c:\\config.sys: Path not found; drive C was not changed"
     "hard_link|bootmenu: c:\\config.sys: Access denied - the file has other hard links; drive C was not changed"
 )
+# Immutable (chattr +i) where the file system and the user allow it (root on ext4).
+if touch "$WORK/probe" && chattr +i "$WORK/probe" 2>/dev/null; then
+    chattr -i "$WORK/probe"
+    rows+=("immutable|bootmenu: c:\\config.sys: Access denied; drive C was not changed")
+else
+    echo "note [$CASE]: no chattr +i here; the immutable row is left out"
+fi
+rm -f "$WORK/probe"
 for row in "${rows[@]}"; do
     name=${row%%|*}
     want=${row#*|}
@@ -60,8 +71,11 @@ for row in "${rows[@]}"; do
     expect_no_out
     expect_old_pair "$name"
     expect_no_temporaries "$name"
+    if [ "$name" = hard_link ]; then
+        cmp -s "$WORK/config.before" "$WORK/second-name" || fail "hard_link: the other name changed"
+    fi
 done
-cmp -s "$WORK/config.before" "$WORK/second-name" || fail "hard_link: the other name changed"
+reset_drive_c
 
 # A file-size limit between the two sizes (20 KiB): the first copy fits, the second does not.
 reset_drive_c
@@ -75,7 +89,6 @@ expect_no_temporaries "ulimit -f"
 
 # A disk with room for one file: drive C on a 64 KiB tmpfs (root only).
 if [ "$(id -u)" = 0 ] && mkdir -p "$WORK/small" && mount -t tmpfs -o size=64k tmpfs "$WORK/small" 2>/dev/null; then
-    trap 'umount "$WORK/small" 2>/dev/null; rm -rf "$WORK"' EXIT
     cp "$WORK/autoexec.before" "$WORK/small/autoexec.bat"
     cp "$WORK/config.before" "$WORK/small/config.sys"
     head -c 20480 /dev/zero >"$WORK/small/filler"

@@ -182,7 +182,9 @@ int runWithoutTerminal(const cli::Options& options) {
                 report = cli::diffSlot(con, options.slot);
                 break;
             default:
-                report = cli::applySlot(con, options.slot);
+                report = cli::applySlot(con, options.slot, [] {
+                    say("drive C is being switched by another run; waiting up to 10 seconds");
+                });
                 break;
         }
     }

@@ -145,9 +145,8 @@ TEST(ApplySlot, AStartUpFileThatCannotBeWrittenIsNamedAndNoRestartFollows) {
     std::filesystem::remove_all(m.machine.driveCDir);
     const cli::Report report = cli::applySlot(m.con, 2);
     EXPECT_EQ(report.status, 1);
-    ASSERT_EQ(report.errors.size(), 2u);
-    EXPECT_EQ(report.errors[0], "c:\\autoexec.bat: Path not found");
-    EXPECT_EQ(report.errors[1], "c:\\config.sys: Path not found");
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0], "c:\\autoexec.bat: Path not found; drive C was not changed");
     EXPECT_FALSE(m.machine.restartRoutine.has_value());
     EXPECT_EQ(m.machine.restartSlot, 0);
 }

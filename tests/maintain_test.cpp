@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.hpp"
@@ -422,3 +424,100 @@ TEST_F(MaintainFlow, TheMenuFileKeepsEveryFieldAsItWasRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A machine on which another run of the program changes the menu's files while this one waits
+// for its first key after the description: the moment between the draft and its commit.
+class OtherRunMidway : public platform::FakePlatform {
+  public:
+    OtherRunMidway(std::function<void()> change, std::size_t keysLeft)
+        : change_(std::move(change)), keysLeft_(keysLeft) {}
+    platform::Input readKey(int timeoutMs) override {
+        if (change_ && timeoutMs != 0 && pendingKeys() == keysLeft_) {
+            std::exchange(change_, nullptr)();
+        }
+        return FakePlatform::readKey(timeoutMs);
+    }
+
+  private:
+    std::function<void()> change_;
+    std::size_t keysLeft_;  // the wait for a key at which the other run acts
+};
+
+// The waits: for the description (its 10 keys and the reviews' 4 are left), and for the first
+// review's answer (the reviews' 4 are left), after the draft.
+constexpr std::size_t kBeforeTheDraft = 14;
+constexpr std::size_t kAfterTheDraft = 4;
+
+// What the other run does, as the program does it: a new file renamed over the name.
+void replaceWhole(const std::string& name, const std::string& bytes) {
+    writeFile(name + ".other", bytes);
+    fs::rename(name + ".other", name);
+}
+
+}  // namespace
+
+// Two F3 runs on one menu file: an edit the other run committed before this run's draft is
+// kept beside this one; this run's commit is refused when the other has replaced the menu
+// file or the draft after it. The other run's work stays, the failure names the menu file,
+// and the description typed is said rather than dropped without a word.
+TEST(MaintainTwoRuns, NoEditIsLostWithoutAWord) {
+    const std::string otherMenu = [] {
+        std::string menu;
+        for (int n = 1; n <= 20; ++n) {
+            menu += (n == 5 ? "Other run's 5" : "Old " + std::to_string(n)) + "\r\n";
+        }
+        return menu;
+    }();
+    std::string both = otherMenu;
+    both.replace(both.find("Old 3"), 5, "New three");
+    struct Case {
+        const char* what;
+        std::size_t keysLeft;
+        std::function<void()> change;
+        std::string menuAfter;  // empty: the menu as it was
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"the menu file committed by the other run before the draft", kBeforeTheDraft,
+         [&] { replaceWhole("bootmenu.da$", otherMenu); }, both, false},
+        {"the menu file committed by the other run after the draft", kAfterTheDraft,
+         [&] { replaceWhole("bootmenu.da$", otherMenu); }, otherMenu, true},
+        {"the draft replaced by the other run's", kAfterTheDraft,
+         [&] { replaceWhole("bootmenu.tmp", otherMenu + "longer\r\n"); }, "", true},
+    };
+    for (const Case& c : cases) {
+        const testing_support::TempDir dir;
+        fs::create_directory("drive_c");
+        std::string menu;
+        for (int n = 1; n <= 20; ++n) {
+            menu += "Old " + std::to_string(n) + "\r\n";
+        }
+        writeFile("bootmenu.da$", menu);
+        writeFile("syscfg.003", "FILES=20\r\n");
+        writeFile("sysexec.003", "PATH C:\\DOS\r\n");
+        OtherRunMidway machine(c.change, c.keysLeft);
+        console::Console con(machine);
+        typeDescription(machine, "New three");
+        machine.typeText("n\r");
+        machine.typeText("n\r");
+        std::optional<console::Failure> failure;
+        try {
+            maintain::confirmMenuEdit(con, 3);
+        } catch (const console::Failure& f) {
+            failure = f;
+        }
+        EXPECT_EQ(readFile("bootmenu.da$"), c.menuAfter.empty() ? menu : c.menuAfter) << c.what;
+        if (!c.refused) {
+            EXPECT_FALSE(failure.has_value()) << c.what;
+            EXPECT_TRUE(con.notes.empty()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(failure.has_value()) << c.what;
+        EXPECT_EQ(failure->message, console::message::kChangedMeanwhile) << c.what;
+        EXPECT_EQ(failure->subject, "bootmenu.da$") << c.what;
+        EXPECT_EQ(con.notes, std::vector<std::string>{"the description typed for slot 3 was not saved: New three"})
+            << c.what;
+    }
+}

@@ -152,11 +152,12 @@ TEST(WarmRestart, HandsTheRoutineOverByteForByte) {
 class StoppedDuring : public platform::FakePlatform {
   public:
     explicit StoppedDuring(std::size_t n) : n_(n) {}
-    platform::CommandResult runCommand(std::string_view line) override {
+    platform::CommandResult runStagedCommand(std::string_view line,
+                                             platform::StagedFiles& staged) override {
         if (commands.size() + 1 == n_) {
             platform::requestStop();
         }
-        return FakePlatform::runCommand(line);
+        return FakePlatform::runStagedCommand(line, staged);
     }
     // From the request on, the terminal reads as hung up, as the real one does.
     platform::Input readKey(int timeoutMs) override {
@@ -170,9 +171,10 @@ class StoppedDuring : public platform::FakePlatform {
     std::size_t n_;
 };
 
-// A request to end during either copy waits until both are done: drive C gets the whole new
-// pair, then the program ends (status 1 through the report path) without restarting.
-TEST(ApplyConfiguration, ARequestToEndDuringThePairWaitsUntilBothCopiesAreDone) {
+// A request to end during either copy abandons the staging: drive C keeps the whole old pair,
+// no temporary file is left, and the program ends (through the report path) without
+// restarting, saying what drive C holds.
+TEST(ApplyConfiguration, ARequestToEndWhileThePairIsStagedLeavesTheOldPair) {
     for (std::size_t during : {1u, 2u}) {
         const testing_support::StopRequestReset reset;
         testing_support::TempDir dir;
@@ -191,10 +193,12 @@ TEST(ApplyConfiguration, ARequestToEndDuringThePairWaitsUntilBothCopiesAreDone) 
             ending = failure.ending;
         }
         EXPECT_EQ(ending, console::Ending::Hangup) << during;
-        EXPECT_EQ(machine.commands.size(), 2u) << during;
-        EXPECT_EQ(readFile(machine.driveCDir / "autoexec.bat"), "new autoexec\r\n") << during;
-        EXPECT_EQ(readFile(machine.driveCDir / "config.sys"), "new config\r\n") << during;
+        EXPECT_EQ(machine.commands.size(), during) << during;
+        EXPECT_EQ(readFile(machine.driveCDir / "autoexec.bat"), "old autoexec\r\n") << during;
+        EXPECT_EQ(readFile(machine.driveCDir / "config.sys"), "old config\r\n") << during;
+        EXPECT_EQ(testing_support::hiddenNames(machine.driveCDir).size(), 0u) << during;
         EXPECT_FALSE(machine.restartRoutine.has_value()) << during;
+        EXPECT_EQ(con.notes, std::vector<std::string>{"asked to end; drive C was not changed"}) << during;
     }
 }
 

@@ -16,16 +16,6 @@
 namespace cli {
 namespace {
 
-// The line for a copy that did not take place: the file that stopped it and why.
-std::string copyFailure(const platform::CommandResult& result, std::string_view command) {
-    if (result.failedName.empty()) {
-        return std::string(command) + ": failed";
-    }
-    const std::string_view reason = console::reasonFor(result.error);
-    return result.failedName + ": " +
-           std::string(reason.empty() ? console::messageFor(result.error) : reason);
-}
-
 // How many of the slot's two files are there.
 int filesOf(console::Console& con, int slot) {
     return (switching::readDosFile(con, slots::batchFileName(slot)) ? 1 : 0) +
@@ -83,26 +73,47 @@ Report currentConfiguration(console::Console& con) {
     });
 }
 
-Report applySlot(console::Console& con, int slot) {
-    return guarded(con, [&con, slot](Report& report) {
+Report applySlot(console::Console& con, int slot, void (*waiting)()) {
+    return guarded(con, [&con, slot, waiting](Report& report) {
         menu::MenuState menu;
-        menu::readMenuFile(con, menu);
-        std::string& description = menu.entries[static_cast<std::size_t>(slot)];
-        const switching::SlotCopies copies = switching::copySlotAndRestart(con, slot, description);
-        const std::pair<const platform::CommandResult*, std::string> steps[] = {
-            {&copies.autoexec, "copy " + slots::batchFileName(slot) + " c:\\autoexec.bat"},
-            {&copies.config, "copy " + slots::configFileName(slot) + " c:\\config.sys"},
-        };
-        for (const auto& [result, command] : steps) {
-            if (result->outcome != platform::CommandOutcome::Done) {
-                report.errors.push_back(copyFailure(*result, command));
+        switching::SlotCopies copies;
+        try {
+            menu::readMenuFile(con, menu);
+            copies = switching::copySlotAndRestart(
+                con, slot, menu.entries[static_cast<std::size_t>(slot)], waiting);
+        } catch (console::Failure& failure) {
+            // Asked to end before the switch began (the switch says what it holds itself).
+            if (failure.ending == console::Ending::Hangup && failure.message.empty()) {
+                failure.message = "asked to end; drive C was not changed";
+            }
+            throw;
+        }
+        // Why a file was refused, where its message does not say it (another user's link).
+        for (const platform::CommandResult* copy : {&copies.autoexec, &copies.config}) {
+            const std::string_view reason = console::reasonFor(copy->error);
+            if (copy->outcome != platform::CommandOutcome::Done && !reason.empty()) {
+                report.errors.push_back(copy->failedName + ": " + std::string(reason));
+            }
+        }
+        if (copies.writeFailed()) {
+            report.errors.push_back(copies.failure);
+            report.status = 1;
+            return;
+        }
+        // A slot file that is not there left its start-up file as it was: said, and status 1.
+        for (const platform::CommandResult* copy : {&copies.autoexec, &copies.config}) {
+            if (copy->outcome != platform::CommandOutcome::Done) {
+                report.errors.push_back(copy->failedName + ": " +
+                                        std::string(console::messageFor(copy->error)));
                 report.status = 1;
             }
         }
-        if (report.status == 0) {
-            report.out.emplace_back("Applied configuration " + std::to_string(slot) + ": ",
-                                    printableInPlace(std::move(description)));
+        if (report.status != 0) {
+            return;
         }
+        report.out.emplace_back(
+            "Applied configuration " + std::to_string(slot) + ": ",
+            printableInPlace(std::move(menu.entries[static_cast<std::size_t>(slot)])));
         if (!switching::keptPairNote().empty()) {
             report.out.push_back(switching::keptPairNote());
         }

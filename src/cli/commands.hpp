@@ -39,7 +39,8 @@ Report activeSlot(console::Console& con);
 // The first field of c:\config.sys.
 Report currentConfiguration(console::Console& con);
 // Slot N's two files over the start-up files, as F10 copies them, and the warm restart.
-Report applySlot(console::Console& con, int slot);
+// waiting is called once when another run's switch of drive C is waited for.
+Report applySlot(console::Console& con, int slot, void (*waiting)() = nullptr);
 
 // Drive C's two start-up files as slot N's pair. Slot files already there are replaced only
 // with force.

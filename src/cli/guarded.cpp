@@ -9,6 +9,9 @@ namespace cli {
 namespace {
 
 std::string failureLine(const console::Failure& failure) {
+    if (failure.ending == console::Ending::Hangup && failure.message.empty()) {
+        return "asked to end";
+    }
     if (failure.subject.empty()) {
         return failure.message;
     }

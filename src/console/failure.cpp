@@ -28,6 +28,9 @@ constexpr std::array kFileErrorMessages{
     FileErrorMessage{platform::FileError::MediaError, message::kDiskMedia},
     FileErrorMessage{platform::FileError::Locked, message::kPermissionDenied},
     FileErrorMessage{platform::FileError::DeviceIo, message::kDeviceIo},
+    FileErrorMessage{platform::FileError::HardLinked, message::kPathFileAccess},
+    FileErrorMessage{platform::FileError::OtherOwner, message::kPathFileAccess},
+    FileErrorMessage{platform::FileError::NotRegular, message::kPathFileAccess},
     FileErrorMessage{platform::FileError::ForeignLink, message::kPathFileAccess},
     FileErrorMessage{platform::FileError::ManyNames, message::kPathFileAccess},
 };

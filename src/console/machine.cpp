@@ -16,6 +16,28 @@ platform::EquipmentInfo equipment(Console& con) {
     return con.platform.readEquipment();
 }
 
+namespace {
+
+void callWaiting(void* context) {
+    auto* const waiting = static_cast<void (**)()>(context);
+    if (*waiting != nullptr) {
+        (*waiting)();
+    }
+}
+
+}  // namespace
+
+platform::DriveLock holdDriveC(Console& con, int waitMs, platform::FileError& error,
+                               void (*waiting)()) {
+    return platform::DriveLock::take(con.platform.driveC(), waitMs, error, callWaiting,
+                                     static_cast<void*>(&waiting));
+}
+
+void removeLeftovers(Console& con) {
+    platform::removeLeftoverTemporaries(con.platform.driveC());
+    platform::removeLeftoverTemporaries({});
+}
+
 void warmRestart(Console& con, std::span<const std::uint8_t, 16> routine, int slot) {
     con.platform.warmRestart(routine, slot);
 }

@@ -18,6 +18,13 @@ platform::DosPath resolveName(Console& con, std::string_view dosName);
 // Waits ms milliseconds without using the CPU.
 void pause(Console& con, int ms);
 platform::EquipmentInfo equipment(Console& con);
+// Drive C held for one switch (see platform::DriveLock), waiting up to waitMs for another
+// run's; waiting is called once if the wait begins.
+platform::DriveLock holdDriveC(Console& con, int waitMs, platform::FileError& error,
+                               void (*waiting)());
+// Removes the program's own temporary files that killed runs left in drive C and in the
+// working directory.
+void removeLeftovers(Console& con);
 // Hands the restart routine to the machine (see platform::Platform::warmRestart).
 void warmRestart(Console& con, std::span<const std::uint8_t, 16> routine, int slot);
 

@@ -21,4 +21,18 @@ platform::CommandResult shellCommand(Console& con, std::string_view line, Where 
     return result;
 }
 
+platform::CommandResult stagedCommand(Console& con, std::string_view line,
+                                      platform::StagedFiles& staged, Where where) {
+    if (line.size() > kCommandLineMax) {
+        throw Failure(message::kIllegalFunctionCall, line, where);
+    }
+    present(con);
+    platform::CommandResult result = con.platform.runStagedCommand(line, staged);
+    putText(con, result.output);
+    if (platform::stopRequested()) {
+        throw Failure(Ending::Hangup, where);
+    }
+    return result;
+}
+
 }  // namespace console

@@ -16,5 +16,8 @@ constexpr std::size_t kCommandLineMax = 124;
 // write from success and say what failed.
 platform::CommandResult shellCommand(Console& con, std::string_view line,
                                      Where where = Where::here());
+// The same for a copy of a switch: its target is staged into staged (see Platform).
+platform::CommandResult stagedCommand(Console& con, std::string_view line,
+                                      platform::StagedFiles& staged, Where where = Where::here());
 
 }  // namespace console

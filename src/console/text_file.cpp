@@ -1,6 +1,7 @@
 #include "console/text_file.hpp"
 
 #include <cassert>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -158,6 +159,40 @@ void replaceFile(Console& con, std::string_view from, std::string_view to, Where
     const FileError error = platform::replaceWithCopy(source.path, target.path, &sourceFailed);
     failOn(error, sourceFailed ? from : to, where);
     platform::removeFile(source.path, /*flush=*/false);
+}
+
+platform::FileStamp stampOf(Console& con, std::string_view name) {
+    const platform::DosPath resolved = platform::resolveDosName(name, con.platform.driveC());
+    return resolved.error == FileError::None ? platform::fileStamp(resolved.path)
+                                             : platform::FileStamp{};
+}
+
+bool replaceIfUnchanged(Console& con, std::string_view from, const platform::FileStamp& fromStamp,
+                        std::string_view to, const platform::FileStamp& toStamp, Where where) {
+    constexpr int kWaitMs = 10000;  // another run's replacement takes a moment at most
+    const platform::DosPath source = resolve(con, from, where);
+    const platform::DosPath target = resolve(con, to, where);
+    const std::filesystem::path dir =
+        target.path.parent_path().empty() ? std::filesystem::path(".") : target.path.parent_path();
+    FileError error = FileError::None;
+    // Held over the check and the replacement, so two runs cannot both pass the check.
+    const platform::DriveLock lock = platform::DriveLock::take(dir, kWaitMs, error);
+    failOn(error == FileError::Locked || error == FileError::Interrupted ? error : FileError::None,
+           to, where);
+    platform::FileReader reader = platform::FileReader::openRegular(source.path, error);
+    if (error == FileError::FileNotFound) {
+        return false;  // another run took the draft's name away
+    }
+    failOn(error, from, where);
+    if (reader.stamp() != fromStamp || platform::fileStamp(target.path) != toStamp) {
+        return false;
+    }
+    failOn(platform::replaceWithCopy(reader, target.path), to, where);
+    reader.close();
+    if (platform::fileStamp(source.path) == fromStamp) {
+        platform::removeFile(source.path, /*flush=*/false);
+    }
+    return true;
 }
 
 void requireReplaceable(Console& con, std::string_view name, Where where) {

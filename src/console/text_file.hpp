@@ -34,6 +34,15 @@ void abandonFiles(Console& con);
 // "to" keeps its links, permissions, owner and group; a read-only "to" is refused.
 void replaceFile(Console& con, std::string_view from, std::string_view to,
                  Where where = Where::here());
+// Which version of the file the name holds now; none when it is not there.
+platform::FileStamp stampOf(Console& con, std::string_view name);
+// replaceFile for a draft of this run's, one run of the program at a time: false, with
+// nothing changed, when "from" is no longer the file this run wrote (fromStamp) or "to" has
+// changed since the draft was made from it (toStamp). "from" is removed only while it is
+// still this run's.
+bool replaceIfUnchanged(Console& con, std::string_view from, const platform::FileStamp& fromStamp,
+                        std::string_view to, const platform::FileStamp& toStamp,
+                        Where where = Where::here());
 // Fails with "Path/File access error" when the file is there and read-only by its mode.
 void requireReplaceable(Console& con, std::string_view name, Where where = Where::here());
 // Removes one of the program's scratch files if it is there, without flushing: a link there

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/failure.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "console/shell_command.hpp"
@@ -185,7 +186,13 @@ void listEnvironment(Console& con) {
     console::print(con, "Special environment specs are.....", End::Line);
 
     Viewer viewer;
-    console::shellCommand(con, "set > config.000");
+    const platform::CommandResult listed = console::shellCommand(con, "set > config.000");
+    // A listing cut short (a full disk, a file-size limit) was never put in place: its own
+    // error says why, rather than the missing file reading it would meet.
+    if (listed.outcome == platform::CommandOutcome::WriteFailed &&
+        listed.error != platform::FileError::None) {
+        throw console::Failure(console::messageFor(listed.error), kListingName);
+    }
     console::openRead(con, kListingName, kListing);
     while (!console::atEnd(con, kListing)) {
         showEntry(con, viewer, console::readField(con, kListing));

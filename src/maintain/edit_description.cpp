@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "console/colours.hpp"
+#include "console/console.hpp"
+#include "console/failure.hpp"
 #include "console/line_entry.hpp"
 #include "console/screen.hpp"
 #include "console/text_file.hpp"
@@ -102,13 +104,28 @@ void editSlot(console::Console& con, int slot) {
     // The draft is written whole now, so that a full disk or a menu file that cannot be
     // replaced shows before the reviews rather than after them.
     console::requireReplaceable(con, slots::kMenuFileName);
+    // The menu as the draft is made from it, and the draft as this run wrote it: another run
+    // editing the same menu meanwhile must not be undone, nor its draft installed by this one.
+    const platform::FileStamp menuRead = console::stampOf(con, slots::kMenuFileName);
     writeMenuDraft(con, slot, replacement);
     console::closeFiles(con, {kMenuNumber, kDraftNumber});
+    const platform::FileStamp draftWritten = console::stampOf(con, kDraftFile);
     reviewStartupFile(con, configFile, StartupFileForm::DeviceConfig);
     reviewStartupFile(con, batchFile, StartupFileForm::StartupBatch);
     // The finished draft takes the menu file's place in one step: there is never a moment
     // without a menu file.
-    console::replaceFile(con, kDraftFile, slots::kMenuFileName);
+    if (!console::replaceIfUnchanged(con, kDraftFile, draftWritten, slots::kMenuFileName,
+                                     menuRead)) {
+        // Said on standard error, so the text typed is not lost without a word; control codes
+        // as blanks, so nothing typed can steer the terminal.
+        std::string shown = replacement;
+        for (char& c : shown) {
+            const auto code = static_cast<unsigned char>(c);
+            c = code < 32 || code == 127 ? ' ' : c;
+        }
+        con.notes.push_back("the description typed for slot " + std::to_string(slot) + " was not saved: " + shown);
+        throw console::Failure(console::message::kChangedMeanwhile, slots::kMenuFileName);
+    }
 }
 
 }  // namespace

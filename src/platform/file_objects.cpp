@@ -34,6 +34,7 @@ SafeWriter::SafeWriter(SafeWriter&& other) noexcept
       buffer_(std::exchange(other.buffer_, {})),
       pending_(other.pending_),
       flush_(other.flush_),
+      staged_(std::exchange(other.staged_, false)),
       image_(std::exchange(other.image_, {})) {}
 
 SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
@@ -46,6 +47,7 @@ SafeWriter& SafeWriter::operator=(SafeWriter&& other) noexcept {
         buffer_ = std::exchange(other.buffer_, {});
         pending_ = other.pending_;
         flush_ = other.flush_;
+        staged_ = std::exchange(other.staged_, false);
         image_ = std::exchange(other.image_, {});
     }
     return *this;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/disk_image.hpp"
 
@@ -30,6 +31,9 @@ enum class FileError : std::uint8_t {
     MediaError,
     Locked,       // a disk image another program holds locked
     DeviceIo,     // anything else
+    HardLinked,   // a file with other hard links, which a replacement would part from it
+    OtherOwner,   // a file whose owner a replacement by this user would not keep
+    NotRegular,   // a pipe or a device where a file's whole bytes are needed
     Interrupted,  // the program was asked to end while it read or wrote
     // Refused for where the name leads ("Path/File access error"), each with its own reason:
     ForeignLink,  // a symbolic link owned by another user (not this one, not root)
@@ -87,6 +91,17 @@ bool writable(const std::filesystem::path& path);
 // mode or for this process; inside a disk image, the DOS read-only mark.
 bool isReadOnly(const DosPath& name);
 
+// What tells one version of a file from another: a replacement or a write changes it.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp fileStamp(const std::filesystem::path& path);
+
 // An open file as the platform holds it; closed when its owner lets it go.
 struct FileHandle;
 struct FileHandleCloser {
@@ -114,6 +129,8 @@ class FileReader {
     bool isOpen() const { return handle_ != nullptr; }
     // The open file's size in bytes; -1 where it has none (a pipe, a device) or is not open.
     long long size() const;
+    // Which version of a file is open (see FileStamp), whatever its name holds now.
+    FileStamp stamp() const;
     // Reads up to buffer.size() bytes; 0 at the end of the file, -1 on an error (Interrupted
     // once the program is asked to end).
     long read(std::span<char> buffer, FileError& error);
@@ -134,10 +151,14 @@ struct WriteOptions {
 
 // Writes go to a temporary file beside the target. commit() flushes it to disk and renames it
 // over the target; a writer destroyed or abandoned before commit() removes the temporary file
-// and leaves the target exactly as it was. A target reached through symbolic links is
-// replaced where the links end, so they stay; it keeps its permissions, owner and group.
-// A target inside a disk image is written into a temporary file of the host and put into the
-// image, locked, by commit().
+// and leaves the target exactly as it was. stage() does the first half alone (everything
+// written and flushed, the temporary file complete), so that several files can be put in
+// place one right after the other by commitStaged(). A target reached through symbolic links
+// is replaced where the links end, so they stay; it keeps its permissions, owner, group and
+// extended attributes (access lists among them). A target with more than one hard link is
+// refused, since a replacement would leave its other names with the old bytes, and so is one
+// whose owner this user cannot give the new file. A target inside a disk image is written
+// into a temporary file of the host and put into the image, locked, by commit().
 struct ImageTarget;
 
 class SafeWriter {
@@ -156,13 +177,23 @@ class SafeWriter {
     static SafeWriter create(const DosPath& target, FileError& error, WriteOptions options = {});
     bool isOpen() const { return handle_ != nullptr; }
     FileError write(std::string_view bytes);
+    // Writes what is buffered and flushes the temporary file; the target is not touched. A
+    // failure abandons the writer.
+    FileError stage();
     FileError commit();
     void abandon();
     const std::filesystem::path& target() const { return target_; }
 
   private:
+    friend FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed);
     FileError flushBuffer();
+    FileError stageToImage();
     FileError commitToImage();
+    // A pair inside an image: every file takes its finished name before any is put in place.
+    FileError finishImageStaging();
+    FileError placeInImage();
+    // Renames a staged file over its target; the directory is made durable by the caller.
+    FileError renameStaged();
 
     FileHandlePtr handle_;
     FileHandlePtr dir_;  // the directory of target and temporary file, where the platform has one
@@ -171,8 +202,42 @@ class SafeWriter {
     std::string buffer_;
     FileError pending_ = FileError::None;
     bool flush_ = true;
+    bool staged_ = false;
     std::shared_ptr<ImageTarget> image_;  // set when the target is inside an image
 };
+
+// Puts staged writers in place one right after the other (each a rename; inside an image the
+// final renames of all of them follow one another), then makes the changes durable. On a
+// failure the writers from failed on are abandoned and their targets keep their old bytes;
+// those before it are in place.
+FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed);
+
+// The files one switch has staged, with the DOS names they replace.
+struct StagedFiles {
+    std::vector<SafeWriter> writers;
+    std::vector<std::string> names;
+};
+
+// Drive C held for one switch: no other run of the program writes its start-up files while
+// this lives. A directory is held by an advisory lock on the directory itself, a disk image by
+// its own lock (which the writers into it share). Another run's lock is waited for up to
+// waitMs, looking every 50 ms whether the program was asked to end (Interrupted); at the end
+// of the wait the error is Locked. notice is called once when the wait begins.
+struct DriveHold;
+class DriveLock {
+  public:
+    DriveLock() = default;
+    static DriveLock take(const std::filesystem::path& driveC, int waitMs, FileError& error,
+                          void (*notice)(void*) = nullptr, void* context = nullptr);
+    bool held() const { return hold_ != nullptr; }
+
+  private:
+    std::shared_ptr<DriveHold> hold_;
+};
+
+// Removes what runs killed outright (SIGKILL, a power cut) left behind in dir: the program's
+// own temporary files, owned by this user, that no live run holds. Returns how many went.
+int removeLeftoverTemporaries(const std::filesystem::path& dir);
 
 // Removes the name (a link itself, never what it points to). flush: make the removal durable.
 FileError removeFile(const std::filesystem::path& path, bool flush = true);
@@ -186,6 +251,8 @@ FileError replaceFile(const std::filesystem::path& from, const std::filesystem::
 // failed.
 FileError replaceWithCopy(const std::filesystem::path& from, const std::filesystem::path& to,
                           bool* fromFailed = nullptr);
+// The same from a file already open.
+FileError replaceWithCopy(FileReader& from, const std::filesystem::path& to);
 // The same for DOS names as resolved; both inside one image, or both on directories.
 FileError removeFile(const DosPath& name);
 FileError replaceFile(const DosPath& from, const DosPath& to);

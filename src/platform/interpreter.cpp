@@ -137,7 +137,10 @@ CommandResult runToFile(const Redirect& redirect, RunVerb run, std::string_view 
         error = writer.commit();
     }
     if (error != FileError::None) {
-        return failed(shell::messageFor(error), CommandOutcome::WriteFailed);
+        CommandResult refused = failed(shell::messageFor(error), CommandOutcome::WriteFailed);
+        refused.failedName = redirect.target;
+        refused.error = error;
+        return refused;
     }
     return CommandResult{{}, result.outcome};
 }

@@ -14,8 +14,14 @@ namespace platform {
 struct InterpreterContext {
     std::filesystem::path driveC;          // the root of drive C
     std::vector<std::string> environment;  // "NAME=value", code page 437, in order
+    // Set for the copies of a switch: a copy stages its target here (written and flushed, not
+    // yet in place) instead of replacing it, and its source must be a regular file.
+    StagedFiles* staged = nullptr;
 };
 
 CommandResult interpret(std::string_view line, const InterpreterContext& context);
+
+// The interpreter's message for a file error ("Access denied", "Insufficient disk space").
+std::string_view interpreterMessage(FileError error);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // at all, so an interrupted copy leaves the old target in place.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -45,9 +46,10 @@ bool endsWithSeparator(std::string_view name) {
     return !name.empty() && (name.back() == '\\' || name.back() == '/');
 }
 
-// Reads the whole source into writer (or nowhere, for the null device).
+// Reads the whole source into writer (or nowhere, for the null device). With staged, the
+// written target is staged there instead of put in place.
 CommandResult copyBytes(FileReader& reader, SafeWriter* writer, std::string_view sourceName,
-                        std::string_view targetName) {
+                        std::string_view targetName, StagedFiles* staged = nullptr) {
     std::vector<char> chunk(64 * 1024);  // on the heap: the stack may be small
     FileError error = FileError::None;
     long n = 0;
@@ -64,7 +66,14 @@ CommandResult copyBytes(FileReader& reader, SafeWriter* writer, std::string_view
     if (n < 0) {
         return notCopied(messageFor(error), CommandOutcome::Failed, sourceName, error);
     }
-    if (writer != nullptr) {
+    if (writer != nullptr && staged != nullptr) {
+        const FileError written = writer->stage();
+        if (written != FileError::None) {
+            return notCopied(messageFor(written), CommandOutcome::WriteFailed, targetName, written);
+        }
+        staged->writers.push_back(std::move(*writer));
+        staged->names.emplace_back(targetName);
+    } else if (writer != nullptr) {
         const FileError committed = writer->commit();
         if (committed != FileError::None) {
             return notCopied(messageFor(committed), CommandOutcome::WriteFailed, targetName,
@@ -111,6 +120,11 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
     if (error == FileError::None) {
         reader = FileReader::open(source, error);
     }
+    if (error == FileError::None && context.staged != nullptr && reader.size() < 0) {
+        // A switch copies whole files only: a pipe or a device may never end. Checked on what
+        // was opened, so a name swapped after an earlier look changes nothing.
+        error = FileError::NotRegular;
+    }
     if (error == FileError::FileNotFound) {
         return notCopied(std::string(kFileNotFound) + std::string(sourceName),
                          CommandOutcome::Failed, sourceName, error);
@@ -146,7 +160,7 @@ CommandResult runCopy(std::string_view args, const InterpreterContext& context) 
     if (error != FileError::None) {
         return notCopied(messageFor(error), CommandOutcome::WriteFailed, targetName, error);
     }
-    return copyBytes(reader, &writer, sourceName, targetName);
+    return copyBytes(reader, &writer, sourceName, targetName, context.staged);
 }
 
 }  // namespace platform

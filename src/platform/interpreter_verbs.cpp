@@ -12,7 +12,7 @@ namespace platform::shell {
 namespace {
 
 // Indexed by FileError.
-constexpr std::array<std::string_view, 14> kMessages{
+constexpr std::array<std::string_view, 17> kMessages{
     "",                         // None
     "File not found",           // FileNotFound
     "Path not found",           // PathNotFound
@@ -24,9 +24,12 @@ constexpr std::array<std::string_view, 14> kMessages{
     "Unknown media type",       // MediaError
     "Sharing violation",        // Locked: a disk image in use by another program
     "General failure",          // DeviceIo
-    "General failure",          // Interrupted: the program is asked to end and ends
-    "Access denied",            // ForeignLink
-    "Access denied",            // ManyNames
+    "Access denied - the file has other hard links",      // HardLinked
+    "Access denied - the file belongs to another user",   // OtherOwner
+    "Access denied - not a file but a pipe or a device",  // NotRegular
+    "General failure",  // Interrupted: the program is asked to end and ends
+    "Access denied",    // ForeignLink
+    "Access denied",    // ManyNames
 };
 static_assert(static_cast<std::size_t>(FileError::ManyNames) + 1 == kMessages.size());
 
@@ -102,3 +105,11 @@ CommandResult failed(std::string_view message, CommandOutcome outcome) {
 }
 
 }  // namespace platform::shell
+
+namespace platform {
+
+std::string_view interpreterMessage(FileError error) {
+    return shell::messageFor(error);
+}
+
+}  // namespace platform

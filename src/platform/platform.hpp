@@ -122,6 +122,14 @@ class Platform {
 
     // The command interpreter: carries out one command line.
     virtual CommandResult runCommand(std::string_view line) = 0;
+    // The same for a copy that is one file of a switch: the file it replaces is staged into
+    // staged (written and flushed beside its target) and put in place later, with the other
+    // file of the pair, by commitStaged(). An interpreter that cannot stage carries the
+    // command out as runCommand does, and stages nothing.
+    virtual CommandResult runStagedCommand(std::string_view line, StagedFiles& staged) {
+        (void)staged;
+        return runCommand(line);
+    }
     // The environment, one "NAME=value" entry per variable in code page 437, in order.
     virtual std::vector<std::string> environment() = 0;
     // The directory that stands for the root of drive C.

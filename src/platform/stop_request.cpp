@@ -1,6 +1,9 @@
 #include "platform/stop_request.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -24,6 +27,17 @@ bool stopPending() noexcept {
 
 void clearStop() noexcept {
     gStop = 0;
+}
+
+bool pauseUnlessStopped(int ms) {
+    constexpr int kStep = 50;
+    for (int left = ms; left > 0; left -= kStep) {
+        if (stopRequested()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kStep)));
+    }
+    return !stopRequested();
 }
 
 StopHold::StopHold() noexcept {

@@ -14,6 +14,10 @@ bool stopPending() noexcept;
 // Forgets the request (a new terminal, a new test).
 void clearStop() noexcept;
 
+// Waits ms milliseconds, looking every 50 ms whether the program was asked to end; false
+// when it was.
+bool pauseUnlessStopped(int ms);
+
 // While one lives, stopRequested() is false; the request is still noted and seen afterwards.
 class StopHold {
   public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/after_action.hpp"
@@ -15,12 +16,19 @@ namespace switching {
 struct SlotCopies {
     platform::CommandResult autoexec;
     platform::CommandResult config;
-    bool writeFailed() const;
+    // Empty when the switch went through; otherwise what failed, why and what drive C holds:
+    // "c:\config.sys: Access denied; drive C was not changed".
+    std::string failure;
+    bool writeFailed() const { return !failure.empty(); }
 };
 
 // Copies the slot's two files over the start-up files on drive C, showing the progress, and
 // restarts unless a start-up file could not be written. Shared by F10 and the command line.
-SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view description);
+// Both files are staged beside their targets first and renamed into place together, drive C
+// held against other runs meanwhile; a failure or a request to end before the renames leaves
+// the old pair. waiting, when given, is called once if another run's switch is waited for.
+SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view description,
+                              void (*waiting)() = nullptr);
 
 // The F10 action: the copies and the restart. Ends the program with status 1 when a start-up
 // file could not be written.

@@ -72,8 +72,7 @@ cmp -s "$WORK/config.before" "$DRIVE_C/config.sys" || fail "config.sys changed"
 run BOOTMENU_RESTART="$WORK/restart.sh" -- --drive-c "$WORK/no-drive" --apply 2
 expect_status 1
 expect_no_out
-expect_err 'bootmenu: c:\autoexec.bat: Path not found
-bootmenu: c:\config.sys: Path not found'
+expect_err 'bootmenu: c:\autoexec.bat: Path not found; drive C was not changed'
 [ ! -e "$WORK/restarted" ] || fail "restart after a failed write"
 
 # No menu file: nothing is applied.

@@ -12,5 +12,6 @@ grep -Eq '^[0-9]* *sync\(' "$WORK/trace" && fail "a global sync"
 # The descriptor given to syncfs is drive C's directory.
 fd=$(sed -n 's/^[0-9]* *syncfs(\([0-9]*\)).*/\1/p' "$WORK/trace" | tail -n 1)
 grep -Eq "openat\(.*\"$DRIVE_C\".*= $fd\$" "$WORK/trace" || fail "syncfs is not on drive C's directory"
-[ "$(grep -c '^[0-9]* *fsync(' "$WORK/trace")" -ge 4 ] || fail "the files and their directory are not flushed"
+# Both files, then their directory once after both renames.
+[ "$(grep -c '^[0-9]* *fsync(' "$WORK/trace")" -ge 3 ] || fail "the files and their directory are not flushed"
 pass

@@ -27,7 +27,7 @@ screen | grep -q 'Reconfiguring Games: max free memory Config.sys' || fail "the 
 expect_sane_terminal
 
 # A restart program that cannot be started: the message after the progress lines, status 1.
-tm kill-server
+stop_server
 rm -f "$WORK/status"
 start_program "BOOTMENU_RESTART=no-such-restart"
 wait_for_text 'm a k e  y o u r' || fail "no menu (second run)"

@@ -22,7 +22,7 @@ keys F1
 press_until_exit
 expect_status 0 20
 
-grep -Eq 'openat\(.*\.config\.000\.[A-Za-z0-9]{6}".*O_EXCL' "$trace" || fail "the trace does not show the listing created"
+grep -Eq 'openat\(.*\.bootmenu~config\.000\.[A-Za-z0-9]{6}".*O_EXCL' "$trace" || fail "the trace does not show the listing created"
 grep -Eq 'rename.*"config\.000"' "$trace" || fail "the trace does not show the listing renamed into place"
 grep -Eq 'unlink.*"chartemp\.000"' "$trace" || fail "the trace does not show the path list removed"
 grep -Eq 'unlink.*"config\.000"' "$trace" || fail "the trace does not show the listing removed"

@@ -13,7 +13,7 @@ wait_for_text "^bootmenu: bootmenu.da\\\$: File not found in $RUN\$" || fail "no
 expect_sane_terminal
 
 # A file on drive C is named with drive C's directory.
-tm kill-server
+stop_server
 rm -f "$WORK/status"
 cp "$ROOT/demo/bootmenu.da\$" "$RUN/"
 rm "$DRIVE_C/config.sys"

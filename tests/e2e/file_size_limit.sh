@@ -15,7 +15,7 @@ start_program_limited 4 "BIG=$big"
 wait_for_text 'm a k e  y o u r' || fail "no menu"
 keys F2
 expect_report_end "F2"
-screen | grep -Eq 'Disk full|File not found' || fail "F2: no disk-full message"
+screen | grep -q 'Disk full' || fail "F2: no disk-full message"
 expect_files_unchanged "F2"
 expect_no_leftovers "F2"
 

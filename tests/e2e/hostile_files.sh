@@ -29,7 +29,8 @@ for entry in "${cases[@]}"; do
 done
 
 # F10 onto a read-only c:\config.sys (refused whoever runs the program) and onto a
-# c:\AUTOEXEC.BAT that is a directory: status 1, the file or directory as it was.
+# c:\AUTOEXEC.BAT that is a directory: status 1, the whole old pair, and once the terminal
+# is restored a line that names the file, the reason and the outcome.
 fresh_run
 chmod 0444 "$DRIVE_C/config.sys"
 save_files
@@ -38,6 +39,9 @@ wait_for_text 'm a k e  y o u r' || fail "read-only: no menu"
 keys F10
 expect_status 1
 cmp "$WORK/before/drive_c/config.sys" "$DRIVE_C/config.sys" || fail "read-only: config.sys replaced"
+cmp "$WORK/before/drive_c/autoexec.bat" "$DRIVE_C/autoexec.bat" || fail "read-only: autoexec.bat replaced"
+wait_for_text '^bootmenu: c:.config.sys: Access denied; drive C was not changed' 5 ||
+    fail "read-only: no line on standard error"
 expect_no_leftovers "read-only"
 
 fresh_run
@@ -48,6 +52,7 @@ wait_for_text 'm a k e  y o u r' || fail "directory: no menu"
 keys F10
 expect_status 1
 [ -z "$(ls -A "$DRIVE_C/AUTOEXEC.BAT")" ] || fail "directory: copied into AUTOEXEC.BAT"
+cmp "$ROOT/demo/config.sys" "$DRIVE_C/config.sys" || fail "directory: config.sys replaced"
 expect_no_leftovers "directory"
 echo "runs: $RUNS"
 pass

@@ -6,7 +6,7 @@ RUNS=0
 
 # A new terminal and a fresh demo configuration, saved to $WORK/before for the comparison.
 fresh_run() {
-    tm kill-server 2>/dev/null
+    stop_server
     rm -rf "$RUN" "$DRIVE_C" "$WORK/before" "$WORK/status"
     mkdir -p "$RUN" "$DRIVE_C"
     use_demo

@@ -5,7 +5,7 @@
 # Starts the program with the given environment words (TERM=... and the like) in a new pane,
 # recording everything written to the pane from the moment the command is entered.
 start_recorded() {
-    tm kill-server 2>/dev/null
+    stop_server
     rm -f "$WORK/status" "$WORK/out"
     printf 'set enable-bracketed-paste off\n' >"$WORK/inputrc"
     tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 -c "$RUN" \

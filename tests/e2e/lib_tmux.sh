@@ -5,6 +5,16 @@
 
 tm() { tmux -S "$SOCKET" "$@"; }
 
+# Ends the tmux server; the next session gets a server on a socket of its own, so it never
+# reaches the old one while that exits ("server exited unexpectedly").
+SERVERS=0
+stop_server() {
+    tm kill-server 2>/dev/null
+    SERVERS=$((SERVERS + 1))
+    SOCKET="${SOCKET%.sock}"
+    SOCKET="${SOCKET%.[0-9]*}.$SERVERS.sock"
+}
+
 fail() {
     echo "FAIL [$CASE]: $*" >&2
     echo "--- screen ---" >&2

@@ -84,6 +84,11 @@ CommandResult FakePlatform::runCommand(std::string_view line) {
     return interpret(line, InterpreterContext{driveCDir, env});
 }
 
+CommandResult FakePlatform::runStagedCommand(std::string_view line, StagedFiles& staged) {
+    commands.emplace_back(line);
+    return interpret(line, InterpreterContext{driveCDir, env, &staged});
+}
+
 PrinterStatus FakePlatform::printerOpen() {
     ++printerOpens;
     return printerOpenStatus;

@@ -37,6 +37,7 @@ class FakePlatform : public Platform {
     bool interactive() override { return isInteractive; }
 
     CommandResult runCommand(std::string_view line) override;
+    CommandResult runStagedCommand(std::string_view line, StagedFiles& staged) override;
     std::vector<std::string> environment() override { return env; }
     std::filesystem::path driveC() override { return driveCDir; }
 

@@ -303,6 +303,10 @@ void FileReader::close() {
     handle_.reset();
 }
 
+FileStamp FileReader::stamp() const {
+    return handle_ ? fileStamp(handle_->path) : FileStamp{};
+}
+
 SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
     SafeWriter writer;
     error = FileError::None;
@@ -321,6 +325,8 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
         if (fs::is_directory(existing) ||
             (!options.scratch && (!fs::is_regular_file(existing) || readOnly))) {
             error = FileError::AccessError;
+        } else if (!options.scratch && fs::hard_link_count(real, ec) > 1) {
+            error = FileError::HardLinked;  // a rename would part the other names from it
         }
         keep = existing.permissions() & fs::perms::all;
     } else if (ec && ec != std::errc::no_such_file_or_directory) {
@@ -385,25 +391,41 @@ FileError SafeWriter::flushBuffer() {
     return whole ? FileError::None : lastError();
 }
 
-FileError SafeWriter::commit() {
+FileError SafeWriter::stage() {
     if (!handle_) {
         return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
+    }
+    if (staged_) {
+        return FileError::None;
     }
     FileError result = pending_;
     if (result == FileError::None) {
         result = flushBuffer();
     }
     errno = 0;
-    std::FILE* file = std::exchange(handle_->file, nullptr);
-    handle_.reset();
-    if (std::fclose(file) != 0 && result == FileError::None) {
+    if (result == FileError::None && std::fflush(handle_->file) != 0) {
         result = lastError();
     }
+    if (result != FileError::None) {
+        abandon();
+        pending_ = result;
+        return result;
+    }
+    staged_ = true;
+    return FileError::None;
+}
+
+FileError SafeWriter::renameStaged() {
+    errno = 0;
+    std::FILE* file = std::exchange(handle_->file, nullptr);
+    handle_.reset();
+    FileError result = std::fclose(file) != 0 ? lastError() : FileError::None;
     std::error_code ec;
     if (result == FileError::None) {
         fs::rename(temp_, target_, ec);
         result = ec ? fileErrorFrom(ec) : FileError::None;
     }
+    staged_ = false;
     if (result != FileError::None) {
         abandon();
         pending_ = result;
@@ -411,6 +433,55 @@ FileError SafeWriter::commit() {
     }
     temp_.clear();
     return FileError::None;
+}
+
+FileError SafeWriter::commit() {
+    FileError result = stage();
+    return result == FileError::None ? renameStaged() : result;
+}
+
+FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
+    failed = writers.size();
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        const FileError error = writers[i].commit();
+        if (error != FileError::None) {
+            failed = i;
+            for (std::size_t rest = i; rest < writers.size(); ++rest) {
+                writers[rest].abandon();
+            }
+            return error;
+        }
+    }
+    return FileError::None;
+}
+
+struct DriveHold {};
+
+DriveLock DriveLock::take(const fs::path& driveC, int /*waitMs*/, FileError& error,
+                          void (* /*notice*/)(void*), void* /*context*/) {
+    // One process, one switch at a time: the machine of the tests has no other runs to wait for.
+    DriveLock lock;
+    std::error_code ec;
+    error = fs::is_directory(driveC, ec) ? FileError::None : FileError::PathNotFound;
+    if (error == FileError::None) {
+        lock.hold_ = std::make_shared<DriveHold>();
+    }
+    return lock;
+}
+
+int removeLeftoverTemporaries(const fs::path& /*dir*/) {
+    return 0;  // without locks on files a live writer's temporary file cannot be told apart
+}
+
+FileStamp fileStamp(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) {
+        return {};
+    }
+    const auto modified = fs::last_write_time(path, ec);
+    return FileStamp{true, 0, 0, static_cast<std::uint64_t>(size),
+                     static_cast<std::int64_t>(modified.time_since_epoch().count())};
 }
 
 void SafeWriter::abandon() {
@@ -421,6 +492,7 @@ void SafeWriter::abandon() {
         temp_.clear();
     }
     buffer_.clear();
+    staged_ = false;
     image_.reset();
 }
 

@@ -12,6 +12,7 @@
 // the next use of that name puts it in place.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -56,27 +57,32 @@ bool isImageFileReadOnly(const ImageName& name);
 // The image held for writing: an advisory lock (flock) of this process on the open image. An
 // image that another process holds locked (flock, or record locks as emulators take them) or
 // simply holds open (as DOSBox does) is refused with FileError::Locked, and why says who.
+// Locks this process takes on one image share one descriptor and its flock, so a switch that
+// holds the image can open writers into it; the flock goes with the last of them.
+struct HeldImage;
 class ImageLock {
   public:
     ImageLock() = default;
-    ImageLock(ImageLock&& other) noexcept;
-    ImageLock& operator=(ImageLock&& other) noexcept;
-    ImageLock(const ImageLock&) = delete;
-    ImageLock& operator=(const ImageLock&) = delete;
-    ~ImageLock();
 
     static ImageLock take(const DiskImage& disk, FileError& error, std::string* why = nullptr);
-    bool held() const { return fd_ >= 0; }
+    // The same, waiting up to waitMs for another run's flock (a switch ends soon; an emulator
+    // holding the image does not, and is refused at once). notice is called once when the
+    // wait begins; a request to end while waiting is Interrupted.
+    static ImageLock wait(const DiskImage& disk, int waitMs, FileError& error,
+                          void (*notice)(void*), void* context, std::string* why = nullptr);
+    bool held() const { return held_ != nullptr; }
+    // Whether this lock joined one the process held already (a switch's): what the image
+    // holds under the replacement names is then that switch's own work, not a leftover.
+    bool joined() const { return joined_; }
     // The disk's bytes: the image or device itself, or a virtual disk's raw copy.
-    int fd() const { return content_ >= 0 ? content_ : fd_; }
-    const DiskImage& disk() const { return disk_; }
+    int fd() const;
+    const DiskImage& disk() const;
     // Makes what mtools wrote to the image durable.
     FileError sync() const;
 
   private:
-    int fd_ = -1;       // what is held and locked: the image, the device, the virtual disk
-    int content_ = -1;  // a virtual disk's raw copy, opened for writing; -1 for the others
-    DiskImage disk_;
+    std::shared_ptr<HeldImage> held_;
+    bool joined_ = false;
 };
 
 // The other process that has the image open, as "dosbox (process 1234)"; "" when none is
@@ -133,6 +139,8 @@ struct ImageTarget {
     ImageName name;
     ImageLock lock;
     DosMarks marks;
+    StagedImageFile staging;  // once staged: the checked copy under its finished name
+    bool staged = false;
 };
 
 }  // namespace platform

@@ -8,13 +8,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "platform/ascii.hpp"
 #include "platform/dos_name.hpp"
+#include "platform/stop_request.hpp"
 #include "platform/user_notes.hpp"
 #include "platform/fat_volume.hpp"
 #include "platform/posix/block_device.hpp"
@@ -432,37 +435,69 @@ bool isImageFileReadOnly(const ImageName& name) {
     return imageFileMarks(name).readOnly;
 }
 
-ImageLock::ImageLock(ImageLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      content_(std::exchange(other.content_, -1)),
-      disk_(std::move(other.disk_)) {}
-
-ImageLock& ImageLock::operator=(ImageLock&& other) noexcept {
-    if (this != &other) {
-        for (const int fd : {fd_, content_}) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
+// What one process holds of one image: the descriptor its flock is on and, for a virtual
+// disk, its raw copy's; shared by every lock of the process on that image.
+struct HeldImage {
+    int fd = -1;       // what is held and locked: the image, the device, the virtual disk
+    int content = -1;  // a virtual disk's raw copy, opened for writing; -1 for the others
+    dev_t device = 0;  // what disk.file names, by which a second lock finds this one
+    ino_t inode = 0;
+    DiskImage disk;
+    HeldImage() = default;
+    HeldImage(const HeldImage&) = delete;
+    HeldImage& operator=(const HeldImage&) = delete;
+    ~HeldImage() {
+        if (content >= 0) {
+            ::close(content);
         }
-        fd_ = std::exchange(other.fd_, -1);
-        content_ = std::exchange(other.content_, -1);
-        disk_ = std::move(other.disk_);
+        if (fd >= 0) {
+            ::close(fd);  // closing the only descriptor releases the flock
+        }
     }
-    return *this;
+};
+
+namespace {
+
+constexpr int kLockRetryMs = 50;
+
+// The images this process holds now, so that a second lock on one of them shares the first.
+std::vector<std::weak_ptr<HeldImage>>& heldImages() {
+    static std::vector<std::weak_ptr<HeldImage>> held;
+    return held;
 }
 
-ImageLock::~ImageLock() {
-    if (content_ >= 0) {
-        ::close(content_);
+std::shared_ptr<HeldImage> alreadyHeld(const struct stat& st) {
+    auto& held = heldImages();
+    std::erase_if(held, [](const std::weak_ptr<HeldImage>& entry) { return entry.expired(); });
+    for (const auto& entry : held) {
+        auto image = entry.lock();
+        if (image && image->device == st.st_dev && image->inode == st.st_ino) {
+            return image;
+        }
     }
-    if (fd_ >= 0) {
-        ::close(fd_);  // closing the only descriptor releases the flock
-    }
+    return nullptr;
 }
 
-ImageLock ImageLock::take(const DiskImage& disk, FileError& error, std::string* why) {
-    ImageLock lock;
-    int fd = -1;
+// One attempt at the image's lock: held, Locked, or an error. joined tells a lock this
+// process held already; running, that what refuses the image is no other run of this
+// program's switch (an emulator's record lock, a program holding it open), which no wait ends.
+std::shared_ptr<HeldImage> tryImageLock(const DiskImage& disk, FileError& error, bool& joined,
+                                        bool& running, std::string* why) {
+    joined = false;
+    running = false;
+    struct stat named {};
+    if (::stat(disk.file.c_str(), &named) == 0) {
+        if (auto shared = alreadyHeld(named)) {
+            error = FileError::None;
+            joined = true;
+            return shared;
+        }
+    }
+    auto image = std::make_shared<HeldImage>();
+    image->device = named.st_dev;
+    image->inode = named.st_ino;
+    image->disk = disk;
+    int& fd = image->fd;
     // A virtual disk is held as itself, not its raw copy; a block device only when no file
     // system on it is mounted and no other program uses it.
     if (posix::isVirtualDiskCopy(disk.file)) {
@@ -473,27 +508,25 @@ ImageLock ImageLock::take(const DiskImage& disk, FileError& error, std::string* 
         error = openImageFile(disk, true, fd);
     }
     if (error != FileError::None || fd < 0) {
-        struct stat st {};
-        if (why != nullptr && error == FileError::AccessError &&
-            ::stat(disk.file.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
+        running = true;  // nothing that a wait changes
+        if (why != nullptr && error == FileError::AccessError && (named.st_mode & 0222) == 0) {
             *why = disk.file.string() + " has no write permission in its mode; nothing was written";
         }
-        return lock;
+        return nullptr;
     }
-    lock.fd_ = fd;
-    lock.disk_ = disk;
     int rc;
     do {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         error = errno == EWOULDBLOCK ? FileError::Locked : fileErrorFromErrno(errno);
+        running = error != FileError::Locked;
         if (why != nullptr && error == FileError::Locked) {
             const std::string holder = imageHolder(fd);
             *why = disk.file.string() + " is locked by " +
                    (holder.empty() ? std::string("another program") : holder) + "; close it first";
         }
-        return ImageLock{};
+        return nullptr;
     }
     // Emulators hold record locks on the images they run; any of them refuses the image.
     struct flock probe {};
@@ -514,20 +547,71 @@ ImageLock ImageLock::take(const DiskImage& disk, FileError& error, std::string* 
     // Others hold it open without any lock (DOSBox): what they cache would overwrite ours.
     if (!holder.empty()) {
         error = FileError::Locked;
+        running = true;
         if (why != nullptr) {
             *why = disk.file.string() + " is open in " + holder + "; close it first";
         }
-        return ImageLock{};
+        return nullptr;
     }
     // A virtual disk is held above; mtools and the checks work on its raw copy.
     if (posix::isVirtualDiskCopy(disk.file)) {
-        error = openImageFile(disk, true, lock.content_);
+        error = openImageFile(disk, true, image->content);
         if (error != FileError::None) {
-            return ImageLock{};
+            running = true;
+            return nullptr;
         }
     }
+    heldImages().push_back(image);
     error = FileError::None;
+    return image;
+}
+
+}  // namespace
+
+ImageLock ImageLock::take(const DiskImage& disk, FileError& error, std::string* why) {
+    ImageLock lock;
+    bool running = false;
+    lock.held_ = tryImageLock(disk, error, lock.joined_, running, why);
     return lock;
+}
+
+ImageLock ImageLock::wait(const DiskImage& disk, int waitMs, FileError& error,
+                          void (*notice)(void*), void* context, std::string* why) {
+    ImageLock lock;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    bool told = false;
+    for (;;) {
+        bool running = false;
+        std::string reason;
+        lock.held_ = tryImageLock(disk, error, lock.joined_, running, &reason);
+        // Another run's switch ends soon; an emulator running from the image does not.
+        if (error != FileError::Locked || running || std::chrono::steady_clock::now() >= until) {
+            if (why != nullptr) {
+                *why = std::move(reason);
+            }
+            return lock;
+        }
+        if (!told && notice != nullptr) {
+            notice(context);
+        }
+        told = true;
+        if (!pauseUnlessStopped(kLockRetryMs)) {
+            error = FileError::Interrupted;
+            return lock;
+        }
+    }
+}
+
+int ImageLock::fd() const {
+    if (!held_) {
+        return -1;
+    }
+    return held_->content >= 0 ? held_->content : held_->fd;
+}
+
+const DiskImage& ImageLock::disk() const {
+    static const DiskImage none{};
+    return held_ ? held_->disk : none;
 }
 
 FileError ImageLock::sync() const {
@@ -911,7 +995,7 @@ FileReader FileReader::open(const DosPath& name, FileError& error) {
         const QuietNotes quiet;  // a disk in use is still read, and says nothing
         const ImageLock lock = ImageLock::take(name.image->disk, lockError);
         std::string why;
-        if (lock.held() && !name.image->name.empty() &&
+        if (lock.held() && !lock.joined() && !name.image->name.empty() &&
             checkImageFileSystem(lock, why) == FileError::None) {
             finishInterruptedReplacement(*name.image, lock);
         }
@@ -999,7 +1083,7 @@ SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOpti
     }
     // A FAT file system has no owners or modes: options have nothing to keep.
     SafeWriter writer;
-    auto image = std::make_shared<ImageTarget>(ImageTarget{*target.image, ImageLock{}, {}});
+    auto image = std::make_shared<ImageTarget>(ImageTarget{*target.image, ImageLock{}, {}, {}, false});
     error = prepareImageTarget(*image);
     if (error == FileError::None) {
         const char* tmp = std::getenv("TMPDIR");
@@ -1021,7 +1105,13 @@ SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOpti
     return writer;
 }
 
-FileError SafeWriter::commitToImage() {
+FileError SafeWriter::stageToImage() {
+    if (image_->staged) {
+        return FileError::None;
+    }
+    if (!handle_) {
+        return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
+    }
     FileError result = pending_;
     if (result == FileError::None) {
         result = flushBuffer();
@@ -1030,20 +1120,119 @@ FileError SafeWriter::commitToImage() {
         result = fileErrorFromErrno(errno);
     }
     if (result == FileError::None) {
-        StagedImageFile staged{image_->name, image_->marks};
-        result = stageImageFile(staged, temp_, image_->lock);
-        if (result == FileError::None) {
-            result = commitImageFile(staged, image_->lock);
-        }
+        image_->staging = StagedImageFile{image_->name, image_->marks};
+        result = stageImageFile(image_->staging, temp_, image_->lock);
     }
+    // The host's temporary file has done its work once the image holds the checked copy.
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+    if (result != FileError::None) {
+        abandon();
+        pending_ = result;
+        return result;
+    }
+    image_->staged = true;
+    return FileError::None;
+}
+
+// A staged file is under its finished name already: a run killed from here on leaves it for
+// the next run to put in place.
+FileError SafeWriter::finishImageStaging() {
+    return stageToImage();
+}
+
+FileError SafeWriter::placeInImage() {
+    FileError result = commitImageFile(image_->staging, image_->lock);
+    image_->staged = false;  // in place, or left for the next run to finish
     if (result == FileError::None) {
         // The end of a replacement: a virtual disk gets its raw copy back, whole (at once,
         // or when the switch that is open ends).
         result = posix::writeBackVirtualDisk(image_->name.disk.file);
     }
-    abandon();  // the host's temporary file goes, and the image is let go
+    abandon();  // the image is let go
     pending_ = result;
     return result;
+}
+
+FileError SafeWriter::commitToImage() {
+    const FileError result = stageToImage();
+    return result != FileError::None ? result : placeInImage();
+}
+
+struct DriveHold {
+    int dirFd = -1;
+    ImageLock image;
+    DriveHold() = default;
+    DriveHold(const DriveHold&) = delete;
+    DriveHold& operator=(const DriveHold&) = delete;
+    ~DriveHold() {
+        if (dirFd >= 0) {
+            ::close(dirFd);
+        }
+    }
+};
+
+DriveLock DriveLock::take(const fs::path& driveC, int waitMs, FileError& error,
+                          void (*notice)(void*), void* context) {
+    DriveLock lock;
+    auto hold = std::make_shared<DriveHold>();
+    error = FileError::None;
+    if (!isDirectory(driveC)) {
+        const ImageLookup image = findDiskImage(driveC);
+        if (!image.isImage || image.error != FileError::None) {
+            error = image.isImage ? image.error : FileError::PathNotFound;
+            return lock;
+        }
+        // A refusal that is not another run's switch is left to the copies, which say why.
+        std::string why;
+        hold->image = ImageLock::wait(image.disk, waitMs, error, notice, context, &why);
+        if (hold->image.held()) {
+            lock.hold_ = std::move(hold);
+        } else if (error == FileError::Locked) {
+            if (!why.empty()) {
+                noteForUser(why);
+            }
+        } else if (error != FileError::Interrupted) {
+            error = FileError::None;
+        }
+        return lock;
+    }
+    // The directory itself is locked: nothing is created in it for the lock's sake.
+    do {
+        hold->dirFd =
+            ::open(driveC.empty() ? "." : driveC.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (hold->dirFd < 0 && errno == EINTR);
+    if (hold->dirFd < 0) {
+        error = fileErrorFromErrno(errno);
+        return lock;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    bool told = false;
+    while (::flock(hold->dirFd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            error = fileErrorFromErrno(errno);
+            return lock;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            error = FileError::Locked;
+            return lock;
+        }
+        if (!told && notice != nullptr) {
+            notice(context);
+        }
+        told = true;
+        if (!pauseUnlessStopped(kLockRetryMs)) {
+            error = FileError::Interrupted;
+            return lock;
+        }
+    }
+    lock.hold_ = std::move(hold);
+    return lock;
 }
 
 }  // namespace platform

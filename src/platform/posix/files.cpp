@@ -6,12 +6,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -133,6 +140,111 @@ mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
+}
+
+// The program's temporary files are named ".bootmenu~NAME.XXXXXX" beside their target, so a
+// later run can tell them from the user's files.
+constexpr std::string_view kTempPrefix = ".bootmenu~";
+constexpr std::size_t kTempSuffix = 7;  // ".XXXXXX"
+
+bool isTemporaryName(std::string_view name) {
+    if (name.size() <= kTempPrefix.size() + kTempSuffix || !name.starts_with(kTempPrefix)) {
+        return false;
+    }
+    const std::string_view suffix = name.substr(name.size() - kTempSuffix);
+    if (suffix[0] != '.') {
+        return false;
+    }
+    for (const char c : suffix.substr(1)) {
+        if (!isAsciiLetter(c) && !(c >= '0' && c <= '9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#ifdef __linux__
+// The extended attributes of the file at path (access lists are "system.posix_acl_access"),
+// as names and values.
+std::vector<std::pair<std::string, std::string>> readAttributes(const fs::path& path,
+                                                                FileError& error) {
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string names;
+    for (;;) {
+        const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+        if (size < 0) {
+            if (errno != ENOTSUP && errno != ENOSYS) {
+                error = fileErrorFromErrno(errno);
+            }
+            return attributes;
+        }
+        names.assign(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = ::llistxattr(path.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) {  // ERANGE: the list grew meanwhile
+            error = fileErrorFromErrno(errno);
+            return attributes;
+        }
+    }
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        std::string value;
+        ssize_t got = -1;
+        do {
+            const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+            if (size < 0) {
+                break;
+            }
+            value.assign(static_cast<std::size_t>(size), '\0');
+            got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        } while (got < 0 && errno == ERANGE);
+        if (got < 0) {
+            if (errno == ENODATA) {
+                continue;  // removed meanwhile
+            }
+            error = fileErrorFromErrno(errno);
+            return attributes;
+        }
+        value.resize(static_cast<std::size_t>(got));
+        attributes.emplace_back(name, std::move(value));
+    }
+    return attributes;
+}
+#endif
+
+// Gives the new file at fd the extended attributes of the file it replaces, and no access
+// list the target did not have (a directory's default list would give it one). An attribute
+// in the "security." namespace that cannot be set is left to the system, which labels new
+// files itself; any other that cannot be kept refuses the replacement.
+FileError copyAttributes(const fs::path& from, int fd) {
+#ifdef __linux__
+    FileError error = FileError::None;
+    const auto attributes = readAttributes(from, error);
+    if (error != FileError::None) {
+        return error;
+    }
+    bool hasAccessList = false;
+    for (const auto& [name, value] : attributes) {
+        hasAccessList = hasAccessList || name == "system.posix_acl_access";
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0 &&
+            !name.starts_with("security.")) {
+            return errno == ENOTSUP || errno == EPERM ? FileError::AccessError
+                                                      : fileErrorFromErrno(errno);
+        }
+    }
+    if (!hasAccessList && ::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA &&
+        errno != ENOTSUP && errno != ENOSYS) {
+        return fileErrorFromErrno(errno);
+    }
+#else
+    (void)from;
+    (void)fd;
+#endif
+    return FileError::None;
 }
 
 }  // namespace
@@ -291,7 +403,7 @@ int createTemporary(int dir, const std::string& leaf, std::string& name) {
         auto seed = static_cast<unsigned long long>(now.tv_nsec) ^
                     (static_cast<unsigned long long>(::getpid()) << 20) ^ (++counter * 7919ULL);
         // Appended piece by piece: "." + std::string trips a false -Wrestrict in GCC 12 at -O3.
-        name = ".";
+        name = kTempPrefix;
         name += leaf.substr(0, 200);
         name += '.';
         for (int i = 0; i < 6; ++i) {
@@ -358,6 +470,22 @@ void FileReader::close() {
     closeHandle(handle_);
 }
 
+namespace {
+
+FileStamp stampFrom(const struct stat& st) {
+    return FileStamp{
+        true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+        static_cast<std::uint64_t>(st.st_size),
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+FileStamp FileReader::stamp() const {
+    struct stat st {};
+    return handle_ && ::fstat(handle_->fd, &st) == 0 ? stampFrom(st) : FileStamp{};
+}
+
 SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
     SafeWriter writer;
     posix::NamePlace place;
@@ -395,6 +523,13 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
                     ::faccessat(place.dir->fd, place.leaf.c_str(), W_OK, 0) != 0)) {
             // A read-only file is not replaced, not even by the superuser.
             error = (st.st_mode & 0222) == 0 ? FileError::AccessError : fileErrorFromErrno(errno);
+        } else if (!options.scratch && st.st_nlink > 1) {
+            // A rename would leave the other names with the old bytes: refused instead.
+            error = FileError::HardLinked;
+        } else if (!options.scratch && !options.ownerOnly && st.st_uid != ::geteuid() &&
+                   ::geteuid() != 0) {
+            // Only the superuser can give the new file another user's ownership.
+            error = FileError::OtherOwner;
         }
         mode = st.st_mode & 0777;
     } else if (errno != ENOENT) {
@@ -426,6 +561,8 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
         writer.pending_ = error;
         return writer;
     }
+    // Held while this writer lives: a later run removes only temporary files nobody holds.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     writer.handle_ = adoptDescriptor(fd);
     writer.dir_ = std::move(place.dir);
     writer.target_ = place.shown;
@@ -439,6 +576,12 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     }
     if (::fchmod(fd, mode) != 0) {
         error = fileErrorFromErrno(errno);
+    } else if (existing && !options.scratch && !options.ownerOnly) {
+        // After fchmod: an access list sets the group bits from its mask itself. Read from the
+        // file that was checked and is held open, whatever its name holds now.
+        error = copyAttributes("/proc/self/fd/" + std::to_string(writer.dir_->target), fd);
+    }
+    if (error != FileError::None) {
         writer.abandon();
         writer.pending_ = error;
     }
@@ -491,12 +634,15 @@ FileError SafeWriter::flushBuffer() {
     return FileError::None;
 }
 
-FileError SafeWriter::commit() {
+FileError SafeWriter::stage() {
+    if (image_) {
+        return stageToImage();
+    }
     if (!handle_) {
         return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
     }
-    if (image_) {
-        return commitToImage();
+    if (staged_) {
+        return FileError::None;
     }
     FileError result = pending_;
     if (result == FileError::None) {
@@ -505,12 +651,19 @@ FileError SafeWriter::commit() {
     if (result == FileError::None && flush_ && fsyncRetrying(handle_->fd) != 0) {
         result = fileErrorFromErrno(errno);
     }
-    if (closeHandle(handle_) != 0 && result == FileError::None) {
-        result = fileErrorFromErrno(errno);
+    if (result != FileError::None) {
+        abandon();
+        pending_ = result;
+        return result;
     }
-    if (result == FileError::None && dir_) {
-        result = targetUnchanged(*dir_, target_);
-    }
+    staged_ = true;
+    return FileError::None;
+}
+
+FileError SafeWriter::renameStaged() {
+    // The descriptor (and its lock) stays open until the name is in place, and the name is
+    // replaced only while it still holds what was checked.
+    FileError result = dir_ ? targetUnchanged(*dir_, target_) : FileError::None;
     if (result == FileError::None && renameInto(dir_.get(), temp_, target_) != 0) {
         result = fileErrorFromErrno(errno);
     }
@@ -520,15 +673,79 @@ FileError SafeWriter::commit() {
         return result;
     }
     temp_.clear();
-    if (flush_) {
-        syncDirectory(target_.parent_path());
+    const bool flushed = flush_;
+    if (closeHandle(handle_) != 0 && !flushed) {
+        result = fileErrorFromErrno(errno);  // unflushed bytes may be lost with the close
     }
     dir_.reset();
+    staged_ = false;
+    return result;
+}
+
+FileError SafeWriter::commit() {
+    if (image_) {
+        return commitToImage();
+    }
+    if (!handle_) {
+        return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
+    }
+    FileError result = stage();
+    if (result == FileError::None) {
+        result = renameStaged();
+    }
+    if (result == FileError::None && flush_) {
+        syncDirectory(target_.parent_path());
+    }
+    return result;
+}
+
+FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
+    failed = writers.size();
+    // Inside an image every file first takes its finished name, which a later run completes
+    // if this one is killed outright, and only then are they put in place.
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        if (writers[i].image_) {
+            const FileError error = writers[i].finishImageStaging();
+            if (error != FileError::None) {
+                failed = i;
+                for (SafeWriter& writer : writers) {
+                    writer.abandon();
+                }
+                return error;
+            }
+        }
+    }
+    std::vector<fs::path> dirs;
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        SafeWriter& writer = writers[i];
+        FileError error = writer.staged_ || writer.image_ ? FileError::None : writer.stage();
+        if (error == FileError::None) {
+            if (writer.image_) {
+                error = writer.placeInImage();
+            } else {
+                dirs.push_back(writer.target_.parent_path());
+                error = writer.renameStaged();
+            }
+        }
+        if (error != FileError::None) {
+            failed = i;
+            for (std::size_t rest = i; rest < writers.size(); ++rest) {
+                writers[rest].abandon();
+            }
+            return error;
+        }
+    }
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        if (std::find(dirs.begin(), dirs.begin() + static_cast<std::ptrdiff_t>(i), dirs[i]) ==
+            dirs.begin() + static_cast<std::ptrdiff_t>(i)) {
+            syncDirectory(dirs[i]);
+        }
+    }
     return FileError::None;
 }
 
 void SafeWriter::abandon() {
-    closeHandle(handle_);
+    // Removed before the descriptor closes, so no other run takes it for a leftover meanwhile.
     if (!temp_.empty()) {
         if (dir_) {
             ::unlinkat(dir_->fd, temp_.filename().c_str(), 0);
@@ -538,8 +755,63 @@ void SafeWriter::abandon() {
         temp_.clear();
     }
     dir_.reset();
+    closeHandle(handle_);
     buffer_.clear();
+    staged_ = false;
+    if (image_ && image_->staged) {
+        abandonImageFile(image_->staging, image_->lock);
+    }
     image_.reset();
+}
+
+int removeLeftoverTemporaries(const fs::path& dir) {
+    const int dirFd = openRetrying(orDot(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return 0;
+    }
+    DIR* stream = ::fdopendir(::dup(dirFd));
+    if (stream == nullptr) {
+        ::close(dirFd);
+        return 0;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(stream)) {
+        if (isTemporaryName(entry->d_name)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(stream);
+    int removed = 0;
+    for (const std::string& name : names) {
+        // A regular file of this user's, not a link, that no live writer holds.
+        const int fd = ::openat(dirFd, name.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat now {};
+            // Still the same file under that name when it goes.
+            if (::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                now.st_dev == st.st_dev && now.st_ino == st.st_ino &&
+                ::unlinkat(dirFd, name.c_str(), 0) == 0) {
+                ++removed;
+            }
+        }
+        ::close(fd);
+    }
+    if (removed > 0) {
+        fsyncRetrying(dirFd);
+    }
+    ::close(dirFd);
+    return removed;
+}
+
+FileStamp fileStamp(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? stampFrom(st) : FileStamp{};
 }
 
 FileError removeFile(const fs::path& path, bool flush) {

@@ -233,10 +233,18 @@ ToolResult runTool(const std::string& path, std::vector<std::string> words, cons
         posix_spawn_file_actions_adddup2(&actions, sourceCopy.fd, kSourceFd);
     }
 
+    // A process group of its own: a hang-up or Ctrl+C from the terminal reaches only the
+    // program, which decides whether the file system is left mid-step.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+
     pid_t pid = -1;
     const int spawned =
-        ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+        ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         result.spawnError = spawned;
         return result;

@@ -12,6 +12,7 @@
 #include "platform/posix/environment.hpp"
 #include "platform/posix/equipment.hpp"
 #include "platform/process.hpp"
+#include "platform/stop_request.hpp"
 #include "platform/test_pace.hpp"
 
 extern char** environ;
@@ -31,9 +32,25 @@ std::unique_ptr<PosixPlatform> PosixPlatform::open(std::string& error) {
     return std::unique_ptr<PosixPlatform>(new PosixPlatform(std::move(terminal)));
 }
 
+namespace {
+
+void onStopSignal(int /*sig*/) {
+    requestStop();
+}
+
+}  // namespace
+
 std::unique_ptr<PosixPlatform> PosixPlatform::openWithoutTerminal() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    // Without a terminal the same signals ask the program to end, so a switch from a script
+    // is left whole or not begun as F10's is; no SA_RESTART, so a blocked call returns.
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : {SIGHUP, SIGTERM, SIGQUIT, SIGINT}) {
+        ::sigaction(sig, &action, nullptr);
+    }
     return std::unique_ptr<PosixPlatform>(new PosixPlatform(nullptr));
 }
 
@@ -76,6 +93,10 @@ bool PosixPlatform::interactive() {
 
 CommandResult PosixPlatform::runCommand(std::string_view line) {
     return interpret(line, InterpreterContext{driveC(), environment()});
+}
+
+CommandResult PosixPlatform::runStagedCommand(std::string_view line, StagedFiles& staged) {
+    return interpret(line, InterpreterContext{driveC(), environment(), &staged});
 }
 
 std::vector<std::string> PosixPlatform::environment() {

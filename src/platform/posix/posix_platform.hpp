@@ -28,6 +28,7 @@ class PosixPlatform final : public Platform {
     bool interactive() override;
 
     CommandResult runCommand(std::string_view line) override;
+    CommandResult runStagedCommand(std::string_view line, StagedFiles& staged) override;
     std::vector<std::string> environment() override;
     std::filesystem::path driveC() override;
 

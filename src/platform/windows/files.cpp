@@ -402,6 +402,20 @@ void FileReader::close() {
     handle_.reset();
 }
 
+FileStamp FileReader::stamp() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle_ || !GetFileInformationByHandle(handle_->handle, &info)) {
+        return {};
+    }
+    const auto join = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << 32) | low;
+    };
+    return FileStamp{true, info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+                     join(info.nFileSizeHigh, info.nFileSizeLow),
+                     static_cast<std::int64_t>(join(info.ftLastWriteTime.dwHighDateTime,
+                                                    info.ftLastWriteTime.dwLowDateTime))};
+}
+
 SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
     SafeWriter writer;
     error = FileError::None;
@@ -483,9 +497,12 @@ FileError SafeWriter::flushBuffer() {
     return FileError::None;
 }
 
-FileError SafeWriter::commit() {
+FileError SafeWriter::stage() {
     if (!handle_) {
         return pending_ != FileError::None ? pending_ : FileError::DeviceIo;
+    }
+    if (staged_) {
+        return FileError::None;
     }
     FileError result = pending_;
     if (result == FileError::None) {
@@ -494,12 +511,24 @@ FileError SafeWriter::commit() {
     if (result == FileError::None && flush_ && !FlushFileBuffers(handle_->handle)) {
         result = fileErrorFromWin32(GetLastError());
     }
-    if (!closeHandle(handle_) && result == FileError::None) {
+    if (result != FileError::None) {
+        abandon();
+        pending_ = result;
+        return result;
+    }
+    staged_ = true;
+    return FileError::None;
+}
+
+FileError SafeWriter::renameStaged() {
+    FileError result = FileError::None;
+    if (!closeHandle(handle_)) {
         result = fileErrorFromWin32(GetLastError());
     }
     if (result == FileError::None) {
         result = replaceFile(temp_, target_);
     }
+    staged_ = false;
     if (result != FileError::None) {
         abandon();
         pending_ = result;
@@ -509,6 +538,47 @@ FileError SafeWriter::commit() {
     return FileError::None;
 }
 
+FileError SafeWriter::commit() {
+    const FileError result = stage();
+    return result == FileError::None ? renameStaged() : result;
+}
+
+FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
+    failed = writers.size();
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        const FileError error = writers[i].commit();
+        if (error != FileError::None) {
+            failed = i;
+            for (std::size_t rest = i; rest < writers.size(); ++rest) {
+                writers[rest].abandon();
+            }
+            return error;
+        }
+    }
+    return FileError::None;
+}
+
+struct DriveHold {};
+
+DriveLock DriveLock::take(const fs::path& /*driveC*/, int /*waitMs*/, FileError& error,
+                          void (* /*notice*/)(void*), void* /*context*/) {
+    // The system's interpreter writes drive C here; it takes no lock of the program's.
+    DriveLock lock;
+    lock.hold_ = std::make_shared<DriveHold>();
+    error = FileError::None;
+    return lock;
+}
+
+int removeLeftoverTemporaries(const fs::path& /*dir*/) {
+    return 0;
+}
+
+FileStamp fileStamp(const fs::path& path) {
+    FileError error = FileError::None;
+    const FileReader reader = FileReader::openRegular(path, error);
+    return reader.stamp();
+}
+
 void SafeWriter::abandon() {
     handle_.reset();
     if (!temp_.empty()) {
@@ -516,6 +586,7 @@ void SafeWriter::abandon() {
         temp_.clear();
     }
     buffer_.clear();
+    staged_ = false;
     image_.reset();
 }
 

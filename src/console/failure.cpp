@@ -96,6 +96,10 @@ std::string_view reasonFor(platform::FileError error) {
 }
 
 Failure fileFailure(platform::FileError error, std::string_view about, Where where) {
+    // A read or write cut short by a request to end ends the program as the request does.
+    if (error == platform::FileError::Interrupted) {
+        return Failure(Ending::Hangup, where);
+    }
     Failure failure(messageFor(error), about, where);
     failure.reason = std::string(reasonFor(error));
     return failure;

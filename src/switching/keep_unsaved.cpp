@@ -91,7 +91,10 @@ void keepUnsavedPair(console::Console& con, int slot) {
     StartupFiles now;
     try {
         now = {startupFile(con, "c:\\autoexec.bat"), startupFile(con, "c:\\config.sys")};
-    } catch (const console::Failure&) {
+    } catch (const console::Failure& failure) {
+        if (failure.ending == console::Ending::Hangup) {
+            throw;  // asked to end: nothing is switched
+        }
         return;
     }
     if (!now.autoexec && !now.config) {

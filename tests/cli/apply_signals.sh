@@ -71,8 +71,10 @@ expect_no_temporaries() {
     left=$(find "$RUN" "$DRIVE_C" -name '.*' 2>/dev/null)
     [ -z "$left" ] || fail "$1: left behind: $left"
     if [ "$2" = image ]; then
-        [ "$(mdir -b -a -i "$IMAGE_AT" ::/ | sort | tr '\n' ' ')" = \
-            "::/AUTOEXEC.BAT ::/CONFIG.SYS ::/KEEP.TXT " ] || fail "$1: other names in the image"
+        # The pair no slot held is kept as AUTOEXEC.BAK and CONFIG.BAK before a switch.
+        [ "$(mdir -b -a -i "$IMAGE_AT" ::/ | grep -v '\.BAK$' | sort | tr '\n' ' ')" = \
+            "::/AUTOEXEC.BAT ::/CONFIG.SYS ::/KEEP.TXT " ] ||
+            fail "$1: other names in the image: $(mdir -b -a -i "$IMAGE_AT" ::/ | tr '\n' ' ')"
     fi
 }
 

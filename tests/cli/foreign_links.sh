@@ -38,7 +38,11 @@ for entry in "${cases[@]}"; do
     # shellcheck disable=SC2086
     run -- $args
     expect_status 1
-    expect_err "bootmenu: $message"
+    [ "$(head -n 1 "$WORK/err")" = "bootmenu: $message" ] ||
+        fail "$args: standard error: expected [bootmenu: $message] first: $(cat "$WORK/err")"
+    if [[ $args == --apply* ]]; then
+        grep -q "; drive C was not changed\$" "$WORK/err" || fail "$args: no outcome: $(cat "$WORK/err")"
+    fi
     [ "$(cat "$OUTSIDE/victim")" = "$(printf 'precious\r')" ] || fail "$args wrote through $name"
     [ "$(ls "$OUTSIDE")" = "$(printf 'secret\nvictim')" ] || fail "$args created a file outside"
     [ -L "$name" ] || fail "$args replaced the link $name"

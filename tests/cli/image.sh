@@ -36,7 +36,7 @@ run BOOTMENU_DRIVE_C="$IMAGE" -- --apply 2
 expect_status 1
 grep -qx "bootmenu: $IMAGE is open in sleep (process $holder); close it first" "$WORK/err" ||
     fail "no line naming the program that holds the image"
-grep -q 'c:\\config.sys: Permission denied' "$WORK/err" || fail "no failure line for config.sys"
+grep -q 'Sharing violation; drive C was not changed' "$WORK/err" || fail "no failure line for the switch"
 cmp -s "$IMAGE" "$WORK/before.img" || fail "the image held open was written"
 run BOOTMENU_DRIVE_C="$IMAGE" -- --current
 expect_status 0
@@ -53,7 +53,7 @@ chmod 0444 "$IMAGE"
 cp "$IMAGE" "$WORK/before.img"
 run BOOTMENU_DRIVE_C="$IMAGE" -- --apply 2
 expect_status 1
-grep -q 'c:\\config.sys: Path/File access error' "$WORK/err" || fail "no Path/File access error"
+grep -q 'c:\\autoexec.bat: Access denied; drive C was not changed' "$WORK/err" || fail "no Access denied"
 grep -qx "bootmenu: $IMAGE has no write permission in its mode; nothing was written" "$WORK/err" ||
     fail "no line saying the image has no write permission"
 cmp -s "$IMAGE" "$WORK/before.img" || fail "the 0444 image was written"

@@ -137,7 +137,7 @@ if mount -t tmpfs -o size=2M tmpfs "$WORK/small" 2>/dev/null; then
     qemu-img convert -f raw -O qcow2 "$RAW" "$WORK/small/disk.qcow2" || fail "qemu-img convert"
     fill=$(( $(stat -f -c '%a * %S' "$WORK/small") - 65536 ))
     head -c "$fill" /dev/zero >"$WORK/small/fill" 2>/dev/null
-    refused "$WORK/small/disk.qcow2" "c:\\autoexec.bat: Disk full"
+    refused "$WORK/small/disk.qcow2" "Insufficient disk space; drive C was not changed"
     grep -qF "no room beside $WORK/small/disk.qcow2 for its new disk" "$WORK/err" ||
         fail "no line saying there is no room for the new disk"
     [ -z "$(ls -A "$WORK/small" | grep bootmenu)" ] || fail "left beside the disk on a full disk"

@@ -26,6 +26,8 @@ expect_in_image() {
 expect_clean_image() {
     dd status=none bs=512 if="$IMAGE" of="$WORK/part.img" skip="$PART_START" count="$PART_SECTORS"
     fsck.fat -n "$WORK/part.img" >"$WORK/fsck.out" 2>&1 || fail "fsck.fat: $(cat "$WORK/fsck.out")"
-    [ "$(mdir -b -a -i "$IMAGE_AT" ::/ | sort | tr '\n' ' ')" = \
-        "::/AUTOEXEC.BAT ::/CONFIG.SYS ::/KEEP.TXT " ] || fail "other names in the image"
+    # The pair no slot held is kept as AUTOEXEC.BAK and CONFIG.BAK before a switch.
+    [ "$(mdir -b -a -i "$IMAGE_AT" ::/ | grep -v '\.BAK$' | sort | tr '\n' ' ')" = \
+        "::/AUTOEXEC.BAT ::/CONFIG.SYS ::/KEEP.TXT " ] ||
+        fail "other names in the image: $(mdir -b -a -i "$IMAGE_AT" ::/ | tr '\n' ' ')"
 }

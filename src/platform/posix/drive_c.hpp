@@ -85,6 +85,9 @@ class ImageLock {
     bool joined_ = false;
 };
 
+// Whether this process holds the image that file names (a switch's lock on it).
+bool heldByThisProcess(const std::filesystem::path& file);
+
 // The other process that has the image open, as "dosbox (process 1234)"; "" when none is
 // seen. Found as fuser finds it: the image's device and inode among /proc/*/fd.
 std::string imageHolder(int imageFd);

@@ -568,6 +568,11 @@ std::shared_ptr<HeldImage> tryImageLock(const DiskImage& disk, FileError& error,
 
 }  // namespace
 
+bool heldByThisProcess(const fs::path& file) {
+    struct stat named {};
+    return ::stat(file.c_str(), &named) == 0 && alreadyHeld(named) != nullptr;
+}
+
 ImageLock ImageLock::take(const DiskImage& disk, FileError& error, std::string* why) {
     ImageLock lock;
     bool running = false;

@@ -164,14 +164,15 @@ bool isTemporaryName(std::string_view name) {
 }
 
 #ifdef __linux__
-// The extended attributes of the file at path (access lists are "system.posix_acl_access"),
+// The extended attributes of the file at path, a file held open and named by its descriptor
+// (/proc/self/fd/N, which is followed to it; access lists are "system.posix_acl_access"),
 // as names and values.
 std::vector<std::pair<std::string, std::string>> readAttributes(const fs::path& path,
                                                                 FileError& error) {
     std::vector<std::pair<std::string, std::string>> attributes;
     std::string names;
     for (;;) {
-        const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+        const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
         if (size < 0) {
             if (errno != ENOTSUP && errno != ENOSYS) {
                 error = fileErrorFromErrno(errno);
@@ -179,7 +180,7 @@ std::vector<std::pair<std::string, std::string>> readAttributes(const fs::path& 
             return attributes;
         }
         names.assign(static_cast<std::size_t>(size), '\0');
-        const ssize_t got = ::llistxattr(path.c_str(), names.data(), names.size());
+        const ssize_t got = ::listxattr(path.c_str(), names.data(), names.size());
         if (got >= 0) {
             names.resize(static_cast<std::size_t>(got));
             break;
@@ -195,12 +196,12 @@ std::vector<std::pair<std::string, std::string>> readAttributes(const fs::path& 
         std::string value;
         ssize_t got = -1;
         do {
-            const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+            const ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
             if (size < 0) {
                 break;
             }
             value.assign(static_cast<std::size_t>(size), '\0');
-            got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+            got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
         } while (got < 0 && errno == ERANGE);
         if (got < 0) {
             if (errno == ENODATA) {

@@ -19,10 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/user_notes.hpp"
 #include "platform/drive_c_switch.hpp"
 #include "platform/posix/block_device.hpp"
+#include "platform/posix/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
+#include "platform/user_notes.hpp"
 
 extern char** environ;
 
@@ -687,7 +688,9 @@ int holdAgain(const Session& session, FileError& error) {
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+    // The switch that ends here may hold the disk's lock itself, on another descriptor.
+    const bool ours = heldByThisProcess(session.raw);
+    if ((!ours && ::flock(fd, LOCK_EX | LOCK_NB) != 0) ||
         (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)) {
         noteForUser(session.disk.string() + " is held by another program; close it first");
         error = FileError::Locked;

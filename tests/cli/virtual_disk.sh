@@ -122,7 +122,11 @@ qemu-img snapshot -d before-switch "$DISK"
 qemu-io -f qcow2 -c "sleep 600000" "$DISK" >/dev/null 2>&1 &
 VM=$!
 trap 'kill "$VM" 2>/dev/null; rm -rf "$WORK"' EXIT
-until ! qemu-img info "$DISK" >/dev/null 2>&1; do :; done
+for ((tries = 0; tries < 400; tries++)); do
+    qemu-img info "$DISK" >/dev/null 2>&1 || break
+    sleep 0.05
+done
+qemu-img info "$DISK" >/dev/null 2>&1 && fail "qemu-io did not take the disk's lock"
 refused "$DISK" "disk.qcow2 is in use by a virtual machine"
 run BOOTMENU_DRIVE_C="$DISK" -- --current
 expect_status 0  # it is still read

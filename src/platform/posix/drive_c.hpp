@@ -90,7 +90,9 @@ bool heldByThisProcess(const std::filesystem::path& file);
 
 // The other process that has the image open, as "dosbox (process 1234)"; "" when none is
 // seen. Found as fuser finds it: the image's device and inode among /proc/*/fd.
-std::string imageHolder(int imageFd);
+// passing, when given, tells whether the holder is one that lets the image go soon (another
+// run of this program, or a program it starts).
+std::string imageHolder(int imageFd, bool* passing = nullptr);
 
 // Whether the FAT file system of the image is sound enough to write: its FAT copies agree,
 // and fsck.fat -n (when installed) finds nothing on an image whose file system starts at its

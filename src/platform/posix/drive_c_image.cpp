@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -537,17 +538,20 @@ std::shared_ptr<HeldImage> tryImageLock(const DiskImage& disk, FileError& error,
 #else
     const int query = F_GETLK;
 #endif
-    std::string holder = imageHolder(fd);
+    bool passing = false;
+    std::string holder = imageHolder(fd, &passing);
+    bool recordLocked = false;
     if (::fcntl(fd, query, &probe) == 0 && probe.l_type != F_UNLCK) {
-        error = FileError::Locked;
+        recordLocked = true;
         if (holder.empty()) {
             holder = "another program";
         }
     }
     // Others hold it open without any lock (DOSBox): what they cache would overwrite ours.
+    // Another run reading the image (its mtools) is waited for, as its lock would be.
     if (!holder.empty()) {
         error = FileError::Locked;
-        running = true;
+        running = recordLocked || !passing;
         if (why != nullptr) {
             *why = disk.file.string() + " is open in " + holder + "; close it first";
         }
@@ -645,7 +649,10 @@ bool openNowhereElse(int imageFd) {
 
 }  // namespace
 
-std::string imageHolder(int imageFd) {
+std::string imageHolder(int imageFd, bool* passing) {
+    if (passing != nullptr) {
+        *passing = false;
+    }
     struct stat image {};
     if (openNowhereElse(imageFd) || ::fstat(imageFd, &image) != 0) {
         return {};
@@ -653,6 +660,13 @@ std::string imageHolder(int imageFd) {
     const auto holder = posix::findHolder(posix::HeldFile{image.st_dev, image.st_ino, {}});
     if (!holder) {
         return {};
+    }
+    // What another run of this program starts to read or check the image lets it go soon.
+    static constexpr std::string_view kPassing[] = {
+        "bootmenu", "mtype", "mcopy", "mdir", "mren", "mdel", "mattrib", "fsck.fat", "qemu-img"};
+    if (passing != nullptr) {
+        *passing = std::find(std::begin(kPassing), std::end(kPassing), holder->program) !=
+                   std::end(kPassing);
     }
     return (holder->program.empty() ? std::string("a program") : holder->program) +
            " (process " + std::to_string(holder->pid) + ")";

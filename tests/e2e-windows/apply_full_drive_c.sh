@@ -30,12 +30,12 @@ BOOTMENU_DRIVE_C="C:\\$FULL_NAME" wine "$BIN" --apply 1 </dev/null >"$WORK/out" 
 status=$?
 [ "$status" = 1 ] || fail "status $status: $(cat "$WORK/out" "$WORK/err")"
 grep -qi 'config.sys' "$WORK/err" || fail "the message does not name config.sys: $(cat "$WORK/err")"
-grep -q "Disk full" "$WORK/err" || fail "the message does not say why: $(cat "$WORK/err")"
+grep -q "Insufficient disk space; drive C was not changed" "$WORK/err" ||
+    fail "the message does not say why and what drive C holds: $(cat "$WORK/err")"
 cmp -s "$FULL/config.sys" "$WORK/config.before" ||
     fail "config.sys is not the old file whole: $(stat -c %s "$FULL/config.sys") bytes"
-# autoexec.bat, copied first, is whole too: the old file or the slot's.
-cmp -s "$FULL/autoexec.bat" "$WORK/autoexec.before" || cmp -s "$FULL/autoexec.bat" "$RUN/sysexec.001" ||
-    fail "autoexec.bat is neither the old file nor the slot's"
+# The pair is switched whole or not at all: autoexec.bat, staged first, is the old file too.
+cmp -s "$FULL/autoexec.bat" "$WORK/autoexec.before" || fail "autoexec.bat is not the old file"
 # The pair no slot held was kept first, where it fitted; a kept file is the old one whole.
 for kept in autoexec config; do
     if [ -e "$FULL/$kept.bak" ]; then

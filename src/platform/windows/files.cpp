@@ -9,6 +9,7 @@
 #include <sddl.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -558,15 +559,57 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
     return FileError::None;
 }
 
-struct DriveHold {};
+// Drive C held for one switch: a lock file beside the start-up files, open for this run
+// alone (no sharing) and deleted when it closes, so another run's open fails until then.
+struct DriveHold {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DriveHold() = default;
+    DriveHold(const DriveHold&) = delete;
+    DriveHold& operator=(const DriveHold&) = delete;
+    ~DriveHold() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+};
 
-DriveLock DriveLock::take(const fs::path& /*driveC*/, int /*waitMs*/, FileError& error,
-                          void (* /*notice*/)(void*), void* /*context*/) {
-    // The system's interpreter writes drive C here; it takes no lock of the program's.
+DriveLock DriveLock::take(const fs::path& driveC, int waitMs, FileError& error,
+                          void (*notice)(void*), void* context) {
+    constexpr int kRetryMs = 50;
     DriveLock lock;
-    lock.hold_ = std::make_shared<DriveHold>();
-    error = FileError::None;
-    return lock;
+    auto hold = std::make_shared<DriveHold>();
+    const fs::path name = driveC / "bootmenu.lck";
+    bool told = false;
+    for (int waited = 0;; waited += kRetryMs) {
+        hold->handle =
+            CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (hold->handle != INVALID_HANDLE_VALUE) {
+            error = FileError::None;
+            lock.hold_ = std::move(hold);
+            return lock;
+        }
+        const DWORD why = GetLastError();
+        // A lock file another run is closing is "access denied" for a moment; a drive C that
+        // cannot hold one at all is left to the copies, which say why.
+        constexpr int kClosingMs = 200;
+        if (why != ERROR_SHARING_VIOLATION && (why != ERROR_ACCESS_DENIED || waited >= kClosingMs)) {
+            error = FileError::None;
+            return lock;
+        }
+        if (waited >= waitMs) {
+            error = FileError::Locked;
+            return lock;
+        }
+        if (!told && notice != nullptr) {
+            notice(context);
+        }
+        told = true;
+        if (!pauseUnlessStopped(kRetryMs)) {
+            error = FileError::Interrupted;
+            return lock;
+        }
+    }
 }
 
 int removeLeftoverTemporaries(const fs::path& /*dir*/) {

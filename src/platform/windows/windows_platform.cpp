@@ -86,6 +86,12 @@ CommandResult WindowsPlatform::runCommand(std::string_view line) {
     return interpret(line, InterpreterContext{driveC(), environment()});
 }
 
+CommandResult WindowsPlatform::runStagedCommand(std::string_view line, StagedFiles& staged) {
+    // A switch's copies are staged beside their targets and put in place together, as on
+    // every platform.
+    return interpret(line, InterpreterContext{driveC(), environment(), &staged});
+}
+
 std::vector<std::string> WindowsPlatform::environment() {
     return windows::environmentEntries();
 }

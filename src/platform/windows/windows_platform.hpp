@@ -31,6 +31,7 @@ class WindowsPlatform final : public Platform {
     bool interactive() override;
 
     CommandResult runCommand(std::string_view line) override;
+    CommandResult runStagedCommand(std::string_view line, StagedFiles& staged) override;
     std::vector<std::string> environment() override;
     std::filesystem::path driveC() override;
 

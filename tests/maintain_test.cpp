@@ -517,7 +517,9 @@ TEST(MaintainTwoRuns, NoEditIsLostWithoutAWord) {
         ASSERT_TRUE(failure.has_value()) << c.what;
         EXPECT_EQ(failure->message, console::message::kChangedMeanwhile) << c.what;
         EXPECT_EQ(failure->subject, "bootmenu.da$") << c.what;
-        EXPECT_EQ(con.notes, std::vector<std::string>{"the description typed for slot 3 was not saved: New three"})
+        EXPECT_EQ(
+            con.notes,
+            std::vector<std::string>{"the description typed for slot 3 was not saved: New three"})
             << c.what;
     }
 }

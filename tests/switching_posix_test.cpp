@@ -71,10 +71,9 @@ TEST(ApplyConfiguration, TheirLinkAtAStartupFileIsRefusedWithItsReason) {
     EXPECT_EQ(after.exitStatus, 1);
     EXPECT_EQ(readFile("victim"), "precious");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(con.notes,
-              (std::vector<std::string>{
-                  "c:\\config.sys: a link owned by another user is not followed",
-                  "c:\\config.sys: Access denied; drive C was not changed"}));
+    EXPECT_EQ(con.notes, (std::vector<std::string>{
+                             "c:\\config.sys: a link owned by another user is not followed",
+                             "c:\\config.sys: Access denied; drive C was not changed"}));
 }
 
 // A slot file swapped for a pipe after the check above, its writer held open: the copy finds

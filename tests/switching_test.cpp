@@ -198,7 +198,8 @@ TEST(ApplyConfiguration, ARequestToEndWhileThePairIsStagedLeavesTheOldPair) {
         EXPECT_EQ(readFile(machine.driveCDir / "config.sys"), "old config\r\n") << during;
         EXPECT_EQ(testing_support::hiddenNames(machine.driveCDir).size(), 0u) << during;
         EXPECT_FALSE(machine.restartRoutine.has_value()) << during;
-        EXPECT_EQ(con.notes, std::vector<std::string>{"asked to end; drive C was not changed"}) << during;
+        EXPECT_EQ(con.notes, std::vector<std::string>{"asked to end; drive C was not changed"})
+            << during;
     }
 }
 

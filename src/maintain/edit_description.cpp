@@ -123,7 +123,8 @@ void editSlot(console::Console& con, int slot) {
             const auto code = static_cast<unsigned char>(c);
             c = code < 32 || code == 127 ? ' ' : c;
         }
-        con.notes.push_back("the description typed for slot " + std::to_string(slot) + " was not saved: " + shown);
+        con.notes.push_back("the description typed for slot " + std::to_string(slot) +
+                            " was not saved: " + shown);
         throw console::Failure(console::message::kChangedMeanwhile, slots::kMenuFileName);
     }
 }

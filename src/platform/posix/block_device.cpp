@@ -15,8 +15,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/user_notes.hpp"
 #include "platform/posix/file_handle.hpp"
+#include "platform/user_notes.hpp"
 
 namespace platform::posix {
 
@@ -219,7 +219,8 @@ std::optional<Holder> findHolder(const HeldFile& file) {
 }
 
 void explainDeviceAccess(const fs::path& device) {
-    noteForUser(device.string() + ": Permission denied; add yourself to the disk group or use sudo");
+    noteForUser(device.string() +
+                ": Permission denied; add yourself to the disk group or use sudo");
 }
 
 int openBlockDeviceForWriting(const fs::path& device, FileError& error) {
@@ -231,7 +232,7 @@ int openBlockDeviceForWriting(const fs::path& device, FileError& error) {
     const std::vector<dev_t> devices = sharingDevices(st.st_rdev);
     if (const auto mount = findMount(devices)) {
         noteForUser(deviceName(mount->device, device) + " is mounted on " + mount->point +
-                   "; unmount it first");
+                    "; unmount it first");
         error = FileError::Locked;
         return -1;
     }
@@ -243,10 +244,10 @@ int openBlockDeviceForWriting(const fs::path& device, FileError& error) {
         const int err = errno;
         if (err == EBUSY) {
             const auto holder = findHolder(HeldFile{0, 0, devices});
-            noteForUser(holder
-                           ? deviceName(holder->device, device) + " is held by " + holder->program +
-                                 " (process " + std::to_string(holder->pid) + "); close it first"
-                           : device.string() + " is in use by the system; free it first");
+            noteForUser(holder ? deviceName(holder->device, device) + " is held by " +
+                                     holder->program + " (process " + std::to_string(holder->pid) +
+                                     "); close it first"
+                               : device.string() + " is in use by the system; free it first");
             error = FileError::Locked;
         } else {
             if (err == EACCES || err == EPERM) {
@@ -258,7 +259,7 @@ int openBlockDeviceForWriting(const fs::path& device, FileError& error) {
     }
     if (const auto holder = findHolder(HeldFile{0, 0, devices})) {
         noteForUser(deviceName(holder->device, device) + " is open in " + holder->program +
-                   " (process " + std::to_string(holder->pid) + "); close it first");
+                    " (process " + std::to_string(holder->pid) + "); close it first");
         ::close(fd);
         error = FileError::Locked;
         return -1;

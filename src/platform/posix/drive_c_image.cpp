@@ -11,21 +11,21 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/ascii.hpp"
 #include "platform/dos_name.hpp"
-#include "platform/stop_request.hpp"
-#include "platform/user_notes.hpp"
 #include "platform/fat_volume.hpp"
 #include "platform/posix/block_device.hpp"
 #include "platform/posix/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/posix/mtools.hpp"
 #include "platform/posix/virtual_disk.hpp"
+#include "platform/stop_request.hpp"
+#include "platform/user_notes.hpp"
 
 namespace platform {
 
@@ -668,8 +668,8 @@ std::string imageHolder(int imageFd, bool* passing) {
         *passing = std::find(std::begin(kPassing), std::end(kPassing), holder->program) !=
                    std::end(kPassing);
     }
-    return (holder->program.empty() ? std::string("a program") : holder->program) +
-           " (process " + std::to_string(holder->pid) + ")";
+    return (holder->program.empty() ? std::string("a program") : holder->program) + " (process " +
+           std::to_string(holder->pid) + ")";
 }
 
 namespace {
@@ -1102,7 +1102,8 @@ SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOpti
     }
     // A FAT file system has no owners or modes: options have nothing to keep.
     SafeWriter writer;
-    auto image = std::make_shared<ImageTarget>(ImageTarget{*target.image, ImageLock{}, {}, {}, false});
+    auto image =
+        std::make_shared<ImageTarget>(ImageTarget{*target.image, ImageLock{}, {}, {}, false});
     error = prepareImageTarget(*image);
     if (error == FileError::None) {
         const char* tmp = std::getenv("TMPDIR");

@@ -390,13 +390,13 @@ bool mentions(const std::string& text, const char* words) {
 FileError qemuImgError(const ToolRun& run, const fs::path& disk) {
     if (run.spawnError != 0) {
         noteForUser("qemu-img is not installed (Debian package qemu-utils); " + disk.string() +
-                   " is a virtual disk, read and written through it");
+                    " is a virtual disk, read and written through it");
         return FileError::DiskNotReady;
     }
     if (mentions(run.errors, "lock")) {
         noteForUser(disk.string() +
-                   " is in use by a virtual machine (qemu-img: its image lock is "
-                   "held); shut it down first");
+                    " is in use by a virtual machine (qemu-img: its image lock is "
+                    "held); shut it down first");
         return FileError::Locked;
     }
     if (mentions(run.errors, "No space left") || mentions(run.errors, "Disk quota")) {
@@ -510,7 +510,7 @@ FileError rawViewOf(fs::path& file) {
     if (Session* session = sessionOfDisk(disk)) {
         if (session->pending && !unchanged(*session)) {
             noteForUser(disk.string() + " was changed by another program while it was switched; " +
-                       "it was left as that program wrote it");
+                        "it was left as that program wrote it");
             dropSession(session);
             return FileError::Locked;
         }
@@ -601,14 +601,14 @@ int openVirtualDiskForWriting(const fs::path& rawFile, FileError& error) {
     if (error == FileError::None) {
         if (const auto holder = findHolder(HeldFile{st.st_dev, st.st_ino, {}})) {
             noteForUser(disk.string() + " is open in " + holder->program + " (process " +
-                       std::to_string(holder->pid) + "); close it first");
+                        std::to_string(holder->pid) + "); close it first");
             error = FileError::Locked;
         }
     }
     if (error == FileError::None && signatureOf(st) != session->from) {
         if (session->pending) {
             noteForUser(disk.string() + " was changed by another program while it was switched; " +
-                       "it was left as that program wrote it");
+                        "it was left as that program wrote it");
             error = FileError::Locked;
         } else {
             error = copyToRaw(*session);
@@ -635,7 +635,7 @@ FileError writeBack(Session* session) {
     }
     if (signatureOf(old) != session->from) {
         noteForUser(disk.string() + " was changed by another program while it was switched; " +
-                   "it was left as that program wrote it");
+                    "it was left as that program wrote it");
         dropSession(session);
         return FileError::Locked;
     }
@@ -664,7 +664,7 @@ FileError writeBack(Session* session) {
         ::unlink(fresh.c_str());
         if (error == FileError::DiskFull) {
             noteForUser("no room beside " + disk.string() +
-                       " for its new disk; it was left as it was");
+                        " for its new disk; it was left as it was");
         }
         // The copy holds what the disk does not: it is made again from the disk next time.
         dropSession(session);

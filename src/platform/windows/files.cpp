@@ -593,7 +593,8 @@ DriveLock DriveLock::take(const fs::path& driveC, int waitMs, FileError& error,
         // A lock file another run is closing is "access denied" for a moment; a drive C that
         // cannot hold one at all is left to the copies, which say why.
         constexpr int kClosingMs = 200;
-        if (why != ERROR_SHARING_VIOLATION && (why != ERROR_ACCESS_DENIED || waited >= kClosingMs)) {
+        if (why != ERROR_SHARING_VIOLATION &&
+            (why != ERROR_ACCESS_DENIED || waited >= kClosingMs)) {
             error = FileError::None;
             return lock;
         }

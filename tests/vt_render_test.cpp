@@ -751,6 +751,28 @@ TEST(Renderer, AttributesGoOffTheWayTheTerminalCan) {
     EXPECT_NE(full.render(frame).find("\x1b[5;97;44ma\x1b[25mb"), std::string::npos);
     VtRenderer eight(eightColourCaps());
     EXPECT_NE(eight.render(frame).find("\x1b[1;5;37;44ma\x1b[0;1;37;44mb"), std::string::npos);
+    // Without colours, from the blinking highlight to a reverse blank: SGR 0 and reverse
+    // again is shorter than switching bold and blinking off one by one.
+    TerminalCaps mono = fullCaps();
+    mono.colours = 0;
+    frame.at(1, 2) = Cell{' ', Colour{31, 1}};
+    VtRenderer monochrome(mono);
+    EXPECT_NE(monochrome.render(frame).find("\x1b[1;5;7ma\x1b[0;7m "), std::string::npos);
+}
+
+TEST(Renderer, ABlankAfterAResetTakesTheUsualTextColour) {
+    // Bold green text, then a blank that needs the bold off (SGR 0 on an eight-colour
+    // terminal): its foreground cannot be seen, so it takes the cyan most text has, and the
+    // next change in cyan needs only the bold again.
+    Frame frame = filled(Colour{1, 1});
+    put(frame, 3, 3, "cyan text in the usual colour", Colour{11, 1});
+    put(frame, 25, 1, "green", Colour{10, 1});
+    VtRenderer renderer(eightColourCaps());
+    renderer.setSize(25, 80);
+    const std::string first = renderer.render(frame);
+    EXPECT_NE(first.find("green\x1b[74C\x1b[0;36;44m "), std::string::npos) << first;
+    put(frame, 10, 10, "more", Colour{11, 1});
+    EXPECT_EQ(renderer.render(frame), "\x1b[10;10H\x1b[1mmore");
 }
 
 TEST(Renderer, NoCellByteReachesTheTerminalRaw) {

@@ -230,6 +230,7 @@ std::string VtRenderer::render(const Frame& frame) {
     }
     belowRows_ = 0;
     Looks want = looksOf(frame);
+    usualFg_ = usualForeground(want);
     const bool emptied = onlyReverseBlanks(want);
     if (emptied) {
         // No erase makes a reverse blank: a screen with nothing on it but them (a light
@@ -273,6 +274,17 @@ std::string VtRenderer::render(const Frame& frame) {
         out = expand(caps_.sync, 1) + out + expand(caps_.sync, 2);
     }
     return out;
+}
+
+std::uint8_t VtRenderer::usualForeground(const Looks& looks) {
+    std::array<int, 16> counts{};
+    for (const Look& look : looks) {
+        if (!look.blank && look.fg < counts.size()) {
+            ++counts[look.fg];
+        }
+    }
+    const auto most = std::max_element(counts.begin(), counts.end());
+    return *most == 0 ? kDefault : static_cast<std::uint8_t>(most - counts.begin());
 }
 
 bool VtRenderer::onlyReverseBlanks(const Looks& looks) {
@@ -596,10 +608,10 @@ void VtRenderer::writeLastCell(State& state, const Look& look, std::string& out)
 
 void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const {
     Pen want{look.fg, look.bg, look.bold, look.blink, look.reverse, look.underline};
-    if (look.blank && look.fg == kDefault) {
+    const bool freeFg = look.blank && look.fg == kDefault;
+    if (freeFg) {
         // Any foreground: keep the one set. Never its blinking or bold (a blank has neither).
-        const Pen now = pen.value_or(Pen{});
-        want.fg = now.fg;
+        want.fg = pen.value_or(Pen{}).fg;
     }
     if (!caps_.sgr) {
         pen = want;
@@ -611,8 +623,30 @@ void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& 
     const bool dropsAttribute =
         pen && ((pen->bold && !want.bold) || (pen->blink && !want.blink) ||
                 (pen->reverse && !want.reverse) || (pen->underline && !want.underline));
-    const bool reset = !pen || (dropsAttribute && !caps_.attributesOff);
-    Pen from = reset ? Pen{} : *pen;
+    std::string params = penParams(pen, want, !pen || (dropsAttribute && !caps_.attributesOff));
+    if (dropsAttribute) {
+        Pen fresh = want;
+        if (freeFg && want.fg != kDefault && usualFg_ != kDefault) {
+            // A blank's foreground set again after SGR 0 costs the same in any colour: the
+            // screen's usual text colour, which the next change most likely needs.
+            fresh.fg = usualFg_;
+        }
+        // SGR 0 and the attributes again may be shorter than switching attributes off.
+        std::string reset = penParams(pen, fresh, true);
+        if (!caps_.attributesOff || reset.size() < params.size()) {
+            params = std::move(reset);
+            want = fresh;
+        }
+    }
+    out += "\x1b[";
+    out += params;
+    out += 'm';
+    pen = want;
+}
+
+std::string VtRenderer::penParams(const std::optional<Pen>& pen, const Pen& want,
+                                  bool reset) const {
+    const Pen from = reset || !pen ? Pen{} : *pen;
     std::string params = reset ? "0" : "";
     auto add = [&](const std::string& param) {
         if (!params.empty()) {
@@ -648,10 +682,7 @@ void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& 
     if (want.bg == kDefault && from.bg != kDefault) {
         add("49");
     }
-    out += "\x1b[";
-    out += params;
-    out += 'm';
-    pen = want;
+    return params;
 }
 
 std::size_t VtRenderer::moveCost(const State& state, int row, int col) const {

@@ -141,6 +141,7 @@ class VtRenderer {
 
     static bool sameLook(const Look& a, const Look& b);
     static bool onlyReverseBlanks(const Looks& looks);
+    static std::uint8_t usualForeground(const Looks& looks);
     Look lookOf(const Cell& cell) const;
     Looks looksOf(const Frame& frame) const;
     std::string drawChanges(State& state, const Looks& want) const;
@@ -158,6 +159,8 @@ class VtRenderer {
     bool paintsCursor() const;
     void paintCursor(const Frame& frame, Looks& looks) const;
     void setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const;
+    // The SGR parameters from pen (or from SGR 0 where reset) to want.
+    std::string penParams(const std::optional<Pen>& pen, const Pen& want, bool reset) const;
     void moveTo(State& state, int row, int col, std::string& out) const;
     // Bytes the shortest move from the cursor's place to (row, col) takes.
     std::size_t moveCost(const State& state, int row, int col) const;
@@ -170,6 +173,7 @@ class VtRenderer {
     MoveCosts moves_;
     CapString ech_;                   // laid out once: a run's erase is weighed against writing it
     std::array<char, 128> acsMap_{};  // line-drawing character for each VT100 acsc letter
+    std::uint8_t usualFg_ = 0xFF;     // the foreground most text of the frame has (0xFF: none)
     State state_;
     bool known_ = false;  // the terminal shows a frame drawn here
     int rows_ = 0;

@@ -338,8 +338,12 @@ std::string VtRenderer::drawCleared(State& state, const Looks& want) const {
     }
     out += caps_.clear;
     state.shown.fill(blank);
-    for (int row = 1; row <= kRows; ++row) {
-        state.shown[index(row, kCols)].reset();  // written, not erased: see drawRow
+    if (blank.bg != kDefault) {
+        // Written, not erased, where the clear paints a colour: see drawRow. A cell the clear
+        // leaves in the terminal's own colours is the same however it is recorded.
+        for (int row = 1; row <= kRows; ++row) {
+            state.shown[index(row, kCols)].reset();
+        }
     }
     state.row = 1;
     state.col = 1;

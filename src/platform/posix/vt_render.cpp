@@ -589,7 +589,10 @@ void VtRenderer::writeLastCell(State& state, const Look& look, std::string& out)
     } else if ((!caps_.ich.empty() || !caps_.smir.empty()) && before) {
         // Written one column to the left, then pushed into the last column by inserting the
         // cell that belongs there in front of it.
-        const Look left = *before;
+        Look left = *before;
+        if (left.blank) {
+            left.fg = kDefault;  // any foreground: the pen of the last cell stays
+        }
         moveTo(state, kRows, kCols - 1, out);
         writeGlyph(state, look, out);
         state.col = kCols;

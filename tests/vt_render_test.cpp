@@ -112,6 +112,7 @@ struct Screen {
     int row = 1, col = 1;
     bool acs = false;
     std::vector<std::string> sequences;  // every control sequence seen
+    std::string lastPrinted;             // the bytes of the last character, which REP repeats
 
     // With a terminal's capabilities: it wraps (am, xenl) until told not to, its line-drawing
     // set is selected with its own smacs and only after enacs where SO selects it, and an
@@ -254,6 +255,7 @@ struct Screen {
                     width = 1;  // a byte of the line-drawing set
                 }
                 std::string glyph(out.substr(i, width));
+                lastPrinted = glyph;
                 if (caps ? linesSelected() : acs) {
                     if (caps && caps->acsc.find(c) == std::string::npos) {
                         ADD_FAILURE() << "'" << c << "' sent in the line-drawing set";
@@ -364,6 +366,13 @@ struct Screen {
             case 'm':
                 sgr(params.empty() ? std::vector<int>{0} : params);
                 break;
+            case 'b': {
+                const std::string repeated = lastPrinted;
+                for (int k = 0; k < n; ++k) {
+                    feed(repeated);
+                }
+                break;
+            }
             default:
                 ADD_FAILURE() << "unexpected sequence " << seq.substr(1);
         }
@@ -758,6 +767,25 @@ TEST(Renderer, AttributesGoOffTheWayTheTerminalCan) {
     frame.at(1, 2) = Cell{' ', Colour{31, 1}};
     VtRenderer monochrome(mono);
     EXPECT_NE(monochrome.render(frame).find("\x1b[1;5;7ma\x1b[0;7m "), std::string::npos);
+}
+
+TEST(Renderer, BlanksNoEraseColoursAreRepeatedWhereTheTerminalCan) {
+    // Without bce the clear leaves the terminal's own colours: the blue is written, a row's
+    // blanks as one blank repeated (REP) where the entry has rep.
+    TerminalCaps caps = eightColourCaps();
+    caps.bce = false;
+    caps.rep = "%p1%c\x1b[%p2%{1}%-%db";
+    Frame frame = filled(Colour{1, 1});
+    put(frame, 3, 3, "text", Colour{14, 1});
+    VtRenderer renderer(caps);
+    renderer.setSize(25, 80);
+    Screen screen;
+    screen.caps = &caps;
+    const std::string out = renderer.render(frame);
+    screen.feed(out);
+    expectShows(screen, frame, caps, "blue without bce");
+    EXPECT_NE(out.find(" \x1b[78b"), std::string::npos) << out;
+    EXPECT_LT(out.size(), 400u) << out;
 }
 
 TEST(Renderer, ABlankAfterAResetTakesTheUsualTextColour) {

@@ -128,7 +128,8 @@ VtRenderer::VtRenderer(TerminalCaps caps)
     : caps_(std::move(caps)),
       moves_(MoveCaps{caps_.cup, caps_.home, caps_.cr, caps_.hpa, caps_.vpa, caps_.cuf1, caps_.cub1,
                       caps_.cuu1, caps_.cud1, caps_.cuf, caps_.cub, caps_.cuu, caps_.cud}),
-      ech_(caps_.ech) {
+      ech_(caps_.ech),
+      rep_(caps_.rep) {
     for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
         const auto letter = static_cast<unsigned char>(caps_.acsc[i]);
         if (letter < acsMap_.size()) {
@@ -431,6 +432,33 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
         }
     }
 
+    // A run of like blanks no erase makes (a colour without bce, reverse): one blank repeated,
+    // where the terminal can and that is shorter. Leaves col after the run.
+    auto repeatRun = [&](int& col) {
+        const Look& look = at(col);
+        if (!rep_.present() || !look.blank || !caps_.sgr || (erasable(look) && caps_.bce)) {
+            return false;
+        }
+        int runEnd = col;
+        while (runEnd < std::min(end, kCols - 1) && likeBlanks(at(runEnd + 1), look)) {
+            ++runEnd;
+        }
+        const int length = runEnd - col + 1;
+        if (length <= static_cast<int>(rep_.length(' ', length))) {
+            return false;
+        }
+        Look blank = look;
+        blank.fg = kDefault;
+        prepareGlyph(state, blank, false, out);
+        out += rep_.expand(' ', length);
+        for (int c = col; c <= runEnd; ++c) {
+            state.shown[index(row, c)] = at(c);
+        }
+        state.col = runEnd + 1;
+        col = runEnd + 1;
+        return true;
+    };
+
     int col = 1;
     while (col <= end) {
         if (!changed(col)) {
@@ -471,8 +499,10 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
                     break;  // the cursor stays at the start of the run: placed afresh
                 }
             }
-            draw(col);
-            ++col;
+            if (!repeatRun(col)) {
+                draw(col);
+                ++col;
+            }
             // An unchanged gap before the next change is rewritten when that costs less
             // than moving over it.
             int next = col;
@@ -549,6 +579,19 @@ void VtRenderer::writeGlyph(State& state, const Look& look, std::string& out) co
     const char letter = caps_.utf8 ? '\0' : acsLetter(look.ch);
     const char line = letter != '\0' ? acsMap_[static_cast<unsigned char>(letter)] : '\0';
     const bool drawsLine = line != '\0' && !caps_.smacs.empty();
+    prepareGlyph(state, look, drawsLine, out);
+    if (drawsLine) {
+        out += line;
+    } else if (caps_.utf8) {
+        // Every code is drawn as its glyph, control codes included: no cell byte goes out raw.
+        cp437::appendUtf8(out, look.ch);
+    } else {
+        out += cp437::kToAscii[look.ch];
+    }
+}
+
+void VtRenderer::prepareGlyph(State& state, const Look& look, bool drawsLine,
+                              std::string& out) const {
     std::string pen;
     std::optional<Pen> next = state.pen;
     setPen(next, look, pen);
@@ -560,21 +603,13 @@ void VtRenderer::writeGlyph(State& state, const Look& look, std::string& out) co
     }
     out += pen;
     state.pen = next;
-    if (drawsLine) {
-        if (!state.acs) {
-            if (!state.acsEnabled) {
-                out += caps_.enacs;  // makes the set the switch selects the line-drawing one
-                state.acsEnabled = true;
-            }
-            out += caps_.smacs;
-            state.acs = true;
+    if (drawsLine && !state.acs) {
+        if (!state.acsEnabled) {
+            out += caps_.enacs;  // makes the set the switch selects the line-drawing one
+            state.acsEnabled = true;
         }
-        out += line;
-    } else if (caps_.utf8) {
-        // Every code is drawn as its glyph, control codes included: no cell byte goes out raw.
-        cp437::appendUtf8(out, look.ch);
-    } else {
-        out += cp437::kToAscii[look.ch];
+        out += caps_.smacs;
+        state.acs = true;
     }
 }
 

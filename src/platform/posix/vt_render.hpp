@@ -35,6 +35,7 @@ struct TerminalCaps {
     std::string clear = "\x1b[H\x1b[2J";
     std::string el = "\x1b[K";
     std::string ech = "\x1b[%p1%dX";
+    std::string rep;  // a character (p1) repeated p2 times; used where no erase makes the run
     std::string cr = "\r";
     std::string hpa = "\x1b[%i%p1%dG";
     std::string vpa = "\x1b[%i%p1%dd";
@@ -152,6 +153,8 @@ class VtRenderer {
     void writeCell(State& state, int row, int col, const Look& look, std::string& out) const;
     // The pen, the line-drawing switch and the glyph of one cell, at the cursor.
     void writeGlyph(State& state, const Look& look, std::string& out) const;
+    // The pen and the line-drawing switch for a glyph (drawsLine: from the set).
+    void prepareGlyph(State& state, const Look& look, bool drawsLine, std::string& out) const;
     // The bottom-right cell on a terminal that wraps: written where that cannot scroll.
     void writeLastCell(State& state, const Look& look, std::string& out) const;
     // Whether the cursor is drawn into the cells (underline for overwrite, reverse for
@@ -172,6 +175,7 @@ class VtRenderer {
     TerminalCaps caps_;
     MoveCosts moves_;
     CapString ech_;                   // laid out once: a run's erase is weighed against writing it
+    CapString rep_;                   // and a run no erase makes against repeating one blank
     std::array<char, 128> acsMap_{};  // line-drawing character for each VT100 acsc letter
     std::uint8_t usualFg_ = 0xFF;     // the foreground most text of the frame has (0xFF: none)
     State state_;

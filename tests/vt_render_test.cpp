@@ -684,6 +684,26 @@ TEST(Renderer, HighlightMoveIsCheap) {
     EXPECT_EQ(count(out, "25m"), 0u) << out;
 }
 
+TEST(Renderer, HighlightWithoutColoursSetsReverseOnce) {
+    // The highlighted entry in reverse: its blanks and the text's glyphs in reverse first,
+    // then the text in bold, blinking reverse, rather than SGR 0 and reverse after each word.
+    Frame menu = filled(Colour{1, 1});
+    put(menu, 11, 5, "  2)   Games: max free memory", Colour{11, 1});
+    Frame moved = menu;
+    put(moved, 11, 5, "  2)   Games: max free memory", Colour{31, 1});
+    const TerminalCaps caps = vt100Caps();
+    VtRenderer renderer(caps);
+    renderer.setSize(25, 80);
+    Screen screen;
+    screen.caps = &caps;
+    screen.feed(renderer.render(menu));
+    const std::string out = renderer.render(moved);
+    screen.feed(out);
+    expectShows(screen, moved, caps, "highlighted");
+    EXPECT_EQ(count(out, "\x1b[0;7m"), 1u) << out;
+    EXPECT_LT(out.size(), 90u) << out;  // word by word: 96
+}
+
 TEST(Renderer, AScreenOfReverseBlanksIsClearedNotWritten) {
     // A light grey screen without a character on it, on a terminal without colours (reverse
     // blanks, which no erase makes), and back: no more than the screen drawn afresh.

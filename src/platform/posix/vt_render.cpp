@@ -459,6 +459,10 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
         return true;
     };
 
+    if (caps_.colours == 0 && caps_.sgr) {
+        coverReverseBlanks(state, want, row, end, out);
+    }
+
     int col = 1;
     while (col <= end) {
         if (!changed(col)) {
@@ -535,6 +539,81 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
         }
         moveTo(state, row, kCols, out);
         draw(kCols);
+    }
+}
+
+void VtRenderer::coverReverseBlanks(State& state, const Looks& want, int row, int end,
+                                    std::string& out) const {
+    // Without colours the highlighted entry is reverse blanks around bold, blinking reverse
+    // text, and each change from text to blank switches bold and blinking off (SGR 0 and
+    // reverse again, or SGR 22 and 25). Cheaper where the words are many: the whole run in
+    // the blanks' reverse first, the text's glyphs too, then the text again in its own pen.
+    auto at = [&](int col) -> const Look& { return want[index(row, col)]; };
+    auto changed = [&](int col) {
+        const auto& shown = state.shown[index(row, col)];
+        return !shown || !sameLook(*shown, at(col));
+    };
+    int col = 1;
+    while (col <= end) {
+        if (!changed(col) || !at(col).blank || !at(col).reverse || at(col).underline) {
+            ++col;
+            continue;
+        }
+        const Look& blank = at(col);
+        std::optional<Look> text;
+        int last = col;
+        int textRuns = 0;
+        for (int c = col; c <= end && changed(c); ++c) {
+            const Look& look = at(c);
+            if (look.blank) {
+                if (!sameLook(look, blank)) {
+                    break;
+                }
+            } else {
+                Look pen = look;
+                pen.ch = 0;
+                if (look.underline || (text && !(pen == *text))) {
+                    break;
+                }
+                textRuns += c == col || at(c - 1).blank ? 1 : 0;
+                text = pen;
+            }
+            last = c;
+        }
+        if (textRuns < 2 || !text || !text->reverse) {
+            col = last + 1;
+            continue;
+        }
+        // As drawn cell by cell, and as covered.
+        State drawn = state;
+        std::string one;
+        moveTo(drawn, row, col, one);
+        for (int c = col; c <= last; ++c) {
+            writeCell(drawn, row, c, at(c), one);
+        }
+        State covered = state;
+        std::string two;
+        moveTo(covered, row, col, two);
+        for (int c = col; c <= last; ++c) {
+            Look under = blank;
+            under.ch = at(c).ch;
+            under.blank = at(c).blank;
+            writeCell(covered, row, c, under, two);
+        }
+        for (int c = col; c <= last; ++c) {
+            if (!at(c).blank) {
+                moveTo(covered, row, c, two);
+                writeCell(covered, row, c, at(c), two);
+            }
+        }
+        for (int c = col; c <= last; ++c) {
+            covered.shown[index(row, c)] = at(c);
+        }
+        if (two.size() < one.size()) {
+            out += two;
+            state = covered;
+        }
+        col = last + 1;
     }
 }
 

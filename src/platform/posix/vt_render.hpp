@@ -148,6 +148,9 @@ class VtRenderer {
     std::string drawChanges(State& state, const Looks& want) const;
     std::string drawCleared(State& state, const Looks& want) const;
     void drawRow(State& state, const Looks& want, int row, std::string& out) const;
+    // Runs of reverse blanks and reverse text on a terminal without colours: see the body.
+    void coverReverseBlanks(State& state, const Looks& want, int row, int end,
+                            std::string& out) const;
     // Bytes that rewriting the cells from..to-1 of a row as they should be would take.
     std::size_t rewriteCost(const State& state, const Looks& want, int row, int from, int to) const;
     void writeCell(State& state, int row, int col, const Look& look, std::string& out) const;

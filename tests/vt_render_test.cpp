@@ -112,6 +112,7 @@ struct Screen {
     int row = 1, col = 1;
     bool acs = false;
     std::vector<std::string> sequences;  // every control sequence seen
+    std::string lastPrinted;             // the bytes of the last character, which REP repeats
 
     // With a terminal's capabilities: it wraps (am, xenl) until told not to, its line-drawing
     // set is selected with its own smacs and only after enacs where SO selects it, and an
@@ -254,6 +255,7 @@ struct Screen {
                     width = 1;  // a byte of the line-drawing set
                 }
                 std::string glyph(out.substr(i, width));
+                lastPrinted = glyph;
                 if (caps ? linesSelected() : acs) {
                     if (caps && caps->acsc.find(c) == std::string::npos) {
                         ADD_FAILURE() << "'" << c << "' sent in the line-drawing set";
@@ -364,6 +366,13 @@ struct Screen {
             case 'm':
                 sgr(params.empty() ? std::vector<int>{0} : params);
                 break;
+            case 'b': {
+                const std::string repeated = lastPrinted;
+                for (int k = 0; k < n; ++k) {
+                    feed(repeated);
+                }
+                break;
+            }
             default:
                 ADD_FAILURE() << "unexpected sequence " << seq.substr(1);
         }
@@ -675,6 +684,26 @@ TEST(Renderer, HighlightMoveIsCheap) {
     EXPECT_EQ(count(out, "25m"), 0u) << out;
 }
 
+TEST(Renderer, HighlightWithoutColoursSetsReverseOnce) {
+    // The highlighted entry in reverse: its blanks and the text's glyphs in reverse first,
+    // then the text in bold, blinking reverse, rather than SGR 0 and reverse after each word.
+    Frame menu = filled(Colour{1, 1});
+    put(menu, 11, 5, "  2)   Games: max free memory", Colour{11, 1});
+    Frame moved = menu;
+    put(moved, 11, 5, "  2)   Games: max free memory", Colour{31, 1});
+    const TerminalCaps caps = vt100Caps();
+    VtRenderer renderer(caps);
+    renderer.setSize(25, 80);
+    Screen screen;
+    screen.caps = &caps;
+    screen.feed(renderer.render(menu));
+    const std::string out = renderer.render(moved);
+    screen.feed(out);
+    expectShows(screen, moved, caps, "highlighted");
+    EXPECT_EQ(count(out, "\x1b[0;7m"), 1u) << out;
+    EXPECT_LT(out.size(), 90u) << out;  // word by word: 96
+}
+
 TEST(Renderer, AScreenOfReverseBlanksIsClearedNotWritten) {
     // A light grey screen without a character on it, on a terminal without colours (reverse
     // blanks, which no erase makes), and back: no more than the screen drawn afresh.
@@ -751,6 +780,47 @@ TEST(Renderer, AttributesGoOffTheWayTheTerminalCan) {
     EXPECT_NE(full.render(frame).find("\x1b[5;97;44ma\x1b[25mb"), std::string::npos);
     VtRenderer eight(eightColourCaps());
     EXPECT_NE(eight.render(frame).find("\x1b[1;5;37;44ma\x1b[0;1;37;44mb"), std::string::npos);
+    // Without colours, from the blinking highlight to a reverse blank: SGR 0 and reverse
+    // again is shorter than switching bold and blinking off one by one.
+    TerminalCaps mono = fullCaps();
+    mono.colours = 0;
+    frame.at(1, 2) = Cell{' ', Colour{31, 1}};
+    VtRenderer monochrome(mono);
+    EXPECT_NE(monochrome.render(frame).find("\x1b[1;5;7ma\x1b[0;7m "), std::string::npos);
+}
+
+TEST(Renderer, BlanksNoEraseColoursAreRepeatedWhereTheTerminalCan) {
+    // Without bce the clear leaves the terminal's own colours: the blue is written, a row's
+    // blanks as one blank repeated (REP) where the entry has rep.
+    TerminalCaps caps = eightColourCaps();
+    caps.bce = false;
+    caps.rep = "%p1%c\x1b[%p2%{1}%-%db";
+    Frame frame = filled(Colour{1, 1});
+    put(frame, 3, 3, "text", Colour{14, 1});
+    VtRenderer renderer(caps);
+    renderer.setSize(25, 80);
+    Screen screen;
+    screen.caps = &caps;
+    const std::string out = renderer.render(frame);
+    screen.feed(out);
+    expectShows(screen, frame, caps, "blue without bce");
+    EXPECT_NE(out.find(" \x1b[78b"), std::string::npos) << out;
+    EXPECT_LT(out.size(), 400u) << out;
+}
+
+TEST(Renderer, ABlankAfterAResetTakesTheUsualTextColour) {
+    // Bold green text, then a blank that needs the bold off (SGR 0 on an eight-colour
+    // terminal): its foreground cannot be seen, so it takes the cyan most text has, and the
+    // next change in cyan needs only the bold again.
+    Frame frame = filled(Colour{1, 1});
+    put(frame, 3, 3, "cyan text in the usual colour", Colour{11, 1});
+    put(frame, 25, 1, "green", Colour{10, 1});
+    VtRenderer renderer(eightColourCaps());
+    renderer.setSize(25, 80);
+    const std::string first = renderer.render(frame);
+    EXPECT_NE(first.find("green\x1b[74C\x1b[0;36;44m "), std::string::npos) << first;
+    put(frame, 10, 10, "more", Colour{11, 1});
+    EXPECT_EQ(renderer.render(frame), "\x1b[10;10H\x1b[1mmore");
 }
 
 TEST(Renderer, NoCellByteReachesTheTerminalRaw) {

@@ -192,6 +192,7 @@ std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
             caps.el.clear();  // an erase that also resets the colours (scoansi) erases wrong
         }
         caps.ech = stringCap("ech");
+        caps.rep = stringCap("rep");
         caps.cr = stringCap("cr");
         caps.hpa = stringCap("hpa");
         caps.vpa = stringCap("vpa");

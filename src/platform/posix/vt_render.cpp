@@ -128,7 +128,8 @@ VtRenderer::VtRenderer(TerminalCaps caps)
     : caps_(std::move(caps)),
       moves_(MoveCaps{caps_.cup, caps_.home, caps_.cr, caps_.hpa, caps_.vpa, caps_.cuf1, caps_.cub1,
                       caps_.cuu1, caps_.cud1, caps_.cuf, caps_.cub, caps_.cuu, caps_.cud}),
-      ech_(caps_.ech) {
+      ech_(caps_.ech),
+      rep_(caps_.rep) {
     for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
         const auto letter = static_cast<unsigned char>(caps_.acsc[i]);
         if (letter < acsMap_.size()) {
@@ -230,6 +231,7 @@ std::string VtRenderer::render(const Frame& frame) {
     }
     belowRows_ = 0;
     Looks want = looksOf(frame);
+    usualFg_ = usualForeground(want);
     const bool emptied = onlyReverseBlanks(want);
     if (emptied) {
         // No erase makes a reverse blank: a screen with nothing on it but them (a light
@@ -273,6 +275,17 @@ std::string VtRenderer::render(const Frame& frame) {
         out = expand(caps_.sync, 1) + out + expand(caps_.sync, 2);
     }
     return out;
+}
+
+std::uint8_t VtRenderer::usualForeground(const Looks& looks) {
+    std::array<int, 16> counts{};
+    for (const Look& look : looks) {
+        if (!look.blank && look.fg < counts.size()) {
+            ++counts[look.fg];
+        }
+    }
+    const auto most = std::max_element(counts.begin(), counts.end());
+    return *most == 0 ? kDefault : static_cast<std::uint8_t>(most - counts.begin());
 }
 
 bool VtRenderer::onlyReverseBlanks(const Looks& looks) {
@@ -326,8 +339,12 @@ std::string VtRenderer::drawCleared(State& state, const Looks& want) const {
     }
     out += caps_.clear;
     state.shown.fill(blank);
-    for (int row = 1; row <= kRows; ++row) {
-        state.shown[index(row, kCols)].reset();  // written, not erased: see drawRow
+    if (blank.bg != kDefault) {
+        // Written, not erased, where the clear paints a colour: see drawRow. A cell the clear
+        // leaves in the terminal's own colours is the same however it is recorded.
+        for (int row = 1; row <= kRows; ++row) {
+            state.shown[index(row, kCols)].reset();
+        }
     }
     state.row = 1;
     state.col = 1;
@@ -415,6 +432,37 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
         }
     }
 
+    // A run of like blanks no erase makes (a colour without bce, reverse): one blank repeated,
+    // where the terminal can and that is shorter. Leaves col after the run.
+    auto repeatRun = [&](int& col) {
+        const Look& look = at(col);
+        if (!rep_.present() || !look.blank || !caps_.sgr || (erasable(look) && caps_.bce)) {
+            return false;
+        }
+        int runEnd = col;
+        while (runEnd < std::min(end, kCols - 1) && likeBlanks(at(runEnd + 1), look)) {
+            ++runEnd;
+        }
+        const int length = runEnd - col + 1;
+        if (length <= static_cast<int>(rep_.length(' ', length))) {
+            return false;
+        }
+        Look blank = look;
+        blank.fg = kDefault;
+        prepareGlyph(state, blank, false, out);
+        out += rep_.expand(' ', length);
+        for (int c = col; c <= runEnd; ++c) {
+            state.shown[index(row, c)] = at(c);
+        }
+        state.col = runEnd + 1;
+        col = runEnd + 1;
+        return true;
+    };
+
+    if (caps_.colours == 0 && caps_.sgr) {
+        coverReverseBlanks(state, want, row, end, out);
+    }
+
     int col = 1;
     while (col <= end) {
         if (!changed(col)) {
@@ -455,8 +503,10 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
                     break;  // the cursor stays at the start of the run: placed afresh
                 }
             }
-            draw(col);
-            ++col;
+            if (!repeatRun(col)) {
+                draw(col);
+                ++col;
+            }
             // An unchanged gap before the next change is rewritten when that costs less
             // than moving over it.
             int next = col;
@@ -489,6 +539,81 @@ void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& 
         }
         moveTo(state, row, kCols, out);
         draw(kCols);
+    }
+}
+
+void VtRenderer::coverReverseBlanks(State& state, const Looks& want, int row, int end,
+                                    std::string& out) const {
+    // Without colours the highlighted entry is reverse blanks around bold, blinking reverse
+    // text, and each change from text to blank switches bold and blinking off (SGR 0 and
+    // reverse again, or SGR 22 and 25). Cheaper where the words are many: the whole run in
+    // the blanks' reverse first, the text's glyphs too, then the text again in its own pen.
+    auto at = [&](int col) -> const Look& { return want[index(row, col)]; };
+    auto changed = [&](int col) {
+        const auto& shown = state.shown[index(row, col)];
+        return !shown || !sameLook(*shown, at(col));
+    };
+    int col = 1;
+    while (col <= end) {
+        if (!changed(col) || !at(col).blank || !at(col).reverse || at(col).underline) {
+            ++col;
+            continue;
+        }
+        const Look& blank = at(col);
+        std::optional<Look> text;
+        int last = col;
+        int textRuns = 0;
+        for (int c = col; c <= end && changed(c); ++c) {
+            const Look& look = at(c);
+            if (look.blank) {
+                if (!sameLook(look, blank)) {
+                    break;
+                }
+            } else {
+                Look pen = look;
+                pen.ch = 0;
+                if (look.underline || (text && !(pen == *text))) {
+                    break;
+                }
+                textRuns += c == col || at(c - 1).blank ? 1 : 0;
+                text = pen;
+            }
+            last = c;
+        }
+        if (textRuns < 2 || !text || !text->reverse) {
+            col = last + 1;
+            continue;
+        }
+        // As drawn cell by cell, and as covered.
+        State drawn = state;
+        std::string one;
+        moveTo(drawn, row, col, one);
+        for (int c = col; c <= last; ++c) {
+            writeCell(drawn, row, c, at(c), one);
+        }
+        State covered = state;
+        std::string two;
+        moveTo(covered, row, col, two);
+        for (int c = col; c <= last; ++c) {
+            Look under = blank;
+            under.ch = at(c).ch;
+            under.blank = at(c).blank;
+            writeCell(covered, row, c, under, two);
+        }
+        for (int c = col; c <= last; ++c) {
+            if (!at(c).blank) {
+                moveTo(covered, row, c, two);
+                writeCell(covered, row, c, at(c), two);
+            }
+        }
+        for (int c = col; c <= last; ++c) {
+            covered.shown[index(row, c)] = at(c);
+        }
+        if (two.size() < one.size()) {
+            out += two;
+            state = covered;
+        }
+        col = last + 1;
     }
 }
 
@@ -533,6 +658,19 @@ void VtRenderer::writeGlyph(State& state, const Look& look, std::string& out) co
     const char letter = caps_.utf8 ? '\0' : acsLetter(look.ch);
     const char line = letter != '\0' ? acsMap_[static_cast<unsigned char>(letter)] : '\0';
     const bool drawsLine = line != '\0' && !caps_.smacs.empty();
+    prepareGlyph(state, look, drawsLine, out);
+    if (drawsLine) {
+        out += line;
+    } else if (caps_.utf8) {
+        // Every code is drawn as its glyph, control codes included: no cell byte goes out raw.
+        cp437::appendUtf8(out, look.ch);
+    } else {
+        out += cp437::kToAscii[look.ch];
+    }
+}
+
+void VtRenderer::prepareGlyph(State& state, const Look& look, bool drawsLine,
+                              std::string& out) const {
     std::string pen;
     std::optional<Pen> next = state.pen;
     setPen(next, look, pen);
@@ -544,21 +682,13 @@ void VtRenderer::writeGlyph(State& state, const Look& look, std::string& out) co
     }
     out += pen;
     state.pen = next;
-    if (drawsLine) {
-        if (!state.acs) {
-            if (!state.acsEnabled) {
-                out += caps_.enacs;  // makes the set the switch selects the line-drawing one
-                state.acsEnabled = true;
-            }
-            out += caps_.smacs;
-            state.acs = true;
+    if (drawsLine && !state.acs) {
+        if (!state.acsEnabled) {
+            out += caps_.enacs;  // makes the set the switch selects the line-drawing one
+            state.acsEnabled = true;
         }
-        out += line;
-    } else if (caps_.utf8) {
-        // Every code is drawn as its glyph, control codes included: no cell byte goes out raw.
-        cp437::appendUtf8(out, look.ch);
-    } else {
-        out += cp437::kToAscii[look.ch];
+        out += caps_.smacs;
+        state.acs = true;
     }
 }
 
@@ -573,7 +703,10 @@ void VtRenderer::writeLastCell(State& state, const Look& look, std::string& out)
     } else if ((!caps_.ich.empty() || !caps_.smir.empty()) && before) {
         // Written one column to the left, then pushed into the last column by inserting the
         // cell that belongs there in front of it.
-        const Look left = *before;
+        Look left = *before;
+        if (left.blank) {
+            left.fg = kDefault;  // any foreground: the pen of the last cell stays
+        }
         moveTo(state, kRows, kCols - 1, out);
         writeGlyph(state, look, out);
         state.col = kCols;
@@ -596,10 +729,10 @@ void VtRenderer::writeLastCell(State& state, const Look& look, std::string& out)
 
 void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const {
     Pen want{look.fg, look.bg, look.bold, look.blink, look.reverse, look.underline};
-    if (look.blank && look.fg == kDefault) {
+    const bool freeFg = look.blank && look.fg == kDefault;
+    if (freeFg) {
         // Any foreground: keep the one set. Never its blinking or bold (a blank has neither).
-        const Pen now = pen.value_or(Pen{});
-        want.fg = now.fg;
+        want.fg = pen.value_or(Pen{}).fg;
     }
     if (!caps_.sgr) {
         pen = want;
@@ -611,8 +744,30 @@ void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& 
     const bool dropsAttribute =
         pen && ((pen->bold && !want.bold) || (pen->blink && !want.blink) ||
                 (pen->reverse && !want.reverse) || (pen->underline && !want.underline));
-    const bool reset = !pen || (dropsAttribute && !caps_.attributesOff);
-    Pen from = reset ? Pen{} : *pen;
+    std::string params = penParams(pen, want, !pen || (dropsAttribute && !caps_.attributesOff));
+    if (dropsAttribute) {
+        Pen fresh = want;
+        if (freeFg && want.fg != kDefault && usualFg_ != kDefault) {
+            // A blank's foreground set again after SGR 0 costs the same in any colour: the
+            // screen's usual text colour, which the next change most likely needs.
+            fresh.fg = usualFg_;
+        }
+        // SGR 0 and the attributes again may be shorter than switching attributes off.
+        std::string reset = penParams(pen, fresh, true);
+        if (!caps_.attributesOff || reset.size() < params.size()) {
+            params = std::move(reset);
+            want = fresh;
+        }
+    }
+    out += "\x1b[";
+    out += params;
+    out += 'm';
+    pen = want;
+}
+
+std::string VtRenderer::penParams(const std::optional<Pen>& pen, const Pen& want,
+                                  bool reset) const {
+    const Pen from = reset || !pen ? Pen{} : *pen;
     std::string params = reset ? "0" : "";
     auto add = [&](const std::string& param) {
         if (!params.empty()) {
@@ -648,10 +803,7 @@ void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& 
     if (want.bg == kDefault && from.bg != kDefault) {
         add("49");
     }
-    out += "\x1b[";
-    out += params;
-    out += 'm';
-    pen = want;
+    return params;
 }
 
 std::size_t VtRenderer::moveCost(const State& state, int row, int col) const {

@@ -35,6 +35,7 @@ struct TerminalCaps {
     std::string clear = "\x1b[H\x1b[2J";
     std::string el = "\x1b[K";
     std::string ech = "\x1b[%p1%dX";
+    std::string rep;  // a character (p1) repeated p2 times; used where no erase makes the run
     std::string cr = "\r";
     std::string hpa = "\x1b[%i%p1%dG";
     std::string vpa = "\x1b[%i%p1%dd";
@@ -141,16 +142,22 @@ class VtRenderer {
 
     static bool sameLook(const Look& a, const Look& b);
     static bool onlyReverseBlanks(const Looks& looks);
+    static std::uint8_t usualForeground(const Looks& looks);
     Look lookOf(const Cell& cell) const;
     Looks looksOf(const Frame& frame) const;
     std::string drawChanges(State& state, const Looks& want) const;
     std::string drawCleared(State& state, const Looks& want) const;
     void drawRow(State& state, const Looks& want, int row, std::string& out) const;
+    // Runs of reverse blanks and reverse text on a terminal without colours: see the body.
+    void coverReverseBlanks(State& state, const Looks& want, int row, int end,
+                            std::string& out) const;
     // Bytes that rewriting the cells from..to-1 of a row as they should be would take.
     std::size_t rewriteCost(const State& state, const Looks& want, int row, int from, int to) const;
     void writeCell(State& state, int row, int col, const Look& look, std::string& out) const;
     // The pen, the line-drawing switch and the glyph of one cell, at the cursor.
     void writeGlyph(State& state, const Look& look, std::string& out) const;
+    // The pen and the line-drawing switch for a glyph (drawsLine: from the set).
+    void prepareGlyph(State& state, const Look& look, bool drawsLine, std::string& out) const;
     // The bottom-right cell on a terminal that wraps: written where that cannot scroll.
     void writeLastCell(State& state, const Look& look, std::string& out) const;
     // Whether the cursor is drawn into the cells (underline for overwrite, reverse for
@@ -158,6 +165,8 @@ class VtRenderer {
     bool paintsCursor() const;
     void paintCursor(const Frame& frame, Looks& looks) const;
     void setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const;
+    // The SGR parameters from pen (or from SGR 0 where reset) to want.
+    std::string penParams(const std::optional<Pen>& pen, const Pen& want, bool reset) const;
     void moveTo(State& state, int row, int col, std::string& out) const;
     // Bytes the shortest move from the cursor's place to (row, col) takes.
     std::size_t moveCost(const State& state, int row, int col) const;
@@ -169,7 +178,9 @@ class VtRenderer {
     TerminalCaps caps_;
     MoveCosts moves_;
     CapString ech_;                   // laid out once: a run's erase is weighed against writing it
+    CapString rep_;                   // and a run no erase makes against repeating one blank
     std::array<char, 128> acsMap_{};  // line-drawing character for each VT100 acsc letter
+    std::uint8_t usualFg_ = 0xFF;     // the foreground most text of the frame has (0xFF: none)
     State state_;
     bool known_ = false;  // the terminal shows a frame drawn here
     int rows_ = 0;

@@ -29,7 +29,7 @@ enum Id : int {
 };
 
 struct OptionRow {
-    platform::OptionSpec spec;
+    platform::OptionRule rule;
     Action action;  // Menu: the option sets a value and asks for no action
 };
 
@@ -53,7 +53,7 @@ constexpr std::array<OptionRow, 15> kOptions{{
 
 const OptionRow& rowOf(int id) {
     for (const OptionRow& row : kOptions) {
-        if (row.spec.id == id) {
+        if (row.rule.id == id) {
             return row;
         }
     }
@@ -61,9 +61,9 @@ const OptionRow& rowOf(int id) {
 }
 
 std::string displayName(int id) {
-    const platform::OptionSpec& spec = rowOf(id).spec;
-    return spec.longName.empty() ? std::string{'-', spec.shortName}
-                                 : "--" + std::string(spec.longName);
+    const platform::OptionRule& rule = rowOf(id).rule;
+    return rule.longName.empty() ? std::string{'-', rule.shortName}
+                                 : "--" + std::string(rule.longName);
 }
 
 // "1" to "20", leading zeros allowed; 0 for anything else.
@@ -124,11 +124,11 @@ std::string take(Options& options, const platform::OptionItem& item) {
                               : std::string();
 }
 
-std::vector<platform::OptionSpec> specs() {
-    std::vector<platform::OptionSpec> all;
+std::vector<platform::OptionRule> rules() {
+    std::vector<platform::OptionRule> all;
     all.reserve(kOptions.size());
     for (const OptionRow& row : kOptions) {
-        all.push_back(row.spec);
+        all.push_back(row.rule);
     }
     return all;
 }
@@ -136,7 +136,7 @@ std::vector<platform::OptionSpec> specs() {
 }  // namespace
 
 Parsed parseOptions(std::span<const std::string_view> args) {
-    const platform::CommandLine line = platform::readCommandLine(args, specs());
+    const platform::CommandLine line = platform::readCommandLine(args, rules());
     Parsed parsed;
     Options& options = parsed.options;
     // --help and --version are answered whatever follows them: the first of them counts.

@@ -12,7 +12,7 @@ namespace platform {
 
 enum class OptionValue : unsigned char { None, Required, Optional };
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view longName;  // without the leading "--"; empty: a short option alone
     char shortName;             // '\0': a long option alone
     OptionValue value;
@@ -33,6 +33,6 @@ struct CommandLine {
 
 // args: the arguments after the program's name. Parsing stops at the first usage error.
 CommandLine readCommandLine(std::span<const std::string_view> args,
-                            std::span<const OptionSpec> specs);
+                            std::span<const OptionRule> rules);
 
 }  // namespace platform

@@ -23,35 +23,35 @@ int argumentKind(OptionValue value) {
     }
 }
 
-const OptionSpec* findSpec(std::span<const OptionSpec> specs, int id) {
-    for (const OptionSpec& spec : specs) {
-        if (spec.id == id) {
-            return &spec;
+const OptionRule* findRule(std::span<const OptionRule> rules, int id) {
+    for (const OptionRule& rule : rules) {
+        if (rule.id == id) {
+            return &rule;
         }
     }
     return nullptr;
 }
 
-std::string displayName(const OptionSpec& spec) {
-    return spec.longName.empty() ? std::string{'-', spec.shortName}
-                                 : "--" + std::string(spec.longName);
+std::string displayName(const OptionRule& rule) {
+    return rule.longName.empty() ? std::string{'-', rule.shortName}
+                                 : "--" + std::string(rule.longName);
 }
 
 // The long options an argument "--name[=value]" could stand for: exactly one, or, for an
 // ambiguous prefix, every one it begins.
-std::vector<const OptionSpec*> longMatches(std::span<const OptionSpec> specs,
+std::vector<const OptionRule*> longMatches(std::span<const OptionRule> rules,
                                            std::string_view arg) {
     const std::string_view name = arg.substr(2, arg.find('=') - 2);
-    std::vector<const OptionSpec*> found;
-    for (const OptionSpec& spec : specs) {
-        if (spec.longName.empty()) {
+    std::vector<const OptionRule*> found;
+    for (const OptionRule& rule : rules) {
+        if (rule.longName.empty()) {
             continue;
         }
-        if (spec.longName == name) {
-            return {&spec};
+        if (rule.longName == name) {
+            return {&rule};
         }
-        if (!name.empty() && spec.longName.starts_with(name)) {
-            found.push_back(&spec);
+        if (!name.empty() && rule.longName.starts_with(name)) {
+            found.push_back(&rule);
         }
     }
     return found;
@@ -59,19 +59,19 @@ std::vector<const OptionSpec*> longMatches(std::span<const OptionSpec> specs,
 
 // getopt_long's own messages are turned off (they would name the program as it was started);
 // this says what was wrong with the argument it stopped at.
-std::string usageError(std::span<const OptionSpec> specs, std::string_view arg, int returned,
+std::string usageError(std::span<const OptionRule> rules, std::string_view arg, int returned,
                        int badShort) {
     if (arg.starts_with("--")) {
         const std::string name(arg.substr(0, arg.find('=')));
-        const std::vector<const OptionSpec*> found = longMatches(specs, arg);
+        const std::vector<const OptionRule*> found = longMatches(rules, arg);
         if (found.empty()) {
             return "unknown option '" + name + "'";
         }
         if (found.size() > 1) {
             std::string all;
-            for (const OptionSpec* spec : found) {
+            for (const OptionRule* rule : found) {
                 all += ' ';
-                all += displayName(*spec);
+                all += displayName(*rule);
             }
             return "option '" + name + "' is ambiguous; possibilities:" + all;
         }
@@ -92,7 +92,7 @@ std::string usageError(std::span<const OptionSpec> specs, std::string_view arg, 
 }  // namespace
 
 CommandLine readCommandLine(std::span<const std::string_view> args,
-                            std::span<const OptionSpec> specs) {
+                            std::span<const OptionRule> rules) {
     // getopt_long permutes a writable argv: copies of the arguments, with a name in front.
     std::vector<std::string> words{"bootmenu"};
     words.insert(words.end(), args.begin(), args.end());
@@ -104,20 +104,20 @@ CommandLine readCommandLine(std::span<const std::string_view> args,
     argv.push_back(nullptr);
 
     std::vector<std::string> names;  // each long name, terminated
-    names.reserve(specs.size());
+    names.reserve(rules.size());
     std::string shortOptions = ":";  // ':' first: a missing value is told from an unknown option
     std::vector<option> longOptions;
-    for (const OptionSpec& spec : specs) {
-        if (spec.shortName != '\0') {
-            shortOptions += spec.shortName;
-            shortOptions += spec.value == OptionValue::Required   ? ":"
-                            : spec.value == OptionValue::Optional ? "::"
+    for (const OptionRule& rule : rules) {
+        if (rule.shortName != '\0') {
+            shortOptions += rule.shortName;
+            shortOptions += rule.value == OptionValue::Required   ? ":"
+                            : rule.value == OptionValue::Optional ? "::"
                                                                   : "";
         }
-        if (!spec.longName.empty()) {
-            names.emplace_back(spec.longName);
+        if (!rule.longName.empty()) {
+            names.emplace_back(rule.longName);
             longOptions.push_back(
-                {names.back().c_str(), argumentKind(spec.value), nullptr, spec.id});
+                {names.back().c_str(), argumentKind(rule.value), nullptr, rule.id});
         }
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -134,28 +134,28 @@ CommandLine readCommandLine(std::span<const std::string_view> args,
         if (got == -1) {
             break;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionRule* rule = nullptr;
         if (got != '?' && got != ':') {
-            spec = findSpec(specs, got);
-            if (spec == nullptr) {  // a short option: getopt_long gives its letter
-                for (const OptionSpec& candidate : specs) {
+            rule = findRule(rules, got);
+            if (rule == nullptr) {  // a short option: getopt_long gives its letter
+                for (const OptionRule& candidate : rules) {
                     if (candidate.shortName != '\0' && candidate.shortName == got) {
-                        spec = &candidate;
+                        rule = &candidate;
                     }
                 }
             }
         }
-        if (spec == nullptr) {
+        if (rule == nullptr) {
             // The argument getopt_long stopped in: the one before optind, or optind itself
             // while it is still inside a group of short options.
             const int at = optind > previous ? optind - 1 : previous;
             const std::string_view arg = at < argc
                                              ? std::string_view(argv[static_cast<std::size_t>(at)])
                                              : std::string_view();
-            line.error = usageError(specs, arg, got, optopt);
+            line.error = usageError(rules, arg, got, optopt);
             return line;
         }
-        OptionItem item{spec->id, optarg != nullptr ? std::string(optarg) : std::string(),
+        OptionItem item{rule->id, optarg != nullptr ? std::string(optarg) : std::string(),
                         optarg != nullptr};
         line.options.push_back(std::move(item));
     }

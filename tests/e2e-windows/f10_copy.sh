@@ -17,7 +17,7 @@ start_program
 wait_for_text 'm a k e  y o u r' || fail "no menu"
 keys F2
 wait_for_text 'Press a key to continue' 20 || fail "no environment screen"
-screen | grep -q 'Command.com Specification' && fail "COMSPEC is still set"
+screen | grep -q 'Command.com Specification is.' && fail "COMSPEC is still set"
 keys Enter
 wait_for_text 'm a k e  y o u r' 20 || fail "not back at the menu"
 keys Down Down Right

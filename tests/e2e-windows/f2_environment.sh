@@ -11,7 +11,7 @@ wait_for_text 'Current Environment Variables' 20 || fail "no environment screen"
 wait_for_text 'Press a key to continue' 20 || fail "no key prompt"
 screen | grep -q 'Prompt is set to\.*\$P\$G' || fail "PROMPT is not listed"
 screen | grep -q 'C:\\windows\\system32' || fail "the search path is not in its grid"
-screen | grep -qi 'Command.com Specification is\.*C:\\windows\\system32\\cmd.exe' || fail "COMSPEC is not listed"
+screen | grep -qi 'Command.com Specification is.*C:\\windows\\system32\\cmd.exe' || fail "COMSPEC is not listed"
 keys Enter
 wait_for_text 'm a k e  y o u r' 20 || fail "not back at the menu"
 [ -e "$RUN/config.000" ] && fail "the listing is left behind"

@@ -39,7 +39,9 @@ void appendParts(std::deque<std::string>& parts, const fs::path& path, bool fron
     }
     if (!path.relative_path().empty() && path.string().back() == '/' && !more.empty() &&
         more.back().empty()) {
-        more.back() = ".";  // "dir/" names the directory itself
+        // "dir/" names the directory itself (assign, not = ".", which GCC 12 warns of falsely
+        // at -O3).
+        more.back().assign(1, '.');
     }
     if (front) {
         parts.insert(parts.begin(), more.begin(), more.end());
@@ -91,7 +93,7 @@ FileError locateName(const fs::path& path, Links last, NamePlace& place) {
             continue;
         }
         if (name.empty()) {
-            name = ".";
+            name.assign(1, '.');  // not = ".", which GCC 12 warns of falsely at -O3
         }
         if (isLast && last == Links::Own) {
             place = NamePlace{std::move(dir), name, shown / name};

@@ -487,7 +487,11 @@ FileError endSwitch(bool keep);
 
 // Where the new disk is made, beside the old one.
 fs::path freshName(const fs::path& disk) {
-    return disk.parent_path() / ("." + disk.filename().string() + ".bootmenu~");
+    // Appended piece by piece: "." + std::string trips a false -Wrestrict in GCC 12 at -O3.
+    std::string name(1, '.');
+    name += disk.filename().string();
+    name += ".bootmenu~";
+    return disk.parent_path() / name;
 }
 
 // A new disk that a killed run left half made goes, when it is this user's.

@@ -70,8 +70,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BOOTMENU_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Disk images as drive C need mtools, virtual disks qemu-img; the examples start DOSBox or QEMU.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mtools, qemu-utils")
+# Disk images as drive C need mtools (and fsck.fat checks them), virtual disks qemu-img; the
+# examples start DOSBox or QEMU.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mtools, dosfstools, qemu-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox, qemu-system-x86")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

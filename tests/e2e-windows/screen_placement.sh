@@ -13,7 +13,7 @@ report=$(screen | grep -n 'File not found' | head -1 | cut -d: -f1)
 [ -n "$report" ] && [ "$report" -gt "$first" ] || fail "the report is not below the shell's text: $(screen)"
 press_until_exit
 expect_status 1
-tm kill-server
+stop_server
 
 use_demo
 rm -f "$WORK/status"

@@ -11,8 +11,9 @@ SERVERS=0
 stop_server() {
     tm kill-server 2>/dev/null
     SERVERS=$((SERVERS + 1))
-    SOCKET="${SOCKET%.sock}"
-    SOCKET="${SOCKET%.[0-9]*}.$SERVERS.sock"
+    # In the case's own folder: a name made from the old one could lose that folder where
+    # its random part begins with a digit, and so be shared with another case.
+    SOCKET="$WORK/tmux.$SERVERS.sock"
 }
 
 fail() {

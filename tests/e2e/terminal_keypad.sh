@@ -54,7 +54,7 @@ wait_for_text 'm a k e  y o u r' || fail "[stop] no menu"
 kill -TSTP "$(program_pid)"
 wait_for_text 'Stopped' || fail "[stop] the program did not stop"
 keypad_left_off stop
-tm kill-server
+stop_server
 mv "$RUN/bootmenu.da\$" "$WORK/menu"
 start_recorded "TERM=st-256color"
 wait_for_text 'Hit any key to return to system' || fail "[failure] no report"

@@ -119,14 +119,18 @@ refused "$DISK" "disk.qcow2 holds a snapshot, which a disk written anew would lo
 qemu-img snapshot -d before-switch "$DISK"
 
 # A virtual machine's lock: qemu-io holds the disk as a running qemu does.
-qemu-io -f qcow2 -c "sleep 600000" "$DISK" >/dev/null 2>&1 &
+# Its lock is looked for in /proc/locks: asking qemu-img would take a lock too, and qemu-io
+# opening the disk at that moment would give up.
+qemu-io -f qcow2 -c "sleep 600000" "$DISK" </dev/null >/dev/null 2>"$WORK/qemu-io.err" &
 VM=$!
 trap 'kill "$VM" 2>/dev/null; rm -rf "$WORK"' EXIT
-for ((tries = 0; tries < 400; tries++)); do
-    qemu-img info "$DISK" >/dev/null 2>&1 || break
+inode=$(stat -c %i "$DISK")
+for ((tries = 0; tries < 600; tries++)); do
+    grep -q ":$inode " /proc/locks && break
+    kill -0 "$VM" 2>/dev/null || fail "qemu-io ended: $(cat "$WORK/qemu-io.err")"
     sleep 0.05
 done
-qemu-img info "$DISK" >/dev/null 2>&1 && fail "qemu-io did not take the disk's lock"
+grep -q ":$inode " /proc/locks || fail "qemu-io did not take the disk's lock"
 refused "$DISK" "disk.qcow2 is in use by a virtual machine"
 run BOOTMENU_DRIVE_C="$DISK" -- --current
 expect_status 0  # it is still read

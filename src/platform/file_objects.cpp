@@ -1,15 +1,19 @@
-// The parts of the file layer that are the same on every platform: moving the open files
-// and the write buffer. Opening, reading, flushing and replacing are each platform's own.
+// The parts of the file layer that are the same on every platform: moving the open files,
+// the write buffer, committing in turn and waiting for another run's lock. Opening, reading,
+// flushing and replacing are each platform's own.
 
+#include <chrono>
 #include <string_view>
 #include <utility>
 
 #include "platform/files.hpp"
+#include "platform/stop_request.hpp"
 
 namespace platform {
 
 namespace {
 constexpr std::size_t kWriteBuffer = 64 * 1024;  // bytes gathered before they are written
+constexpr int kLockRetryMs = 50;
 }  // namespace
 
 FileReader::FileReader(FileReader&& other) noexcept : handle_(std::move(other.handle_)) {}
@@ -69,6 +73,43 @@ FileError SafeWriter::write(std::string_view bytes) {
         pending_ = flushBuffer();
     }
     return pending_;
+}
+
+FileError commitInTurn(std::span<SafeWriter> writers, std::size_t& failed) {
+    failed = writers.size();
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        const FileError error = writers[i].commit();
+        if (error != FileError::None) {
+            failed = i;
+            for (std::size_t rest = i; rest < writers.size(); ++rest) {
+                writers[rest].abandon();
+            }
+            return error;
+        }
+    }
+    return FileError::None;
+}
+
+FileError waitWhileBusy(int waitMs, void (*notice)(void*), void* context,
+                        const std::function<bool(FileError&)>& attempt) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    bool told = false;
+    for (;;) {
+        FileError error = FileError::None;
+        if (!attempt(error)) {
+            return error;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return FileError::Locked;
+        }
+        if (!told && notice != nullptr) {
+            notice(context);
+        }
+        told = true;
+        if (!pauseUnlessStopped(kLockRetryMs)) {
+            return FileError::Interrupted;
+        }
+    }
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -211,6 +212,15 @@ class SafeWriter {
 // failure the writers from failed on are abandoned and their targets keep their old bytes;
 // those before it are in place.
 FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed);
+// commitStaged where a platform has nothing to add to it: each writer committed in turn.
+FileError commitInTurn(std::span<SafeWriter> writers, std::size_t& failed);
+
+// Waits for a lock another run of the program holds. attempt makes one try: it returns true
+// while the lock is busy, worth waiting for, and false once it is done, its error saying how.
+// The wait lasts up to waitMs, calls notice once when it begins and looks every 50 ms whether
+// the program was asked to end (Interrupted); at its end the error is Locked.
+FileError waitWhileBusy(int waitMs, void (*notice)(void*), void* context,
+                        const std::function<bool(FileError&)>& attempt);
 
 // The files one switch has staged, with the DOS names they replace.
 struct StagedFiles {

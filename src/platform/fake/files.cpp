@@ -441,18 +441,7 @@ FileError SafeWriter::commit() {
 }
 
 FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
-    failed = writers.size();
-    for (std::size_t i = 0; i < writers.size(); ++i) {
-        const FileError error = writers[i].commit();
-        if (error != FileError::None) {
-            failed = i;
-            for (std::size_t rest = i; rest < writers.size(); ++rest) {
-                writers[rest].abandon();
-            }
-            return error;
-        }
-    }
-    return FileError::None;
+    return commitInTurn(writers, failed);
 }
 
 struct DriveHold {};

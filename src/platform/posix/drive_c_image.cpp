@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -24,7 +23,6 @@
 #include "platform/posix/file_handle.hpp"
 #include "platform/posix/mtools.hpp"
 #include "platform/posix/virtual_disk.hpp"
-#include "platform/stop_request.hpp"
 #include "platform/user_notes.hpp"
 
 namespace platform {
@@ -459,8 +457,6 @@ struct HeldImage {
 
 namespace {
 
-constexpr int kLockRetryMs = 50;
-
 // The images this process holds now, so that a second lock on one of them shares the first.
 std::vector<std::weak_ptr<HeldImage>>& heldImages() {
     static std::vector<std::weak_ptr<HeldImage>> held;
@@ -587,28 +583,18 @@ ImageLock ImageLock::take(const DiskImage& disk, FileError& error, std::string* 
 ImageLock ImageLock::wait(const DiskImage& disk, int waitMs, FileError& error,
                           void (*notice)(void*), void* context, std::string* why) {
     ImageLock lock;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    bool told = false;
-    for (;;) {
+    std::string reason;
+    error = waitWhileBusy(waitMs, notice, context, [&](FileError& tried) {
         bool running = false;
-        std::string reason;
-        lock.held_ = tryImageLock(disk, error, lock.joined_, running, &reason);
+        reason.clear();
+        lock.held_ = tryImageLock(disk, tried, lock.joined_, running, &reason);
         // Another run's switch ends soon; an emulator running from the image does not.
-        if (error != FileError::Locked || running || std::chrono::steady_clock::now() >= until) {
-            if (why != nullptr) {
-                *why = std::move(reason);
-            }
-            return lock;
-        }
-        if (!told && notice != nullptr) {
-            notice(context);
-        }
-        told = true;
-        if (!pauseUnlessStopped(kLockRetryMs)) {
-            error = FileError::Interrupted;
-            return lock;
-        }
+        return tried == FileError::Locked && !running;
+    });
+    if (why != nullptr && error != FileError::Interrupted) {
+        *why = std::move(reason);
     }
+    return lock;
 }
 
 int ImageLock::fd() const {
@@ -1228,30 +1214,20 @@ DriveLock DriveLock::take(const fs::path& driveC, int waitMs, FileError& error,
         error = fileErrorFromErrno(errno);
         return lock;
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    bool told = false;
-    while (::flock(hold->dirFd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
+    error = waitWhileBusy(waitMs, notice, context, [&hold](FileError& tried) {
+        int rc;
+        do {
+            rc = ::flock(hold->dirFd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0 && errno == EWOULDBLOCK) {
+            return true;
         }
-        if (errno != EWOULDBLOCK) {
-            error = fileErrorFromErrno(errno);
-            return lock;
-        }
-        if (std::chrono::steady_clock::now() >= until) {
-            error = FileError::Locked;
-            return lock;
-        }
-        if (!told && notice != nullptr) {
-            notice(context);
-        }
-        told = true;
-        if (!pauseUnlessStopped(kLockRetryMs)) {
-            error = FileError::Interrupted;
-            return lock;
-        }
+        tried = rc == 0 ? FileError::None : fileErrorFromErrno(errno);
+        return false;
+    });
+    if (error == FileError::None) {
+        lock.hold_ = std::move(hold);
     }
-    lock.hold_ = std::move(hold);
     return lock;
 }
 

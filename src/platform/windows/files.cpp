@@ -545,18 +545,7 @@ FileError SafeWriter::commit() {
 }
 
 FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
-    failed = writers.size();
-    for (std::size_t i = 0; i < writers.size(); ++i) {
-        const FileError error = writers[i].commit();
-        if (error != FileError::None) {
-            failed = i;
-            for (std::size_t rest = i; rest < writers.size(); ++rest) {
-                writers[rest].abandon();
-            }
-            return error;
-        }
-    }
-    return FileError::None;
+    return commitInTurn(writers, failed);
 }
 
 // Drive C held for one switch: a lock file beside the start-up files, open for this run
@@ -575,42 +564,29 @@ struct DriveHold {
 
 DriveLock DriveLock::take(const fs::path& driveC, int waitMs, FileError& error,
                           void (*notice)(void*), void* context) {
-    constexpr int kRetryMs = 50;
+    // A lock file another run is closing is "access denied" for a moment; a drive C that
+    // cannot hold one at all is left to the copies, which say why.
+    constexpr int kClosingTries = 4;  // of 50 ms each
     DriveLock lock;
     auto hold = std::make_shared<DriveHold>();
     const fs::path name = driveC / "bootmenu.lck";
-    bool told = false;
-    for (int waited = 0;; waited += kRetryMs) {
+    int tries = 0;
+    error = waitWhileBusy(waitMs, notice, context, [&](FileError& tried) {
         hold->handle =
             CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        tried = FileError::None;
         if (hold->handle != INVALID_HANDLE_VALUE) {
-            error = FileError::None;
-            lock.hold_ = std::move(hold);
-            return lock;
+            return false;
         }
         const DWORD why = GetLastError();
-        // A lock file another run is closing is "access denied" for a moment; a drive C that
-        // cannot hold one at all is left to the copies, which say why.
-        constexpr int kClosingMs = 200;
-        if (why != ERROR_SHARING_VIOLATION &&
-            (why != ERROR_ACCESS_DENIED || waited >= kClosingMs)) {
-            error = FileError::None;
-            return lock;
-        }
-        if (waited >= waitMs) {
-            error = FileError::Locked;
-            return lock;
-        }
-        if (!told && notice != nullptr) {
-            notice(context);
-        }
-        told = true;
-        if (!pauseUnlessStopped(kRetryMs)) {
-            error = FileError::Interrupted;
-            return lock;
-        }
+        return why == ERROR_SHARING_VIOLATION ||
+               (why == ERROR_ACCESS_DENIED && ++tries <= kClosingTries);
+    });
+    if (error == FileError::None && hold->handle != INVALID_HANDLE_VALUE) {
+        lock.hold_ = std::move(hold);
     }
+    return lock;
 }
 
 int removeLeftoverTemporaries(const fs::path& /*dir*/) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "cli/usage.hpp"
 #include "console/failure.hpp"
 #include "menu/program.hpp"
+#include "platform/entry.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "platform/user_notes.hpp"
@@ -30,24 +32,24 @@ constexpr int kUsageError = 2;
 
 // A line of the program's own on standard error, already in the locale's character set:
 // host file names stand in it as the system gives them.
-void sayLocal(const std::string& line) {
+void printLocaleLine(const std::string& line) {
     std::fprintf(stderr, "bootmenu: %s\n", line.c_str());
 }
 
 // A line in code page 437 (DOS names, messages, a DOS file's text) on standard error.
-void say(const std::string& line) {
-    sayLocal(platform::localeText(line));
+void printLine(const std::string& line) {
+    printLocaleLine(platform::localeText(line));
 }
 
 // The same for a message that begins with a name the user gave (an argument, a variable).
-void sayAbout(const std::string& name, const std::string& line) {
+void printLineAboutArgument(const std::string& name, const std::string& line) {
     std::fprintf(stderr, "bootmenu: %s%s\n", platform::argumentText(name).c_str(),
                  platform::localeText(line).c_str());
 }
 
 // What the platform found out about a failure (a program holding the disk image, a tool
 // missing): text of the machine, in its own character set already.
-void sayNotes() {
+void printUserNotes() {
     for (const std::string& line : platform::takeNotesForUser()) {
         std::fprintf(stderr, "bootmenu: %s\n", line.c_str());
     }
@@ -94,18 +96,9 @@ void setVariables(const cli::Options& options) {
     }
 }
 
-// An argument as a path: its bytes on POSIX; on Windows the arguments come as UTF-8.
-std::filesystem::path argumentPath(const std::string& text) {
-#ifdef _WIN32
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-#else
-    return std::filesystem::path(text);
-#endif
-}
-
 bool changeDirectory(const std::string& dir) {
     std::error_code ec;
-    std::filesystem::current_path(argumentPath(dir), ec);
+    std::filesystem::current_path(platform::argumentPath(dir), ec);
     if (!ec) {
         return true;
     }
@@ -113,7 +106,7 @@ bool changeDirectory(const std::string& dir) {
         ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory
             ? platform::FileError::PathNotFound
             : platform::fileErrorFrom(ec);
-    sayAbout(dir, ": " + std::string(console::messageFor(error)));
+    printLineAboutArgument(dir, ": " + std::string(console::messageFor(error)));
     return false;
 }
 
@@ -135,12 +128,12 @@ int restart(int slot) {
 std::optional<std::string> descriptionOf(const cli::Options& options) {
     const platform::LocaleInput input = platform::cp437FromLocale(options.description);
     if (!input.error.empty()) {
-        sayLocal("--describe: " + input.error);
+        printLocaleLine("--describe: " + input.error);
         return std::nullopt;
     }
     const std::string refusal = cli::describeRefusal(input.cp437);
     if (!refusal.empty()) {
-        say("--describe: " + refusal);
+        printLine("--describe: " + refusal);
         return std::nullopt;
     }
     return input.cp437;
@@ -183,7 +176,7 @@ int runWithoutTerminal(const cli::Options& options) {
                 break;
             default:
                 report = cli::applySlot(con, options.slot, [] {
-                    say("drive C is being switched by another run; waiting up to 10 seconds");
+                    printLine("drive C is being switched by another run; waiting up to 10 seconds");
                 });
                 break;
         }
@@ -192,9 +185,9 @@ int runWithoutTerminal(const cli::Options& options) {
         printLine(line);
     }
     for (const std::string& line : report.errors) {
-        say(line);
+        printLine(line);
     }
-    sayNotes();
+    printUserNotes();
     int status = finishOutput(report.status);
     if (status == 0 && options.action == cli::Action::Apply) {
         status = restart(machine->slotToRestart());
@@ -206,7 +199,7 @@ int runMenu() {
     std::string error;
     std::unique_ptr<platform::Platform> machine = platform::openPlatform(error);
     if (!machine) {
-        say(error);
+        printLine(error);
         return kUsageError;
     }
     std::optional<console::Failure> failure;
@@ -220,10 +213,10 @@ int runMenu() {
     const int slot = machine->slotToRestart();
     machine.reset();  // the terminal is as it was before the program started
     for (const std::string& note : notes) {
-        say(note);
+        printLine(note);
     }
     if (!word.empty()) {
-        sayLocal(word);
+        printLocaleLine(word);
     }
     // F10 kept start-up files that no slot held: say where, once the terminal is back.
     if (!switching::keptPairNote().empty()) {
@@ -233,7 +226,7 @@ int runMenu() {
             return written;
         }
     }
-    sayNotes();
+    printUserNotes();
     return status == 0 ? restart(slot) : status;
 }
 
@@ -269,19 +262,6 @@ int run(const std::vector<std::string_view>& args) {
 
 }  // namespace
 
-#ifdef _WIN32
-// Windows passes the arguments as UTF-16: taken on as UTF-8, so that no name outside the
-// system's ANSI code page is lost.
-int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> utf8;
-    for (int i = 1; i < argc; ++i) {
-        const std::u8string text = std::filesystem::path(argv[i]).u8string();
-        utf8.emplace_back(text.begin(), text.end());
-    }
-    return run(std::vector<std::string_view>(utf8.begin(), utf8.end()));
+int programMain(std::span<const std::string_view> arguments) {
+    return run(std::vector<std::string_view>(arguments.begin(), arguments.end()));
 }
-#else
-int main(int argc, char** argv) {
-    return run(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
-}
-#endif

@@ -1,7 +1,7 @@
 #include "cli/failure_word.hpp"
 
-#include "platform/ascii.hpp"
 #include "platform/process.hpp"
+#include "text/ascii.hpp"
 
 namespace cli {
 

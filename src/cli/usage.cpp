@@ -1,5 +1,7 @@
 #include "cli/usage.hpp"
 
+#include "platform/process.hpp"
+
 namespace cli {
 
 namespace {
@@ -61,31 +63,12 @@ Exit status:
 See bootmenu(1) for the keys, the files and the details.
 )"};
 
-// Drive C and the printer differ by platform: Windows takes a folder alone as drive C (no
-// disk images) and has its own defaults.
-#ifdef _WIN32
-constexpr std::string_view kDriveC{
-    "      --drive-c PATH     the folder that is drive C (overrides BOOTMENU_DRIVE_C)\n"};
-constexpr std::string_view kDefaults{
-    "  BOOTMENU_DRIVE_C   drive C: a folder (default: C:\\)\n"
-    "  BOOTMENU_LPT1      the first printer: a device such as LPT2, or a file\n"
-    "                     (default: LPT1)\n"};
-#else
-constexpr std::string_view kDriveC{
-    "      --drive-c PATH     the directory or FAT disk image that is drive C;\n"
-    "                         IMAGE:N chooses partition N (overrides\n"
-    "                         BOOTMENU_DRIVE_C)\n"};
-constexpr std::string_view kDefaults{
-    "  BOOTMENU_DRIVE_C   drive C (default: the working directory)\n"
-    "  BOOTMENU_LPT1      the first printer (default: /dev/lp0)\n"};
-#endif
-
 }  // namespace
 
 std::string_view usageText() {
-    static const std::string text = std::string(kHead) + std::string(kDriveC) +
-                                    std::string(kAfterDriveC) + std::string(kDefaults) +
-                                    std::string(kAfterDefaults);
+    static const std::string text =
+        std::string(kHead) + std::string(platform::usageDriveC()) + std::string(kAfterDriveC) +
+        std::string(platform::usageDefaults()) + std::string(kAfterDefaults);
     return text;
 }
 

@@ -32,7 +32,7 @@ constexpr std::array kFileErrorMessages{
     FileErrorMessage{platform::FileError::OtherOwner, message::kPathFileAccess},
     FileErrorMessage{platform::FileError::NotRegular, message::kPathFileAccess},
     FileErrorMessage{platform::FileError::ForeignLink, message::kPathFileAccess},
-    FileErrorMessage{platform::FileError::ManyNames, message::kPathFileAccess},
+    FileErrorMessage{platform::FileError::SharedDirHardLink, message::kPathFileAccess},
 };
 
 struct PrinterMessage {
@@ -46,7 +46,7 @@ constexpr std::array kPrinterMessages{
     PrinterMessage{platform::PrinterStatus::OutOfPaper, message::kOutOfPaper},
     PrinterMessage{platform::PrinterStatus::Fault, message::kDeviceFault},
     PrinterMessage{platform::PrinterStatus::ForeignLink, message::kPathFileAccess},
-    PrinterMessage{platform::PrinterStatus::ManyNames, message::kPathFileAccess},
+    PrinterMessage{platform::PrinterStatus::SharedDirHardLink, message::kPathFileAccess},
 };
 
 // CRC-16/CCITT of the source file's folder and name, so each file has a segment of its own.
@@ -88,14 +88,14 @@ std::string_view reasonFor(platform::FileError error) {
     switch (error) {
         case platform::FileError::ForeignLink:
             return "a link owned by another user is not followed";
-        case platform::FileError::ManyNames:
+        case platform::FileError::SharedDirHardLink:
             return "a file with other names in a directory others can write is not used";
         default:
             return {};
     }
 }
 
-Failure fileFailure(platform::FileError error, std::string_view about, Where where) {
+Failure fileFailure(platform::FileError error, std::string_view about, CallSite where) {
     // A read or write cut short by a request to end ends the program as the request does.
     if (error == platform::FileError::Interrupted) {
         return Failure(Ending::Hangup, where);
@@ -114,7 +114,7 @@ std::string_view messageFor(platform::PrinterStatus status) {
     return message::kDeviceFault;
 }
 
-std::string failureAddress(const Where& where) {
+std::string failureAddress(const CallSite& where) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04X:%04X", static_cast<unsigned>(segmentOf(where.file_name())),
                   static_cast<unsigned>(where.line() & 0xFFFF));

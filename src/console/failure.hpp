@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/where.hpp"
+#include "console/call_site.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
 
@@ -43,19 +43,19 @@ enum class Ending : std::uint8_t {
 };
 
 struct Failure {
-    explicit Failure(std::string_view text, Where where = Where::here())
+    explicit Failure(std::string_view text, CallSite where = CallSite::here())
         : message(text), location(where) {}
     // subject: the DOS file name or the command line the failure concerns.
-    Failure(std::string_view text, std::string_view about, Where where = Where::here())
+    Failure(std::string_view text, std::string_view about, CallSite where = CallSite::here())
         : message(text), subject(about), location(where) {}
-    Failure(Ending how, Where where = Where::here()) : ending(how), location(where) {}
+    Failure(Ending how, CallSite where = CallSite::here()) : ending(how), location(where) {}
 
     std::string message;
     std::string subject;  // empty when the failure concerns no file or command
     // Why, for the line on standard error, where the message alone does not say it.
     std::string reason;
     Ending ending = Ending::Report;
-    Where location;
+    CallSite location;
 };
 
 std::string_view messageFor(platform::FileError error);
@@ -64,11 +64,12 @@ std::string_view messageFor(platform::PrinterStatus status);
 // not followed"); empty otherwise.
 std::string_view reasonFor(platform::FileError error);
 // The failure for a file error met on the file named about: its message and its reason.
-Failure fileFailure(platform::FileError error, std::string_view about, Where where = Where::here());
+Failure fileFailure(platform::FileError error, std::string_view about,
+                    CallSite where = CallSite::here());
 
 // "XXXX:XXXX": a segment from the source file and an offset from the line, so that every
 // place that can fail has its own address.
-std::string failureAddress(const Where& where);
+std::string failureAddress(const CallSite& where);
 
 // Shows the report of an unhandled failure (or the end of a break) on the console and waits
 // for a key when the console is interactive. The caller then ends the program.

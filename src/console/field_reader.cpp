@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "console/byte_scan.hpp"
+#include "text/byte_scan.hpp"
 
 namespace console {
 

@@ -35,14 +35,14 @@ void sendChar(std::string& out, int& column, char c) {
 
 }  // namespace
 
-void printerLine(Console& con, std::string_view text, Where where) {
+void printerLine(Console& con, std::string_view text, CallSite where) {
     if (!con.printer.open) {
         platform::PrinterStatus status = con.platform.printerOpen();
         if (status == platform::PrinterStatus::ForeignLink ||
-            status == platform::PrinterStatus::ManyNames) {
+            status == platform::PrinterStatus::SharedDirHardLink) {
             throw fileFailure(status == platform::PrinterStatus::ForeignLink
                                   ? platform::FileError::ForeignLink
-                                  : platform::FileError::ManyNames,
+                                  : platform::FileError::SharedDirHardLink,
                               "LPT1", where);
         }
         if (status != platform::PrinterStatus::Ready) {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "console/where.hpp"
+#include "console/call_site.hpp"
 
 namespace console {
 
@@ -11,6 +11,6 @@ struct Console;
 
 constexpr int kPrinterWidth = 80;
 
-void printerLine(Console& con, std::string_view text, Where where = Where::here());
+void printerLine(Console& con, std::string_view text, CallSite where = CallSite::here());
 
 }  // namespace console

@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
-#include "console/byte_scan.hpp"
 #include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/keyboard.hpp"
+#include "text/byte_scan.hpp"
 
 namespace console {
 namespace {
@@ -278,7 +278,7 @@ void clearScreen(Console& con) {
     con.screen.col = 1;
 }
 
-void locate(Console& con, int row, int col, Where where) {
+void locate(Console& con, int row, int col, CallSite where) {
     if (row < 1 || row > kRows || col < 1 || col > kCols) {
         throw Failure(message::kIllegalFunctionCall, where);
     }
@@ -346,7 +346,7 @@ int centreColumn(std::size_t length) {
     return static_cast<int>((below & 1) == 0 ? below : below + 1);
 }
 
-void centreLine(Console& con, int row, std::string_view text, End end, Where where) {
+void centreLine(Console& con, int row, std::string_view text, End end, CallSite where) {
     locate(con, row, centreColumn(text.size()), where);
     print(con, text, end);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/where.hpp"
+#include "console/call_site.hpp"
 #include "platform/platform.hpp"
 
 namespace console {
@@ -17,7 +17,7 @@ void setColours(Console& con, int fg, int bg);
 // All 25 rows become blanks in the current colours; cursor to row 1, column 1.
 void clearScreen(Console& con);
 // Rows 1..25, columns 1..80; anything else fails with "Illegal function call".
-void locate(Console& con, int row, int col, Where where = Where::here());
+void locate(Console& con, int row, int col, CallSite where = CallSite::here());
 // Prints a text item: the fit rule, then character by character, then a line end if asked.
 void print(Console& con, std::string_view text, End end = End::Stay);
 // Prints characters at the cursor as a program's console output does: no fit rule, a carriage
@@ -34,7 +34,8 @@ void printNumber(Console& con, std::int16_t n, End end = End::Stay);
 void printUsing(Console& con, std::string_view pattern, int n);
 // Column 40 - length / 2, rounded half to even (may be below 1).
 int centreColumn(std::size_t length);
-void centreLine(Console& con, int row, std::string_view text, End end, Where where = Where::here());
+void centreLine(Console& con, int row, std::string_view text, End end,
+                CallSite where = CallSite::here());
 // Shows or hides the function-key label line on row 25.
 void setLabelLine(Console& con, bool shown);
 void setCursor(Console& con, platform::CursorShape shape);

@@ -7,7 +7,7 @@
 
 namespace console {
 
-platform::CommandResult shellCommand(Console& con, std::string_view line, Where where) {
+platform::CommandResult shellCommand(Console& con, std::string_view line, CallSite where) {
     if (line.size() > kCommandLineMax) {
         throw Failure(message::kIllegalFunctionCall, line, where);
     }
@@ -22,7 +22,7 @@ platform::CommandResult shellCommand(Console& con, std::string_view line, Where 
 }
 
 platform::CommandResult stagedCommand(Console& con, std::string_view line,
-                                      platform::StagedFiles& staged, Where where) {
+                                      platform::StagedFiles& staged, CallSite where) {
     if (line.size() > kCommandLineMax) {
         throw Failure(message::kIllegalFunctionCall, line, where);
     }

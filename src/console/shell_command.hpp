@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "console/where.hpp"
+#include "console/call_site.hpp"
 #include "platform/platform.hpp"
 
 namespace console {
@@ -15,9 +15,10 @@ constexpr std::size_t kCommandLineMax = 124;
 // Callers do not examine the result; it is returned for the one that must tell a failed
 // write from success and say what failed.
 platform::CommandResult shellCommand(Console& con, std::string_view line,
-                                     Where where = Where::here());
+                                     CallSite where = CallSite::here());
 // The same for a copy of a switch: its target is staged into staged (see Platform).
 platform::CommandResult stagedCommand(Console& con, std::string_view line,
-                                      platform::StagedFiles& staged, Where where = Where::here());
+                                      platform::StagedFiles& staged,
+                                      CallSite where = CallSite::here());
 
 }  // namespace console

@@ -20,7 +20,7 @@ FileSlot& slotFor(Console& con, int number) {
     return con.files[static_cast<std::size_t>(number - 1)];
 }
 
-void failOn(FileError error, std::string_view name, const Where& where) {
+void failOn(FileError error, std::string_view name, const CallSite& where) {
     if (error == FileError::Interrupted) {
         throw Failure(Ending::Hangup, where);
     }
@@ -29,14 +29,14 @@ void failOn(FileError error, std::string_view name, const Where& where) {
     }
 }
 
-platform::DosPath resolve(Console& con, std::string_view name, const Where& where) {
+platform::DosPath resolve(Console& con, std::string_view name, const CallSite& where) {
     platform::DosPath resolved = platform::resolveDosName(name, con.platform.driveC());
     failOn(resolved.error, name, where);
     return resolved;
 }
 
 // A reader whose I/O error has stopped it shows that error rather than a clean end.
-void failOnReadError(FileSlot& slot, const Where& where) {
+void failOnReadError(FileSlot& slot, const CallSite& where) {
     failOn(slot.reader->error(), slot.name, where);
 }
 
@@ -48,7 +48,7 @@ FileSlot& readSlot(Console& con, int number) {
 
 }  // namespace
 
-void openRead(Console& con, std::string_view name, int number, Where where) {
+void openRead(Console& con, std::string_view name, int number, CallSite where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Closed);
     const platform::DosPath path = resolve(con, name, where);
@@ -69,7 +69,7 @@ void openRead(Console& con, std::string_view name, int number, Where where) {
 }
 
 void openWrite(Console& con, std::string_view name, int number, platform::WriteOptions options,
-               Where where) {
+               CallSite where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Closed);
     const platform::DosPath path = resolve(con, name, where);
@@ -81,7 +81,7 @@ void openWrite(Console& con, std::string_view name, int number, platform::WriteO
     slot.name = std::string(name);
 }
 
-bool atEnd(Console& con, int number, Where where) {
+bool atEnd(Console& con, int number, CallSite where) {
     FileSlot& slot = readSlot(con, number);
     bool ended = slot.reader->atEnd();
     if (ended) {
@@ -90,7 +90,7 @@ bool atEnd(Console& con, int number, Where where) {
     return ended;
 }
 
-std::string readField(Console& con, int number, Where where) {
+std::string readField(Console& con, int number, CallSite where) {
     FileSlot& slot = readSlot(con, number);
     std::optional<std::string> field = readField(*slot.reader);
     // A field cut short by a read error is not delivered.
@@ -101,7 +101,7 @@ std::string readField(Console& con, int number, Where where) {
     return std::move(*field);
 }
 
-void skipField(Console& con, int number, Where where) {
+void skipField(Console& con, int number, CallSite where) {
     FileSlot& slot = readSlot(con, number);
     const bool found = skipField(*slot.reader);
     failOnReadError(slot, where);
@@ -110,22 +110,22 @@ void skipField(Console& con, int number, Where where) {
     }
 }
 
-void writeText(Console& con, int number, std::string_view text, Where where) {
+void writeText(Console& con, int number, std::string_view text, CallSite where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Write);
     failOn(slot.writer.write(text), slot.name, where);
 }
 
-void writeLineEnd(Console& con, int number, Where where) {
+void writeLineEnd(Console& con, int number, CallSite where) {
     writeText(con, number, "\r\n", where);
 }
 
-void writeLine(Console& con, int number, std::string_view text, Where where) {
+void writeLine(Console& con, int number, std::string_view text, CallSite where) {
     writeText(con, number, text, where);
     writeText(con, number, "\r\n", where);
 }
 
-void closeFiles(Console& con, std::initializer_list<int> numbers, Where where) {
+void closeFiles(Console& con, std::initializer_list<int> numbers, CallSite where) {
     for (int number : numbers) {
         FileSlot& slot = slotFor(con, number);
         FileMode mode = std::exchange(slot.mode, FileMode::Closed);
@@ -152,7 +152,7 @@ void abandonFiles(Console& con) {
     }
 }
 
-void replaceFile(Console& con, std::string_view from, std::string_view to, Where where) {
+void replaceFile(Console& con, std::string_view from, std::string_view to, CallSite where) {
     const platform::DosPath source = resolve(con, from, where);
     const platform::DosPath target = resolve(con, to, where);
     bool sourceFailed = false;
@@ -168,7 +168,7 @@ platform::FileStamp stampOf(Console& con, std::string_view name) {
 }
 
 bool replaceIfUnchanged(Console& con, std::string_view from, const platform::FileStamp& fromStamp,
-                        std::string_view to, const platform::FileStamp& toStamp, Where where) {
+                        std::string_view to, const platform::FileStamp& toStamp, CallSite where) {
     constexpr int kWaitMs = 10000;  // another run's replacement takes a moment at most
     const platform::DosPath source = resolve(con, from, where);
     const platform::DosPath target = resolve(con, to, where);
@@ -176,7 +176,7 @@ bool replaceIfUnchanged(Console& con, std::string_view from, const platform::Fil
         target.path.parent_path().empty() ? std::filesystem::path(".") : target.path.parent_path();
     FileError error = FileError::None;
     // Held over the check and the replacement, so two runs cannot both pass the check.
-    const platform::DriveLock lock = platform::DriveLock::take(dir, kWaitMs, error);
+    const platform::DriveCLock lock = platform::DriveCLock::take(dir, kWaitMs, error);
     failOn(error == FileError::Locked || error == FileError::Interrupted ? error : FileError::None,
            to, where);
     platform::FileReader reader = platform::FileReader::openRegular(source.path, error);
@@ -195,7 +195,7 @@ bool replaceIfUnchanged(Console& con, std::string_view from, const platform::Fil
     return true;
 }
 
-void requireReplaceable(Console& con, std::string_view name, Where where) {
+void requireReplaceable(Console& con, std::string_view name, CallSite where) {
     if (platform::writeProtected(resolve(con, name, where).path)) {
         throw Failure(messageFor(FileError::AccessError), name, where);
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/where.hpp"
+#include "console/call_site.hpp"
 #include "platform/files.hpp"
 
 namespace console {
@@ -13,27 +13,28 @@ namespace console {
 struct Console;
 
 // Names are DOS names: "bootmenu.da$", "c:\config.sys".
-void openRead(Console& con, std::string_view name, int number, Where where = Where::here());
+void openRead(Console& con, std::string_view name, int number, CallSite where = CallSite::here());
 // Only regular files are read: a pipe or a device fails with "Path/File access error".
 // The new content replaces the file only when it is closed; a file still open when the program
 // fails is left as it was. options: owner-only, or one of the program's scratch files.
 void openWrite(Console& con, std::string_view name, int number, platform::WriteOptions options = {},
-               Where where = Where::here());
+               CallSite where = CallSite::here());
 // A read error met at the end fails with its message rather than looking like the end.
-bool atEnd(Console& con, int number, Where where = Where::here());
-std::string readField(Console& con, int number, Where where = Where::here());
+bool atEnd(Console& con, int number, CallSite where = CallSite::here());
+std::string readField(Console& con, int number, CallSite where = CallSite::here());
 // Reads a field as readField does, and drops its text.
-void skipField(Console& con, int number, Where where = Where::here());
-void writeText(Console& con, int number, std::string_view text, Where where = Where::here());
-void writeLineEnd(Console& con, int number, Where where = Where::here());
-void writeLine(Console& con, int number, std::string_view text, Where where = Where::here());
-void closeFiles(Console& con, std::initializer_list<int> numbers, Where where = Where::here());
+void skipField(Console& con, int number, CallSite where = CallSite::here());
+void writeText(Console& con, int number, std::string_view text, CallSite where = CallSite::here());
+void writeLineEnd(Console& con, int number, CallSite where = CallSite::here());
+void writeLine(Console& con, int number, std::string_view text, CallSite where = CallSite::here());
+void closeFiles(Console& con, std::initializer_list<int> numbers,
+                CallSite where = CallSite::here());
 // Drops every open file: files being written keep their old content.
 void abandonFiles(Console& con);
 // Replaces the file "to" by the content of the file "from" in one step, then removes "from".
 // "to" keeps its links, permissions, owner and group; a read-only "to" is refused.
 void replaceFile(Console& con, std::string_view from, std::string_view to,
-                 Where where = Where::here());
+                 CallSite where = CallSite::here());
 // Which version of the file the name holds now; none when it is not there.
 platform::FileStamp stampOf(Console& con, std::string_view name);
 // replaceFile for a draft of this run's, one run of the program at a time: false, with
@@ -42,9 +43,9 @@ platform::FileStamp stampOf(Console& con, std::string_view name);
 // still this run's.
 bool replaceIfUnchanged(Console& con, std::string_view from, const platform::FileStamp& fromStamp,
                         std::string_view to, const platform::FileStamp& toStamp,
-                        Where where = Where::here());
+                        CallSite where = CallSite::here());
 // Fails with "Path/File access error" when the file is there and read-only by its mode.
-void requireReplaceable(Console& con, std::string_view name, Where where = Where::here());
+void requireReplaceable(Console& con, std::string_view name, CallSite where = CallSite::here());
 // Removes one of the program's scratch files if it is there, without flushing: a link there
 // goes, never what it points to.
 void removeScratch(Console& con, std::string_view name);

@@ -1,7 +1,7 @@
 #include "info/crawling_word.hpp"
 
 #include "console/console.hpp"
-#include "console/machine.hpp"
+#include "console/machine_requests.hpp"
 #include "console/screen.hpp"
 
 namespace info {

@@ -5,7 +5,7 @@
 
 #include "console/console.hpp"
 #include "console/keyboard.hpp"
-#include "console/machine.hpp"
+#include "console/machine_requests.hpp"
 #include "console/screen.hpp"
 #include "info/crawling_word.hpp"
 

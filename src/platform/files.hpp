@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/disk_image.hpp"
-
 namespace platform {
 
 // The operating system's file errors, sorted into the kinds the program reports.
@@ -37,8 +35,21 @@ enum class FileError : std::uint8_t {
     NotRegular,   // a pipe or a device where a file's whole bytes are needed
     Interrupted,  // the program was asked to end while it read or wrote
     // Refused for where the name leads ("Path/File access error"), each with its own reason:
-    ForeignLink,  // a symbolic link owned by another user (not this one, not root)
-    ManyNames,    // a file with other names (hard links) in a directory others can write
+    ForeignLink,        // a symbolic link owned by another user (not this one, not root)
+    SharedDirHardLink,  // a file with other names (hard links) in a directory others can write
+};
+
+// A disk image as drive C: the FAT file system in it, and the file of it being read or
+// written.
+struct DiskImage {
+    std::filesystem::path file;
+    std::uint64_t offset = 0;  // bytes from the start of the file to the file system
+    friend bool operator==(const DiskImage&, const DiskImage&) = default;
+};
+
+struct ImageName {
+    DiskImage disk;
+    std::string name;  // inside the file system, '/'-separated, no leading '/' ("" is the root)
 };
 
 // The kind of a system error reported through the standard library (std::filesystem).
@@ -233,16 +244,16 @@ struct StagedFiles {
 // its own lock (which the writers into it share). Another run's lock is waited for up to
 // waitMs, looking every 50 ms whether the program was asked to end (Interrupted); at the end
 // of the wait the error is Locked. notice is called once when the wait begins.
-struct DriveHold;
-class DriveLock {
+struct DriveCLockState;
+class DriveCLock {
   public:
-    DriveLock() = default;
-    static DriveLock take(const std::filesystem::path& driveC, int waitMs, FileError& error,
-                          void (*notice)(void*) = nullptr, void* context = nullptr);
+    DriveCLock() = default;
+    static DriveCLock take(const std::filesystem::path& driveC, int waitMs, FileError& error,
+                           void (*notice)(void*) = nullptr, void* context = nullptr);
     bool held() const { return hold_ != nullptr; }
 
   private:
-    std::shared_ptr<DriveHold> hold_;
+    std::shared_ptr<DriveCLockState> hold_;
 };
 
 // Removes what runs killed outright (SIGKILL, a power cut) left behind in dir: the program's

@@ -3,6 +3,7 @@
 // build, the environment variables the options set, text for the program's own output and
 // the restart program that replaces the process.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,14 @@ std::string localeText(std::string_view text);
 // An argument (or a variable the options set, see setVariable) in the character set of the
 // program's output, for a message that names it.
 std::string argumentText(const std::string& argument);
+
+// An argument as a path: its bytes on POSIX; on Windows the arguments come as UTF-8.
+std::filesystem::path argumentPath(const std::string& argument);
+
+// The lines of the usage text that differ by platform: the --drive-c option, and the
+// variables' defaults.
+std::string_view usageDriveC();
+std::string_view usageDefaults();
 
 // Text given in the character set of the program's arguments (a description typed on the
 // command line) in code page 437. error, in the arguments' character set, names the first

@@ -19,12 +19,12 @@ void clearStop() noexcept;
 bool pauseUnlessStopped(int ms);
 
 // While one lives, stopRequested() is false; the request is still noted and seen afterwards.
-class StopHold {
+class StopDeferral {
   public:
-    StopHold() noexcept;
-    ~StopHold();
-    StopHold(const StopHold&) = delete;
-    StopHold& operator=(const StopHold&) = delete;
+    StopDeferral() noexcept;
+    ~StopDeferral();
+    StopDeferral(const StopDeferral&) = delete;
+    StopDeferral& operator=(const StopDeferral&) = delete;
 };
 
 }  // namespace platform

@@ -15,12 +15,12 @@ std::vector<std::string> takeNotesForUser();
 
 // While one lives, nothing is noted: for a try whose refusal changes nothing the user asked
 // (reading a disk that another program uses).
-class QuietNotes {
+class UserNotesMuted {
   public:
-    QuietNotes() noexcept;
-    ~QuietNotes();
-    QuietNotes(const QuietNotes&) = delete;
-    QuietNotes& operator=(const QuietNotes&) = delete;
+    UserNotesMuted() noexcept;
+    ~UserNotesMuted();
+    UserNotesMuted(const UserNotesMuted&) = delete;
+    UserNotesMuted& operator=(const UserNotesMuted&) = delete;
 };
 
 }  // namespace platform

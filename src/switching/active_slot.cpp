@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "console/failure.hpp"
-#include "console/machine.hpp"
+#include "console/machine_requests.hpp"
 #include "platform/files.hpp"
 #include "slots/slots.hpp"
 

@@ -8,12 +8,12 @@
 #include "console/colours.hpp"
 #include "console/console.hpp"
 #include "console/failure.hpp"
-#include "console/machine.hpp"
+#include "console/machine_requests.hpp"
 #include "console/screen.hpp"
 #include "console/shell_command.hpp"
+#include "platform/command_messages.hpp"
 #include "platform/drive_c_switch.hpp"
 #include "platform/files.hpp"
-#include "platform/interpreter.hpp"
 #include "platform/stop_request.hpp"
 #include "slots/slots.hpp"
 #include "switching/keep_unsaved.hpp"
@@ -125,7 +125,7 @@ SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view 
     // Drive C is held from the first staged byte to the last rename: another run switching
     // at the same time waits, so the pair on drive C is always one slot's.
     platform::FileError lockError = platform::FileError::None;
-    const platform::DriveLock lock = console::holdDriveC(con, kDriveWaitMs, lockError, waiting);
+    const platform::DriveCLock lock = console::holdDriveC(con, kDriveWaitMs, lockError, waiting);
     if (lockError == platform::FileError::Interrupted) {
         endOnRequest(con, "; drive C was not changed");
     }
@@ -188,7 +188,7 @@ SlotCopies copySlotAndRestart(console::Console& con, int slot, std::string_view 
     }
     if (copies.failure.empty()) {
         // The renames follow each other with a request to end held off while they run.
-        const platform::StopHold hold;
+        const platform::StopDeferral hold;
         std::size_t failed = 0;
         const platform::FileError error = platform::commitStaged(staged.writers, failed);
         if (error != platform::FileError::None) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "console/failure.hpp"
-#include "console/machine.hpp"
+#include "console/machine_requests.hpp"
 #include "platform/files.hpp"
 #include "platform/stop_request.hpp"
 #include "slots/slots.hpp"
@@ -43,7 +43,7 @@ void writeFiles(console::Console& con, std::span<const NamedBytes> files) {
     // A disk image is held locked by the one writer that puts a file into it: there, each
     // file is written and put in place before the next.
     if (inImage) {
-        const platform::StopHold hold;
+        const platform::StopDeferral hold;
         for (std::size_t i = 0; i < files.size(); ++i) {
             check(open(i).commit(), files[i].dosName);
         }
@@ -53,7 +53,7 @@ void writeFiles(console::Console& con, std::span<const NamedBytes> files) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         writers.push_back(open(i));
     }
-    const platform::StopHold hold;
+    const platform::StopDeferral hold;
     for (std::size_t i = 0; i < writers.size(); ++i) {
         check(writers[i].commit(), files[i].dosName);
     }
@@ -72,7 +72,8 @@ std::optional<std::string> startupFile(console::Console& con, const std::string&
     }
     platform::FileError error = platform::FileError::None;
     platform::FileReader::openRegular(path, error);
-    if (error == platform::FileError::ForeignLink || error == platform::FileError::ManyNames) {
+    if (error == platform::FileError::ForeignLink ||
+        error == platform::FileError::SharedDirHardLink) {
         return std::nullopt;
     }
     return readDosFile(con, name);

@@ -1,6 +1,6 @@
 #include "switching/restart.hpp"
 
-#include "console/machine.hpp"
+#include "console/machine_requests.hpp"
 #include "console/screen.hpp"
 
 namespace switching {

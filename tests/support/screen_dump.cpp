@@ -1,6 +1,6 @@
 #include "support/screen_dump.hpp"
 
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace testing_support {
 

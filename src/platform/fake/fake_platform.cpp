@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/interpreter.hpp"
+#include "dos/interpreter.hpp"
 
 namespace platform {
 

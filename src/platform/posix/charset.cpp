@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/vt_render.hpp"
+#include "terminal/renderer.hpp"
 
 namespace platform::posix {
 namespace {

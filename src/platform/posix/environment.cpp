@@ -1,7 +1,7 @@
 #include "platform/posix/environment.hpp"
 
-#include "platform/ascii.hpp"
-#include "platform/cp437.hpp"
+#include "text/ascii.hpp"
+#include "text/cp437.hpp"
 
 namespace platform::posix {
 namespace {

@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ascii.hpp"
-#include "platform/dos_name.hpp"
-#include "platform/posix/drive_c.hpp"
+#include "dos/dos_name.hpp"
+#include "platform/posix/drive_c/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
-#include "platform/posix/open_name.hpp"
+#include "platform/posix/safe_path.hpp"
 #include "platform/stop_request.hpp"
+#include "text/ascii.hpp"
 
 namespace platform {
 
@@ -379,7 +379,7 @@ int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
     } else if (S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
         error = FileError::AccessError;
     } else if (S_ISREG(st.st_mode) && !posix::manyNamesAllowed(st, place.dir->fd)) {
-        error = FileError::ManyNames;
+        error = FileError::SharedDirHardLink;
     } else {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {

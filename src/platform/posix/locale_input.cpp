@@ -6,8 +6,8 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/cp437.hpp"
 #include "platform/process.hpp"
+#include "text/cp437.hpp"
 
 namespace platform {
 

@@ -7,13 +7,13 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/interpreter.hpp"
-#include "platform/posix/drive_c.hpp"
+#include "dos/interpreter.hpp"
+#include "platform/generic/pause_percent.hpp"
+#include "platform/posix/drive_c/drive_c.hpp"
 #include "platform/posix/environment.hpp"
 #include "platform/posix/equipment.hpp"
 #include "platform/process.hpp"
 #include "platform/stop_request.hpp"
-#include "platform/test_pace.hpp"
 
 extern char** environ;
 

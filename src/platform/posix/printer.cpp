@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/cp437.hpp"
-#include "platform/posix/open_name.hpp"
-#include "platform/posix/vt_render.hpp"
+#include "platform/posix/safe_path.hpp"
 #include "platform/stop_request.hpp"
+#include "terminal/renderer.hpp"
+#include "text/cp437.hpp"
 
 #if __has_include(<linux/lp.h>)
 #include <linux/lp.h>
@@ -156,7 +156,7 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
     if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
         status = PrinterStatus::Unavailable;
     } else if (!manyNamesAllowed(info, place.dir->fd)) {
-        status = PrinterStatus::ManyNames;
+        status = PrinterStatus::SharedDirHardLink;
     } else {
         device_ = S_ISCHR(info.st_mode);
         terminal_ = ::isatty(fd_) == 1;

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
-#include "platform/cp437.hpp"
 #include "platform/posix/charset.hpp"
+#include "text/cp437.hpp"
 
 namespace platform {
 
@@ -47,6 +48,10 @@ std::string localeText(std::string_view text) {
         }
     }
     return out;
+}
+
+std::filesystem::path argumentPath(const std::string& argument) {
+    return std::filesystem::path(argument);
 }
 
 std::string argumentText(const std::string& argument) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "platform/posix/vt_keys.hpp"
-#include "platform/posix/vt_render.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/renderer.hpp"
 
 struct termios;  // <termios.h> stays inside terminal.cpp
 

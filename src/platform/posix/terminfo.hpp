@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/vt_keys.hpp"
-#include "platform/posix/vt_render.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/renderer.hpp"
 
 namespace platform::posix {
 

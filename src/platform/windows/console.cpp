@@ -6,10 +6,10 @@
 #include <array>
 #include <vector>
 
-#include "platform/cp437.hpp"
 #include "platform/stop_request.hpp"
 #include "platform/windows/console_keys.hpp"
 #include "platform/windows/control.hpp"
+#include "text/cp437.hpp"
 
 namespace platform::windows {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/windows/console_keys.hpp"
 
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace platform::windows {
 namespace {

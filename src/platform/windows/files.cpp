@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ascii.hpp"
-#include "platform/dos_name.hpp"
+#include "dos/dos_name.hpp"
 #include "platform/stop_request.hpp"
 #include "platform/windows/errors.hpp"
 #include "platform/windows/text.hpp"
+#include "text/ascii.hpp"
 
 namespace platform {
 
@@ -550,25 +550,25 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
 
 // Drive C held for one switch: a lock file beside the start-up files, open for this run
 // alone (no sharing) and deleted when it closes, so another run's open fails until then.
-struct DriveHold {
+struct DriveCLockState {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    DriveHold() = default;
-    DriveHold(const DriveHold&) = delete;
-    DriveHold& operator=(const DriveHold&) = delete;
-    ~DriveHold() {
+    DriveCLockState() = default;
+    DriveCLockState(const DriveCLockState&) = delete;
+    DriveCLockState& operator=(const DriveCLockState&) = delete;
+    ~DriveCLockState() {
         if (handle != INVALID_HANDLE_VALUE) {
             CloseHandle(handle);
         }
     }
 };
 
-DriveLock DriveLock::take(const fs::path& driveC, int waitMs, FileError& error,
-                          void (*notice)(void*), void* context) {
+DriveCLock DriveCLock::take(const fs::path& driveC, int waitMs, FileError& error,
+                            void (*notice)(void*), void* context) {
     // A lock file another run is closing is "access denied" for a moment; a drive C that
     // cannot hold one at all is left to the copies, which say why.
     constexpr int kClosingTries = 4;  // of 50 ms each
-    DriveLock lock;
-    auto hold = std::make_shared<DriveHold>();
+    DriveCLock lock;
+    auto hold = std::make_shared<DriveCLockState>();
     const fs::path name = driveC / "bootmenu.lck";
     int tries = 0;
     error = waitWhileBusy(waitMs, notice, context, [&](FileError& tried) {

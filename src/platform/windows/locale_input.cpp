@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cp437.hpp"
 #include "platform/process.hpp"
+#include "text/cp437.hpp"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/ascii.hpp"
+#include "text/ascii.hpp"
 
 namespace platform::windows {
 namespace {

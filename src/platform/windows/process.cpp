@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,10 @@ std::string localeText(std::string_view text) {
     std::string out(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(codePage, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
     return out;
+}
+
+std::filesystem::path argumentPath(const std::string& argument) {
+    return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
 }
 
 std::string argumentText(const std::string& argument) {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace platform::windows {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/interpreter.hpp"
+#include "dos/interpreter.hpp"
+#include "platform/generic/pause_percent.hpp"
 #include "platform/process.hpp"
-#include "platform/test_pace.hpp"
 #include "platform/windows/control.hpp"
 #include "platform/windows/environment.hpp"
 #include "platform/windows/equipment.hpp"

@@ -1,0 +1,45 @@
+#include "console/machine_requests.hpp"
+
+#include "console/console.hpp"
+
+namespace console {
+
+platform::DosPath resolveName(Console& con, std::string_view dosName) {
+    return platform::resolveDosName(dosName, con.platform.driveC());
+}
+
+void pause(Console& con, int ms) {
+    con.platform.pause(ms);
+}
+
+platform::EquipmentInfo equipment(Console& con) {
+    return con.platform.readEquipment();
+}
+
+namespace {
+
+void callWaiting(void* context) {
+    auto* const waiting = static_cast<void (**)()>(context);
+    if (*waiting != nullptr) {
+        (*waiting)();
+    }
+}
+
+}  // namespace
+
+platform::DriveCLock holdDriveC(Console& con, int waitMs, platform::FileError& error,
+                                void (*waiting)()) {
+    return platform::DriveCLock::take(con.platform.driveC(), waitMs, error, callWaiting,
+                                      static_cast<void*>(&waiting));
+}
+
+void removeLeftovers(Console& con) {
+    platform::removeLeftoverTemporaries(con.platform.driveC());
+    platform::removeLeftoverTemporaries({});
+}
+
+void warmRestart(Console& con, std::span<const std::uint8_t, 16> routine, int slot) {
+    con.platform.warmRestart(routine, slot);
+}
+
+}  // namespace console

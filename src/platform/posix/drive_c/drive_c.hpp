@@ -1,0 +1,151 @@
+#pragma once
+// Drive C inside a disk image: finding the FAT file system the drive-C name points at, and
+// reading, replacing, removing and renaming its files through mtools.
+//
+// A file is replaced in two parts. Staging copies it in under a partial name, reads it back
+// and compares it byte for byte, and renames it to a finished name; committing renames it over
+// the old file and gives it the old file's DOS marks. Both temporary names fit one 8.3
+// directory entry ("~HHHHHHH.$P$" and "~HHHHHHH.$N$", the H a hash of the file's name), so a
+// replacement needs one free entry beside the old file. FAT has no atomic rename over an
+// existing name, so the commit removes the old entry and then renames the new one, in one
+// mtools run; a run killed inside it leaves the new file whole under its finished name, and
+// the next use of that name puts it in place.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "disk/partition_table.hpp"
+#include "platform/files.hpp"
+
+namespace platform {
+
+struct ImageLookup {
+    bool isImage = false;  // driveC names a regular file (with or without a partition suffix)
+    DiskImage disk;
+    FileError error = FileError::None;  // PathNotFound: no FAT file system where it points
+};
+
+// The image that driveC names. Costs one stat() when driveC is a directory.
+ImageLookup findDiskImage(const std::filesystem::path& driveC);
+
+// rest: a DOS name after its drive ("\dos\himem.sys"); path stands for the file in messages.
+DosPath resolveInImage(std::string_view rest, const std::filesystem::path& driveC,
+                       const DiskImage& disk);
+
+// Opens the file that holds the image: the one place an image is opened. For writing, a file
+// without write permission in its mode is refused (AccessError), whoever runs the program.
+// fd is the open descriptor (close-on-exec) or -1.
+FileError openImageFile(const DiskImage& disk, bool forWriting, int& fd);
+
+bool isImageDirectory(const ImageName& name);
+bool imageEntryExists(const ImageName& name);
+
+// The DOS marks of a file in the image.
+struct DosMarks {
+    bool found = false;
+    bool readOnly = false;
+    bool hidden = false;
+    bool system = false;
+    bool archive = false;
+};
+DosMarks imageFileMarks(const ImageName& name);
+// Whether the file has the DOS read-only mark, which keeps it from being replaced or deleted.
+bool isImageFileReadOnly(const ImageName& name);
+
+// The image held for writing: an advisory lock (flock) of this process on the open image. An
+// image that another process holds locked (flock, or record locks as emulators take them) or
+// simply holds open (as DOSBox does) is refused with FileError::Locked, and why says who.
+// Locks this process takes on one image share one descriptor and its flock, so a switch that
+// holds the image can open writers into it; the flock goes with the last of them.
+struct ImageLockShare;
+class ImageWriteLock {
+  public:
+    ImageWriteLock() = default;
+
+    static ImageWriteLock take(const DiskImage& disk, FileError& error, std::string* why = nullptr);
+    // The same, waiting up to waitMs for another run's flock (a switch ends soon; an emulator
+    // holding the image does not, and is refused at once). notice is called once when the
+    // wait begins; a request to end while waiting is Interrupted.
+    static ImageWriteLock wait(const DiskImage& disk, int waitMs, FileError& error,
+                               void (*notice)(void*), void* context, std::string* why = nullptr);
+    bool held() const { return held_ != nullptr; }
+    // Whether this lock joined one the process held already (a switch's): what the image
+    // holds under the replacement names is then that switch's own work, not a leftover.
+    bool joined() const { return joined_; }
+    // The disk's bytes: the image or device itself, or a virtual disk's raw copy.
+    int fd() const;
+    const DiskImage& disk() const;
+    // Makes what mtools wrote to the image durable.
+    FileError sync() const;
+
+  private:
+    std::shared_ptr<ImageLockShare> held_;
+    bool joined_ = false;
+};
+
+// Whether this process holds the image that file names (a switch's lock on it).
+bool heldByThisProcess(const std::filesystem::path& file);
+
+// The other process that has the image open, as "dosbox (process 1234)"; "" when none is
+// seen. Found as fuser finds it: the image's device and inode among /proc/*/fd.
+// passing, when given, tells whether the holder is one that lets the image go soon (another
+// run of this program, or a program it starts).
+std::string imageHolder(int imageFd, bool* passing = nullptr);
+
+// Whether the FAT file system of the image is sound enough to write: its FAT copies agree,
+// and fsck.fat -n (when installed) finds nothing on an image whose file system starts at its
+// first byte. MediaError when not; why says what was found.
+FileError checkImageFileSystem(const ImageWriteLock& lock, std::string& why);
+
+// The temporary names of a replacement of name ("DIR/CONFIG.SYS"), beside it.
+std::string partialName(std::string_view name);
+std::string finishedName(std::string_view name);
+
+// Ends what an interrupted replacement in name's directory left: a partial file of any name
+// is removed, and a finished file of this name is renamed over it.
+FileError finishInterruptedReplacement(const ImageName& name, const ImageWriteLock& lock);
+
+// A file staged beside its target, verified, waiting to be committed.
+struct StagedImageFile {
+    ImageName target;
+    DosMarks marks;  // of the old file, given to the new one
+};
+
+enum class ReplaceStep { Copied, Verified, Replaced };
+// Called after each step; false stops there, as a run killed at that point would.
+using StepHook = bool (*)(ReplaceStep);
+
+// Copies the host file source in under the partial name, compares it and renames it to the
+// finished name. On failure nothing of it is left.
+FileError stageImageFile(StagedImageFile& staged, const std::filesystem::path& source,
+                         const ImageWriteLock& lock, StepHook hook = nullptr);
+// Removes a staged file that is not to be committed; the target stays as it was.
+void abandonImageFile(const StagedImageFile& staged, const ImageWriteLock& lock);
+// Puts a staged file in place of its target.
+FileError commitImageFile(const StagedImageFile& staged, const ImageWriteLock& lock,
+                          StepHook hook = nullptr);
+
+// Replaces target with the bytes of the host file source, whole or not at all: stage, then
+// commit.
+FileError replaceImageFile(const ImageName& target, const std::filesystem::path& source,
+                           const ImageWriteLock& lock, StepHook hook = nullptr);
+
+// Reads a file of the image into an unnamed temporary file; fd is positioned at its start.
+FileError readImageFile(const ImageName& name, int& fd);
+
+FileError removeImageFile(const ImageName& name);
+FileError renameImageFile(const ImageName& from, const ImageName& to);
+
+// What a SafeWriter writing into an image holds: the target, the lock, and the old file's
+// marks.
+struct ImageTarget {
+    ImageName name;
+    ImageWriteLock lock;
+    DosMarks marks;
+    StagedImageFile staging;  // once staged: the checked copy under its finished name
+    bool staged = false;
+};
+
+}  // namespace platform

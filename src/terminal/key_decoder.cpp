@@ -1,0 +1,502 @@
+#include "terminal/key_decoder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "text/cp437.hpp"
+
+namespace platform::posix {
+namespace {
+
+struct KeySequence {
+    std::string_view bytes;
+    Key key;
+};
+
+// The sequences in the form they are looked up in: modifier parameters are taken off first
+// (CSI 1;5D is looked up as CSI D, CSI 5;2~ as CSI 5~), and rxvt's endings $ ^ @ become ~.
+constexpr std::array kKeySequences{
+    KeySequence{"\x1bOP", extended(scan::kF1)},  // xterm, VT100
+    KeySequence{"\x1bOQ", extended(scan::kF2)},
+    KeySequence{"\x1bOR", extended(scan::kF3)},
+    KeySequence{"\x1bOS", extended(scan::kF4)},
+    // xterm's modified F1..F4 (CSI 1;2P): only with a modifier, since the bare CSI P is
+    // another key elsewhere (Delete in st, F4 in SCO keyboards); a terminal that sends it
+    // for F1 names it in its terminfo entry.
+    KeySequence{"\x1b[P", extended(scan::kF1)},
+    KeySequence{"\x1b[Q", extended(scan::kF2)},
+    KeySequence{"\x1b[R", extended(scan::kF3)},
+    KeySequence{"\x1b[S", extended(scan::kF4)},
+    KeySequence{"\x1bOT", extended(scan::kF5)},  // VT100+ keyboards (PuTTY): F5..F10 in SS3
+    KeySequence{"\x1bOU", extended(scan::kF6)},
+    KeySequence{"\x1bOV", extended(scan::kF7)},
+    KeySequence{"\x1bOW", extended(scan::kF8)},
+    KeySequence{"\x1bOY", extended(scan::kF10)},   // OX is the keypad's = below
+    KeySequence{"\x1b[11~", extended(scan::kF1)},  // VT220, rxvt
+    KeySequence{"\x1b[12~", extended(scan::kF2)},
+    KeySequence{"\x1b[13~", extended(scan::kF3)},
+    KeySequence{"\x1b[14~", extended(scan::kF4)},
+    KeySequence{"\x1b[15~", extended(scan::kF5)},
+    KeySequence{"\x1b[17~", extended(scan::kF6)},  // 16 is skipped by every terminal
+    KeySequence{"\x1b[18~", extended(scan::kF7)},
+    KeySequence{"\x1b[19~", extended(scan::kF8)},
+    KeySequence{"\x1b[20~", extended(scan::kF9)},
+    KeySequence{"\x1b[21~", extended(scan::kF10)},
+    KeySequence{"\x1b[23~", extended(scan::kF11)},  // 22 is skipped as well
+    KeySequence{"\x1b[24~", extended(scan::kF12)},
+    KeySequence{"\x1b[[A", extended(scan::kF1)},  // Linux console
+    KeySequence{"\x1b[[B", extended(scan::kF2)},
+    KeySequence{"\x1b[[C", extended(scan::kF3)},
+    KeySequence{"\x1b[[D", extended(scan::kF4)},
+    KeySequence{"\x1b[[E", extended(scan::kF5)},
+    KeySequence{"\x1b[A", extended(scan::kUp)},
+    KeySequence{"\x1b[B", extended(scan::kDown)},
+    KeySequence{"\x1b[C", extended(scan::kRight)},
+    KeySequence{"\x1b[D", extended(scan::kLeft)},
+    KeySequence{"\x1bOA", extended(scan::kUp)},  // cursor keys in application mode
+    KeySequence{"\x1bOB", extended(scan::kDown)},
+    KeySequence{"\x1bOC", extended(scan::kRight)},
+    KeySequence{"\x1bOD", extended(scan::kLeft)},
+    KeySequence{"\x1b[a", extended(scan::kUp)},  // rxvt's Shift+arrows
+    KeySequence{"\x1b[b", extended(scan::kDown)},
+    KeySequence{"\x1b[c", extended(scan::kRight)},
+    KeySequence{"\x1b[d", extended(scan::kLeft)},
+    KeySequence{"\x1bOa", extended(scan::kUp)},  // rxvt's Ctrl+arrows
+    KeySequence{"\x1bOb", extended(scan::kDown)},
+    KeySequence{"\x1bOc", extended(scan::kCtrlRight)},
+    KeySequence{"\x1bOd", extended(scan::kCtrlLeft)},
+    KeySequence{"\x1b[1~", extended(scan::kHome)},  // VT220 Find, Linux console, screen
+    KeySequence{"\x1b[7~", extended(scan::kHome)},  // rxvt
+    KeySequence{"\x1b[H", extended(scan::kHome)},
+    KeySequence{"\x1bOH", extended(scan::kHome)},
+    KeySequence{"\x1b[4~", extended(scan::kEnd)},  // VT220 Select, Linux console, screen
+    KeySequence{"\x1b[8~", extended(scan::kEnd)},  // rxvt
+    KeySequence{"\x1b[F", extended(scan::kEnd)},
+    KeySequence{"\x1bOF", extended(scan::kEnd)},
+    KeySequence{"\x1b[2~", extended(scan::kIns)},
+    KeySequence{"\x1b[3~", extended(scan::kDel)},
+    KeySequence{"\x1b[5~", extended(scan::kPgUp)},
+    KeySequence{"\x1b[6~", extended(scan::kPgDn)},
+    KeySequence{"\x1b[Z", extended(scan::kShiftTab)},
+    // The numeric keypad in application mode (keypad transmit on): its Enter and characters.
+    KeySequence{"\x1bOM", ordinary('\r')},
+    KeySequence{"\x1bOj", ordinary('*')},
+    KeySequence{"\x1bOk", ordinary('+')},
+    KeySequence{"\x1bOl", ordinary(',')},
+    KeySequence{"\x1bOm", ordinary('-')},
+    KeySequence{"\x1bOn", ordinary('.')},
+    KeySequence{"\x1bOo", ordinary('/')},
+    KeySequence{"\x1bOp", ordinary('0')},
+    KeySequence{"\x1bOq", ordinary('1')},
+    KeySequence{"\x1bOr", ordinary('2')},
+    KeySequence{"\x1bOs", ordinary('3')},
+    KeySequence{"\x1bOt", ordinary('4')},
+    KeySequence{"\x1bOu", ordinary('5')},
+    KeySequence{"\x1bOv", ordinary('6')},
+    KeySequence{"\x1bOw", ordinary('7')},
+    KeySequence{"\x1bOx", ordinary('8')},
+    KeySequence{"\x1bOy", ordinary('9')},
+    KeySequence{"\x1bOX", ordinary('=')},
+};
+
+// The sequences st sends while keypad transmit is off (its other forms are xterm's), each
+// with the key it stands for: Shift or Ctrl with a key the PC has no form for give the key.
+constexpr std::array kStNormalKeypad{
+    KeySequence{"\x1b[P", extended(scan::kDel)},      // Delete
+    KeySequence{"\x1b[M", extended(scan::kDel)},      // Ctrl+Delete
+    KeySequence{"\x1b[2K", extended(scan::kDel)},     // Shift+Delete
+    KeySequence{"\x1b[4h", extended(scan::kIns)},     // Insert
+    KeySequence{"\x1b[L", extended(scan::kIns)},      // Ctrl+Insert
+    KeySequence{"\x1b[4l", extended(scan::kIns)},     // Shift+Insert
+    KeySequence{"\x1b[J", extended(scan::kCtrlEnd)},  // Ctrl+End
+    KeySequence{"\x1b[K", extended(scan::kEnd)},      // Shift+End
+    KeySequence{"\x1b[2J", extended(scan::kHome)},    // Shift+Home
+};
+
+// PuTTY sends Ctrl with an arrow as the arrow in the other cursor-key mode.
+constexpr std::array kPuttyCtrlArrowsNormal{
+    KeySequence{"\x1bOD", extended(scan::kCtrlLeft)},
+    KeySequence{"\x1bOC", extended(scan::kCtrlRight)},
+};
+constexpr std::array kPuttyCtrlArrowsApplication{
+    KeySequence{"\x1b[D", extended(scan::kCtrlLeft)},
+    KeySequence{"\x1b[C", extended(scan::kCtrlRight)},
+};
+
+bool isFamily(std::string_view term, std::string_view family) {
+    return term == family || (term.starts_with(family) && term[family.size()] == '-');
+}
+
+template <std::size_t N>
+void addAll(std::vector<TerminalKey>& keys, const std::array<KeySequence, N>& table) {
+    for (const auto& entry : table) {
+        keys.push_back(TerminalKey{std::string(entry.bytes), entry.key});
+    }
+}
+
+// Keys whose Ctrl form the PC keyboard reports with a scan code of its own. Ctrl with any
+// other key, and Shift or Alt with any key, give the key itself.
+struct CtrlForm {
+    std::uint8_t scan;
+    std::uint8_t ctrlScan;
+};
+constexpr std::array kCtrlForms{
+    CtrlForm{scan::kLeft, scan::kCtrlLeft}, CtrlForm{scan::kRight, scan::kCtrlRight},
+    CtrlForm{scan::kHome, scan::kCtrlHome}, CtrlForm{scan::kEnd, scan::kCtrlEnd},
+    CtrlForm{scan::kPgUp, scan::kCtrlPgUp}, CtrlForm{scan::kPgDn, scan::kCtrlPgDn},
+};
+
+// The PC reports Ctrl+@ (Ctrl+2) as code 0 with this scan code.
+constexpr std::uint8_t kCtrlAtScan = 3;
+
+// No key sequence has more parameter bytes than this ("1;5" and the like).
+constexpr std::size_t kMaxParams = 16;
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+std::optional<Key> lookup(std::string_view bytes) {
+    for (const auto& entry : kKeySequences) {
+        if (entry.bytes == bytes) {
+            return entry.key;
+        }
+    }
+    return std::nullopt;
+}
+
+// xterm's modifier parameter is 1 plus the sum of Shift 1, Alt 2, Ctrl 4 and Meta 8.
+Key withModifier(Key key, int modifier) {
+    if (modifier <= 1 || ((modifier - 1) & 4) == 0) {
+        return key;
+    }
+    for (const auto& form : kCtrlForms) {
+        if (form.scan == key.scan) {
+            return extended(form.ctrlScan);
+        }
+    }
+    return key;
+}
+
+// "1;5" as {1, 5}; an empty parameter counts as 1. Empty for anything but digits and ';'
+// (private forms such as "?1" are no keys).
+std::optional<std::vector<int>> numbers(std::string_view params) {
+    std::vector<int> values;
+    if (params.empty()) {
+        return values;
+    }
+    values.push_back(0);
+    bool empty = true;
+    for (char c : params) {
+        if (c == ';') {
+            values.back() = empty ? 1 : values.back();
+            values.push_back(0);
+            empty = true;
+        } else if (c >= '0' && c <= '9') {
+            // No key has a parameter this large; the cap keeps a long run of digits in range.
+            values.back() = std::min(values.back() * 10 + (c - '0'), 99999);
+            empty = false;
+        } else {
+            return std::nullopt;
+        }
+    }
+    values.back() = empty ? 1 : values.back();
+    return values;
+}
+
+bool isFinal(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
+
+}  // namespace
+
+std::vector<TerminalKey> familyKeys(std::string_view term, bool applicationCursorKeys) {
+    std::vector<TerminalKey> keys;
+    if (isFamily(term, "st") || isFamily(term, "stterm")) {
+        addAll(keys, kStNormalKeypad);
+    }
+    if (term.starts_with("putty")) {
+        if (applicationCursorKeys) {
+            addAll(keys, kPuttyCtrlArrowsApplication);
+        } else {
+            addAll(keys, kPuttyCtrlArrowsNormal);
+        }
+    }
+    return keys;
+}
+
+int escWaitMs(std::string_view escdelay) {
+    if (escdelay.empty() || escdelay.size() > 6) {
+        return kEscTimeoutMs;
+    }
+    int ms = 0;
+    for (char c : escdelay) {
+        if (c < '0' || c > '9') {
+            return kEscTimeoutMs;
+        }
+        ms = ms * 10 + (c - '0');
+    }
+    return std::min(ms, kMaxEscWaitMs);
+}
+
+Progress KeyDecoder::add(std::uint8_t byte) {
+    const std::size_t before = ready_.size();
+    if (!matchTerminal(byte)) {
+        builtIn(byte);
+    }
+    if (ready_.size() > before) {
+        return Progress::Complete;
+    }
+    return pending() ? Progress::Partial : Progress::None;
+}
+
+bool KeyDecoder::matchTerminal(std::uint8_t byte) {
+    if (state_ != State::Ground || terminalKeys_.empty()) {
+        return false;
+    }
+    std::string bytes = matching_;
+    if (eightBit_ && byte == 0x9B) {
+        bytes += "\x1b[";  // the 8-bit CSI and SS3 are looked up in their 7-bit forms
+    } else if (eightBit_ && byte == 0x8F) {
+        bytes += "\x1bO";
+    } else {
+        bytes += static_cast<char>(byte);
+    }
+    bool prefix = false;
+    for (const auto& entry : terminalKeys_) {
+        if (entry.bytes == bytes) {
+            matching_.clear();
+            emitKey(entry.key);
+            return true;
+        }
+        prefix = prefix || entry.bytes.starts_with(bytes);
+    }
+    if (prefix) {
+        matching_ = std::move(bytes);
+        return true;
+    }
+    if (matching_.empty()) {
+        return false;
+    }
+    // None of the terminal's sequences: the bytes go to the built-in decoder as they came.
+    matching_.clear();
+    for (char c : bytes) {
+        builtIn(static_cast<std::uint8_t>(c));
+    }
+    return true;
+}
+
+void KeyDecoder::builtIn(std::uint8_t byte) {
+    switch (state_) {
+        case State::Ground:
+            ground(byte);
+            break;
+        case State::Escape:
+            escape(byte);
+            break;
+        case State::Csi:
+        case State::LinuxFunction:
+        case State::Ss3:
+            sequence(byte);
+            break;
+        case State::Utf8:
+            utf8(byte);
+            break;
+    }
+}
+
+Progress KeyDecoder::timeout() {
+    const std::size_t before = ready_.size();
+    if (!matching_.empty()) {
+        // Half of one of the terminal's sequences: what the built-in decoder makes of it.
+        const std::string bytes = std::move(matching_);
+        matching_.clear();
+        for (char c : bytes) {
+            builtIn(static_cast<std::uint8_t>(c));
+        }
+    }
+    if (state_ == State::Escape) {
+        emitKey(ordinary(kEsc));
+    } else if (state_ == State::Utf8) {
+        emit(Input{InputKind::Unmappable, {}});
+    }
+    state_ = State::Ground;
+    return ready_.size() > before ? Progress::Complete : Progress::None;
+}
+
+std::optional<Input> KeyDecoder::take() {
+    if (ready_.empty()) {
+        return std::nullopt;
+    }
+    Input input = ready_.front();
+    ready_.pop_front();
+    return input;
+}
+
+void KeyDecoder::reset() {
+    state_ = State::Ground;
+    matching_.clear();
+    ready_.clear();
+}
+
+void KeyDecoder::ground(std::uint8_t byte) {
+    if (byte == kEsc) {
+        state_ = State::Escape;
+    } else if (byte == 0) {
+        emitKey(extended(kCtrlAtScan));
+    } else if (byte == 0x7F || byte == 0x08) {
+        emitKey(ordinary(8));  // Backspace, whichever of the two the terminal sends
+    } else if (byte < 0x80) {
+        emitKey(ordinary(byte));  // CR is Enter (13); LF stays Ctrl+J (10)
+    } else if (eightBit_ && (byte == 0x9B || byte == 0x8F)) {
+        params_.clear();
+        overlong_ = false;
+        state_ = byte == 0x9B ? State::Csi : State::Ss3;
+    } else {
+        startUtf8(byte);
+    }
+}
+
+void KeyDecoder::escape(std::uint8_t byte) {
+    params_.clear();
+    overlong_ = false;
+    if (byte == '[') {
+        state_ = State::Csi;
+    } else if (byte == 'O') {
+        state_ = State::Ss3;
+    } else if (byte == kEsc) {
+        emitKey(ordinary(
+            kEsc));  // Esc pressed twice: the first is a key, the second may begin a sequence
+    } else {
+        // No sequence begins so: the Esc key, then a key typed right after it (over a slow
+        // link both arrive in one read). Alt with a key, which the terminal sends the same
+        // way, gives the two keys as well; the program has no use for Alt.
+        emitKey(ordinary(kEsc));
+        state_ = State::Ground;
+        ground(byte);
+    }
+}
+
+void KeyDecoder::sequence(std::uint8_t byte) {
+    if (byte == kEsc) {
+        state_ = State::Escape;  // the sequence broke off and a new one begins
+        return;
+    }
+    if (byte < 0x20 || byte >= 0x7F) {
+        // A byte no sequence holds: the broken sequence is dropped, the byte is a key of its own.
+        state_ = State::Ground;
+        ground(byte);
+        return;
+    }
+    if (state_ == State::LinuxFunction) {
+        state_ = State::Ground;
+        if (isFinal(byte)) {
+            if (auto key = lookup(std::string("\x1b[[") + static_cast<char>(byte))) {
+                emitKey(*key);
+            }
+        }
+        return;
+    }
+    if (state_ == State::Csi && params_.empty() && !overlong_ && byte == '[') {
+        state_ = State::LinuxFunction;
+        return;
+    }
+    // rxvt ends Shift forms with '$', which is no final byte elsewhere in what a keyboard sends.
+    if (isFinal(byte) || (state_ == State::Csi && byte == '$')) {
+        finishSequence(static_cast<char>(byte));
+        return;
+    }
+    if (params_.size() < kMaxParams) {
+        params_ += static_cast<char>(byte);
+    } else {
+        overlong_ = true;
+    }
+}
+
+void KeyDecoder::finishSequence(char final) {
+    const bool ss3 = state_ == State::Ss3;
+    state_ = State::Ground;
+    const auto params = overlong_ ? std::nullopt : numbers(params_);
+    if (!params || params->size() > 2) {
+        return;  // unknown: dropped whole
+    }
+    std::string canonical = ss3 ? "\x1bO" : "\x1b[";
+    int modifier = 1;
+    if (!ss3 && (final == '~' || final == '$' || final == '^' || final == '@')) {
+        if (params->empty()) {
+            return;
+        }
+        canonical += std::to_string(params->front());
+        canonical += '~';
+        if (params->size() == 2) {
+            modifier = params->back();  // xterm: CSI 5;5~
+        } else if (final == '$') {
+            modifier = 2;  // rxvt: Shift
+        } else if (final == '^') {
+            modifier = 5;  // rxvt: Ctrl
+        } else if (final == '@') {
+            modifier = 6;  // rxvt: Ctrl+Shift
+        }
+    } else {
+        // CSI 1;5D (xterm), SS3 5D and CSI 5D (older forms): the modifier comes last.
+        if (params->size() == 2 && params->front() != 1) {
+            return;
+        }
+        if (!params->empty()) {
+            modifier = params->back();
+        }
+        if (!ss3 && final >= 'P' && final <= 'S' && modifier < 2) {
+            return;  // CSI P..S without a modifier: no key here (see the table)
+        }
+        canonical += final;
+    }
+    const auto key = lookup(canonical);
+    if (!key) {
+        return;
+    }
+    const bool functionKey = (key->scan >= scan::kF1 && key->scan <= scan::kF10) ||
+                             key->scan == scan::kF11 || key->scan == scan::kF12;
+    emitKey(functionKey ? *key : withModifier(*key, modifier));
+}
+
+void KeyDecoder::startUtf8(std::uint8_t lead) {
+    utf8Length_ = lead >= 0xC2 && lead <= 0xDF   ? 2
+                  : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                 : 0;
+    if (utf8Length_ == 0) {
+        // Not the first byte of a UTF-8 character.
+        state_ = State::Ground;
+        emit(Input{InputKind::Unmappable, {}});
+        return;
+    }
+    utf8_.assign(1, static_cast<char>(lead));
+    state_ = State::Utf8;
+}
+
+void KeyDecoder::utf8(std::uint8_t byte) {
+    if ((byte & 0xC0u) != 0x80u) {
+        // The character broke off: it is unmappable, and the byte starts afresh.
+        state_ = State::Ground;
+        emit(Input{InputKind::Unmappable, {}});
+        ground(byte);
+        return;
+    }
+    utf8_ += static_cast<char>(byte);
+    if (utf8_.size() < utf8Length_) {
+        return;
+    }
+    state_ = State::Ground;
+    // A complete character: code 0 stands for one that is not UTF-8 (an overlong form, a
+    // surrogate) or not in code page 437; no character of two bytes or more is code 0.
+    // The glyphs of the codes below 32 cannot be typed either: as keystrokes those codes are
+    // the control keys, and a typed ♥ or § must not act as Ctrl+C (break) or Ctrl+U (erase).
+    const std::string code = cp437::fromUtf8(utf8_, '\0');
+    if (code.size() == 1 && static_cast<std::uint8_t>(code[0]) >= 0x20) {
+        emitKey(ordinary(static_cast<std::uint8_t>(code[0])));
+    } else {
+        emit(Input{InputKind::Unmappable, {}});
+    }
+}
+
+}  // namespace platform::posix

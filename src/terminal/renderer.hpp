@@ -1,0 +1,200 @@
+#pragma once
+// Turns frames into terminal output: the fewest bytes that change what the terminal shows
+// into the next frame, with only the sequences the terminal's capabilities name. No I/O here;
+// the terminal writes what this returns.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+#include "terminal/move_cost.hpp"
+
+namespace platform::posix {
+
+// What the terminal can do, as its terminfo entry says (platform/posix/terminfo.hpp reads it).
+// Strings are terminfo strings without padding; those with parameters are expanded with
+// tparm. An empty string: the terminal lacks it. The defaults describe a full-featured
+// terminal (xterm-256color).
+struct TerminalCaps {
+    bool utf8 = true;        // code page 437 as Unicode glyphs; otherwise ASCII and line drawing
+    bool truecolor = false;  // exact VGA colours (COLORTERM truecolor / 24bit)
+    int colours = 256;       // 0: none; 8: bright colours shown as bold; 16 or more: all 16
+    // Attributes, set with ECMA-48 SGR (every terminal with these capabilities takes SGR).
+    bool sgr = true;  // SGR 0 resets the attributes (sgr0)
+    bool bold = true;
+    bool blink = true;
+    bool reverse = true;
+    bool attributesOff = true;  // SGR 22/25/27 switch one attribute off (else SGR 0 and again)
+    bool bce = true;            // an erase takes the current background colour
+
+    std::string cup = "\x1b[%i%p1%d;%p2%dH";
+    std::string home = "\x1b[H";
+    std::string clear = "\x1b[H\x1b[2J";
+    std::string el = "\x1b[K";
+    std::string ech = "\x1b[%p1%dX";
+    std::string rep;  // a character (p1) repeated p2 times; used where no erase makes the run
+    std::string cr = "\r";
+    std::string hpa = "\x1b[%i%p1%dG";
+    std::string vpa = "\x1b[%i%p1%dd";
+    std::string cuf1 = "\x1b[C";
+    std::string cub1 = "\b";
+    std::string cuu1 = "\x1b[A";
+    std::string cud1 = "\n";
+    std::string cuf = "\x1b[%p1%dC";
+    std::string cub = "\x1b[%p1%dD";
+    std::string cuu = "\x1b[%p1%dA";
+    std::string cud = "\x1b[%p1%dB";
+
+    std::string civis = "\x1b[?25l";     // cursor hidden
+    std::string cnorm = "\x1b[?25h";     // cursor shown, normal (underline on the Linux console)
+    std::string cvvis;                   // cursor shown, very visible (block on the Linux console)
+    std::string shape = "\x1b[%p1%d q";  // DECSCUSR (terminfo Ss); empty: cnorm/cvvis give shapes
+
+    std::string rmam = "\x1b[?7l";  // autowrap off
+    std::string smam = "\x1b[?7h";  // autowrap on
+    bool autowrap = true;           // am: a character in the last column moves the cursor on
+
+    bool xenl = true;                 // a character in the last column leaves the cursor there
+    std::string ich = "\x1b[%p1%d@";  // insert blanks, moving the rest of the row right
+    std::string smir = "\x1b[4h";     // insert mode on and off
+    std::string rmir = "\x1b[4l";
+    std::string smul = "\x1b[4m";  // underline (only its presence counts: SGR 4)
+
+    std::string smkx = "\x1b[?1h\x1b=";  // keypad transmit: the keys the entry names
+    std::string rmkx = "\x1b[?1l\x1b>";
+    std::string sync;  // synchronized output (Sync): 1 begins, 2 ends
+
+    // Line drawing for a terminal without UTF-8: acsc pairs, the switches in and out, and
+    // enacs, which makes the set the switch selects the line-drawing one.
+    std::string acsc;
+    std::string smacs;
+    std::string rmacs;
+    std::string enacs;
+};
+
+// The locale that takes UTF-8 (LC_ALL, else LC_CTYPE, else LANG) and COLORTERM's exact colours.
+bool localeIsUtf8(std::string_view locale);
+bool colortermIsTruecolor(std::string_view colorterm);
+
+// The VT100 line-drawing letter (acsc) that shows a code page 437 line character; 0 for none.
+char acsLetter(std::uint8_t code);
+
+// Expands a terminfo string with up to two parameters.
+std::string expand(const std::string& cap, int p1 = 0, int p2 = 0);
+
+class VtRenderer {
+  public:
+    explicit VtRenderer(TerminalCaps caps);
+
+    // The bytes that turn the terminal from the last frame rendered into this one. The first
+    // frame, and the first after invalidate(), clears the terminal and draws it all; a frame
+    // drawn below the shell's output (nothing has cleared the screen yet) is printed as lines
+    // from where the shell's cursor was, with nothing above it touched.
+    std::string render(const Frame& frame);
+    // Forgets what the terminal shows (after a resize, or after something else was drawn).
+    void invalidate();
+    // The terminal's size: erases that reach the edge are used only when it is 80x25.
+    void setSize(int rows, int cols);
+    // Bytes that take the terminal for the screens: autowrap off and keypad transmit on.
+    std::string enter() const;
+    // Bytes that put the cursor where the shell's prompt continues after the last frame, and
+    // the terminal's modes back as they were (keypad transmit off).
+    std::string leave(const Frame& frame);
+    // Whether colours reach the terminal.
+    bool colour() const { return caps_.colours > 0; }
+
+    // How a cell looks on this terminal: two cells that look the same are no change.
+    struct Look {
+        std::uint8_t ch = ' ';
+        std::uint8_t fg = 7;  // 0xFF: any (a blank, or no colours)
+        std::uint8_t bg = 0;
+        bool bold = false;
+        bool blink = false;
+        bool reverse = false;
+        bool underline = false;  // the drawn cursor of overwrite mode (see paintsCursor)
+        bool blank = true;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    struct Pen {  // by default the terminal's own colours (0xFF), as after SGR 0
+        std::uint8_t fg = 0xFF;
+        std::uint8_t bg = 0xFF;
+        bool bold = false;
+        bool blink = false;
+        bool reverse = false;
+        bool underline = false;
+        friend bool operator==(const Pen&, const Pen&) = default;
+    };
+    // What the terminal shows and where its cursor and pen are, as far as known.
+    struct State {
+        std::array<std::optional<Look>, kRows * kCols> shown{};
+        std::optional<Pen> pen;
+        int row = 0;  // 0: not known
+        int col = 0;
+        bool acs = false;
+        bool acsEnabled = false;  // enacs sent since the terminal was taken or last invalidated
+    };
+
+  private:
+    using Looks = std::array<Look, kRows * kCols>;
+
+    static bool sameLook(const Look& a, const Look& b);
+    static bool onlyReverseBlanks(const Looks& looks);
+    static std::uint8_t usualForeground(const Looks& looks);
+    Look lookOf(const Cell& cell) const;
+    Looks looksOf(const Frame& frame) const;
+    std::string drawChanges(State& state, const Looks& want) const;
+    std::string drawCleared(State& state, const Looks& want) const;
+    void drawRow(State& state, const Looks& want, int row, std::string& out) const;
+    // Runs of reverse blanks and reverse text on a terminal without colours: see the body.
+    void coverReverseBlanks(State& state, const Looks& want, int row, int end,
+                            std::string& out) const;
+    // Bytes that rewriting the cells from..to-1 of a row as they should be would take.
+    std::size_t rewriteCost(const State& state, const Looks& want, int row, int from, int to) const;
+    void writeCell(State& state, int row, int col, const Look& look, std::string& out) const;
+    // The pen, the line-drawing switch and the glyph of one cell, at the cursor.
+    void writeGlyph(State& state, const Look& look, std::string& out) const;
+    // The pen and the line-drawing switch for a glyph (drawsLine: from the set).
+    void prepareGlyph(State& state, const Look& look, bool drawsLine, std::string& out) const;
+    // The bottom-right cell on a terminal that wraps: written where that cannot scroll.
+    void writeLastCell(State& state, const Look& look, std::string& out) const;
+    // Whether the cursor is drawn into the cells (underline for overwrite, reverse for
+    // insert), on a terminal that cannot give its own cursor the two shapes.
+    bool paintsCursor() const;
+    void paintCursor(const Frame& frame, Looks& looks) const;
+    void setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const;
+    // The SGR parameters from pen (or from SGR 0 where reset) to want.
+    std::string penParams(const std::optional<Pen>& pen, const Pen& want, bool reset) const;
+    void moveTo(State& state, int row, int col, std::string& out) const;
+    // Bytes the shortest move from the cursor's place to (row, col) takes.
+    std::size_t moveCost(const State& state, int row, int col) const;
+    void placeCursor(const Frame& frame, std::string& out);
+    std::string renderBelowShell(const Frame& frame);
+    bool eraseToEdge() const { return cols_ == kCols; }
+    bool clearInColour() const { return rows_ == kRows && cols_ == kCols && caps_.bce; }
+
+    TerminalCaps caps_;
+    MoveCosts moves_;
+    CapString ech_;                   // laid out once: a run's erase is weighed against writing it
+    CapString rep_;                   // and a run no erase makes against repeating one blank
+    std::array<char, 128> acsMap_{};  // line-drawing character for each VT100 acsc letter
+    std::uint8_t usualFg_ = 0xFF;     // the foreground most text of the frame has (0xFF: none)
+    State state_;
+    bool known_ = false;  // the terminal shows a frame drawn here
+    int rows_ = 0;
+    int cols_ = 0;
+    bool cursorVisible_ = true;  // as far as we know: assume the terminal shows it
+    std::optional<CursorShape> shape_;
+    std::optional<Frame> lastShown_;
+    // Frames printed below the shell's output: rows printed and the row the cursor is on.
+    int belowRows_ = 0;
+    int belowCursor_ = 0;
+};
+
+// The short notice shown instead of the screen while the terminal is smaller than 80x25,
+// fitted into a terminal of rows x cols.
+std::string renderNotice(const TerminalCaps& caps, int rows, int cols);
+
+}  // namespace platform::posix

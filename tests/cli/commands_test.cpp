@@ -1,0 +1,201 @@
+#include "cli/commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli/failure_word.hpp"
+#include "platform/fake/fake_platform.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using testing_support::readFile;
+using testing_support::writeFile;
+
+std::string whole(const cli::Line& line) {
+    return line.head + line.text;
+}
+
+struct Machine {
+    testing_support::TempDir dir;
+    platform::FakePlatform machine;
+    console::Console con{machine};
+    Machine() {
+        machine.driveCDir = dir.path() / "c";
+        std::filesystem::create_directories(machine.driveCDir);
+    }
+    void driveC(const std::string& name, const std::string& bytes) {
+        writeFile(machine.driveCDir / name, bytes);
+    }
+};
+
+TEST(ListSlots, TwentyLinesAndTheSlotWhoseFilesAreOnDriveCIsMarked) {
+    Machine m;
+    writeFile("bootmenu.da$", "First\r\n\"Tab\there, too\"\r\nThird\x1b[2J\r\nFour\xe2\r\n");
+    writeFile("sysexec.002", "echo two\r\n");
+    writeFile("syscfg.002", "files=20\r\n");
+    writeFile("sysexec.003", "echo two\r\n");  // the same batch file, another config
+    writeFile("syscfg.003", "files=30\r\n");
+    writeFile("sysexec.004", "echo two\r\n");  // only one of its files
+    m.driveC("autoexec.bat", "echo two\r\n");
+    m.driveC("config.sys", "files=20\r\n");
+
+    const cli::Report report = cli::listSlots(m.con);
+    EXPECT_EQ(report.status, 0);
+    EXPECT_TRUE(report.errors.empty());
+    ASSERT_EQ(report.out.size(), 20u);
+    EXPECT_EQ(whole(report.out[0]), "1  First");
+    EXPECT_EQ(whole(report.out[1]), "2*  Tab here, too");
+    EXPECT_EQ(whole(report.out[2]), "3  Third [2J");  // no escape byte reaches the terminal
+    EXPECT_EQ(whole(report.out[3]),
+              "4  Four\xe2");  // code page 437, turned into text by the caller
+    EXPECT_EQ(whole(report.out[19]), "20  ");
+    EXPECT_TRUE(m.machine.commands.empty());  // listing runs no command
+}
+
+TEST(ListSlots, NoSlotIsMarkedWhenDriveCLacksAStartUpFile) {
+    Machine m;
+    writeFile("bootmenu.da$", "A\r\n");
+    writeFile("sysexec.001", "x\r\n");
+    writeFile("syscfg.001", "y\r\n");
+    m.driveC("autoexec.bat", "x\r\n");
+    const cli::Report report = cli::listSlots(m.con);
+    EXPECT_EQ(report.status, 0);
+    EXPECT_EQ(whole(report.out[0]), "1  A");
+}
+
+TEST(CommandLineFailures, NameTheFileAndTheMessageWithStatus1) {
+    {
+        Machine m;  // no menu file
+        const cli::Report report = cli::listSlots(m.con);
+        EXPECT_EQ(report.status, 1);
+        EXPECT_TRUE(report.out.empty());
+        ASSERT_EQ(report.errors.size(), 1u);
+        EXPECT_EQ(report.errors[0], "bootmenu.da$: File not found");
+    }
+    {
+        Machine m;  // no c:\config.sys
+        const cli::Report report = cli::currentConfiguration(m.con);
+        EXPECT_EQ(report.status, 1);
+        ASSERT_EQ(report.errors.size(), 1u);
+        EXPECT_EQ(report.errors[0], "c:\\config.sys: File not found");
+    }
+    {
+        Machine m;
+        m.driveC("config.sys", "");
+        const cli::Report report = cli::currentConfiguration(m.con);
+        EXPECT_EQ(report.status, 1);
+        EXPECT_EQ(report.errors.at(0), "c:\\config.sys: Input past end of file");
+    }
+}
+
+TEST(CurrentConfiguration, TheFirstFieldAsF1ShowsIt) {
+    Machine m;
+    m.driveC("config.sys", "  Network, with \"quotes\"\r\nfiles=30\r\n");
+    const cli::Report report = cli::currentConfiguration(m.con);
+    EXPECT_EQ(report.status, 0);
+    ASSERT_EQ(report.out.size(), 1u);
+    EXPECT_EQ(whole(report.out[0]), "Network");
+}
+
+TEST(ApplySlot, RunsF10sCommandsAndHandsOverToTheRestart) {
+    Machine m;
+    writeFile("bootmenu.da$", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\nSeventh one\r\n");
+    writeFile("sysexec.007", "batch 7\r\n");
+    writeFile("syscfg.007", "config 7\r\n");
+    m.driveC("autoexec.bat", "old\r\n");
+    const cli::Report report = cli::applySlot(m.con, 7);
+    EXPECT_EQ(report.status, 0);
+    EXPECT_TRUE(report.errors.empty());
+    ASSERT_EQ(report.out.size(), 2u);
+    EXPECT_EQ(whole(report.out[0]), "Applied configuration 7: Seventh one");
+    // The autoexec.bat it replaced was in no slot: it is kept first, and the report says so.
+    EXPECT_EQ(whole(report.out[1]), "Kept the start-up files no slot held as c:\\autoexec.bak.");
+    EXPECT_EQ(readFile(m.machine.driveCDir / "autoexec.bak"), "old\r\n");
+    EXPECT_FALSE(std::filesystem::exists(m.machine.driveCDir / "config.bak"));
+    ASSERT_EQ(m.machine.commands.size(), 2u);
+    EXPECT_EQ(m.machine.commands[0], "copy sysexec.007 c:\\autoexec.bat >nul:");
+    EXPECT_EQ(m.machine.commands[1], "copy syscfg.007 c:\\config.sys >nul:");
+    EXPECT_EQ(readFile(m.machine.driveCDir / "autoexec.bat"), "batch 7\r\n");
+    EXPECT_EQ(readFile(m.machine.driveCDir / "config.sys"), "config 7\r\n");
+    EXPECT_EQ(m.machine.restartSlot, 7);
+}
+
+TEST(ApplySlot, MissingSlotFilesChangeNothingAndFail) {
+    Machine m;
+    writeFile("bootmenu.da$", "a\r\n");
+    m.driveC("autoexec.bat", "old batch\r\n");
+    m.driveC("config.sys", "old config\r\n");
+    const cli::Report report = cli::applySlot(m.con, 1);
+    EXPECT_EQ(report.status, 1);
+    EXPECT_TRUE(report.out.empty());
+    ASSERT_EQ(report.errors.size(), 2u);
+    EXPECT_EQ(report.errors[0], "sysexec.001: File not found");
+    EXPECT_EQ(report.errors[1], "syscfg.001: File not found");
+    EXPECT_EQ(readFile(m.machine.driveCDir / "autoexec.bat"), "old batch\r\n");
+    EXPECT_EQ(readFile(m.machine.driveCDir / "config.sys"), "old config\r\n");
+}
+
+TEST(ApplySlot, AStartUpFileThatCannotBeWrittenIsNamedAndNoRestartFollows) {
+    Machine m;
+    writeFile("bootmenu.da$", "a\r\nb\r\n");
+    writeFile("sysexec.002", "b\r\n");
+    writeFile("syscfg.002", "c\r\n");
+    std::filesystem::remove_all(m.machine.driveCDir);
+    const cli::Report report = cli::applySlot(m.con, 2);
+    EXPECT_EQ(report.status, 1);
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0], "c:\\autoexec.bat: Path not found; drive C was not changed");
+    EXPECT_FALSE(m.machine.restartRoutine.has_value());
+    EXPECT_EQ(m.machine.restartSlot, 0);
+}
+
+TEST(ApplySlot, NoMenuFileAppliesNothing) {
+    Machine m;
+    writeFile("sysexec.002", "b\r\n");
+    const cli::Report report = cli::applySlot(m.con, 2);
+    EXPECT_EQ(report.status, 1);
+    EXPECT_EQ(report.errors.at(0), "bootmenu.da$: File not found");
+    EXPECT_TRUE(m.machine.commands.empty());
+}
+
+TEST(FailureWord, NamesTheFileTheMessageAndTheDirectory) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the cases name POSIX directories, which Windows writes with backslashes";
+#endif
+    const std::filesystem::path work = "/home/me/dos";
+    struct Case {
+        console::Failure failure;
+        std::filesystem::path driveC;
+        std::string word;
+    };
+    const Case cases[] = {
+        {console::Failure("File not found", "bootmenu.da$"), "/srv/c",
+         "bootmenu.da$: File not found in /home/me/dos"},
+        {console::Failure("File not found", "c:\\config.sys"), "/srv/c/",
+         "c:\\config.sys: File not found in /srv/c"},
+        {console::Failure("Disk full", "C:\\AUTOEXEC.BAT"), "drive",
+         "C:\\AUTOEXEC.BAT: Disk full in /home/me/dos/drive"},
+        {console::Failure("Disk full", "c:\\autoexec.bat"), ".",
+         "c:\\autoexec.bat: Disk full in /home/me/dos"},
+        {console::Failure("Device unavailable"), ".", "Device unavailable"},
+        // A refusal with a reason says it in place of the message.
+        {console::fileFailure(platform::FileError::ForeignLink, "c:\\config.sys"), "/srv/c",
+         "c:\\config.sys: a link owned by another user is not followed"},
+        {console::fileFailure(platform::FileError::SharedDirHardLink, "syscfg.002"), "/srv/c",
+         "syscfg.002: a file with other names in a directory others can write is not used"},
+        {console::Failure(console::Ending::Break), ".", ""},
+        {console::Failure(console::Ending::Hangup), ".", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cli::failureWord(c.failure, work, c.driveC), c.word) << c.failure.subject;
+    }
+    // A host directory is shown as the system names it: its UTF-8 is not read as code page 437.
+    EXPECT_EQ(cli::failureWord(console::Failure("File not found", "bootmenu.da$"),
+                               "/home/\xC3\x84rger", "."),
+              "bootmenu.da$: File not found in /home/\xC3\x84rger");
+}
+
+}  // namespace

@@ -1,0 +1,1010 @@
+#include "terminal/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix/terminfo.hpp"
+#include "text/cp437.hpp"
+
+namespace {
+
+using platform::Cell;
+using platform::Colour;
+using platform::CursorShape;
+using platform::Frame;
+using platform::posix::TerminalCaps;
+using platform::posix::VtRenderer;
+
+// Capability sets as terminfo gives them (padding taken off).
+TerminalCaps fullCaps() {
+    return TerminalCaps{};
+}
+
+TerminalCaps eightColourCaps() {  // xterm, linux
+    TerminalCaps caps;
+    caps.colours = 8;
+    caps.attributesOff = false;
+    return caps;
+}
+
+TerminalCaps vt100Caps() {  // no colour, no ech, no bce, no hpa/vpa, no cursor visibility
+    TerminalCaps caps;
+    caps.colours = 0;
+    caps.attributesOff = false;
+    caps.bce = false;
+    caps.ech.clear();
+    caps.hpa.clear();
+    caps.vpa.clear();
+    caps.civis.clear();
+    caps.cnorm.clear();
+    caps.shape.clear();
+    caps.home.clear();
+    caps.clear = "\x1b[H\x1b[J";
+    return caps;
+}
+
+TerminalCaps bareCaps() {  // cursor addressing and little else: no clear, no erases, no moves
+    TerminalCaps caps = vt100Caps();
+    caps.clear.clear();
+    caps.el.clear();
+    for (std::string* move : {&caps.cuf1, &caps.cub1, &caps.cuu1, &caps.cud1, &caps.cuf, &caps.cub,
+                              &caps.cuu, &caps.cud, &caps.cr}) {
+        move->clear();
+    }
+    caps.bold = caps.blink = caps.reverse = caps.sgr = false;
+    return caps;
+}
+
+TerminalCaps linuxCaps() {
+    TerminalCaps caps = eightColourCaps();
+    caps.shape.clear();
+    caps.civis = "\x1b[?25l\x1b[?1c";
+    caps.cnorm = "\x1b[?25h\x1b[?0c";
+    caps.cvvis = "\x1b[?25h\x1b[?8c";
+    return caps;
+}
+
+Frame filled(Colour colour) {
+    Frame frame;
+    for (auto& cell : frame.cells) {
+        cell = Cell{' ', colour};
+    }
+    return frame;
+}
+
+void put(Frame& frame, int row, int col, std::string_view text, Colour colour) {
+    for (char c : text) {
+        frame.at(row, col++) = Cell{static_cast<std::uint8_t>(c), colour};
+    }
+}
+
+std::size_t count(std::string_view text, std::string_view what) {
+    std::size_t n = 0;
+    for (auto pos = text.find(what); pos != std::string_view::npos;
+         pos = text.find(what, pos + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A small terminal: plays the renderer's output back the way a terminal with autowrap off
+// takes it, so that a test can compare what it would show with the frame.
+struct Screen {
+    struct Pen {
+        int fg = -1;  // -1: the terminal's own colour
+        int bg = -1;
+        bool bold = false, blink = false, reverse = false, underline = false;
+    };
+    struct Shown {
+        std::string glyph = " ";
+        Pen pen;
+    };
+    std::array<Shown, 2000> cells;
+    Pen pen;
+    int row = 1, col = 1;
+    bool acs = false;
+    std::vector<std::string> sequences;  // every control sequence seen
+    std::string lastPrinted;             // the bytes of the last character, which REP repeats
+
+    // With a terminal's capabilities: it wraps (am, xenl) until told not to, its line-drawing
+    // set is selected with its own smacs and only after enacs where SO selects it, and an
+    // erase keeps the pen's blinking and bold, as some terminals draw them.
+    const TerminalCaps* caps = nullptr;
+    bool wraps = false, pendingWrap = false, insertMode = false;
+    bool g0Lines = false, g1Lines = false, shifted = false, sgrLines = false;
+
+    Shown& at(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * 80 + c - 1)]; }
+    void erase(int r, int c) {
+        at(r, c) = Shown{" ", Pen{-1, pen.bg, caps && pen.bold, caps && pen.blink, false}};
+    }
+    bool linesSelected() const { return (shifted ? g1Lines : g0Lines) || sgrLines; }
+    void nextRow() {
+        if (row == 25) {
+            ADD_FAILURE() << "the screen scrolled";
+        }
+        row = std::min(row + 1, 25);
+        col = 1;
+    }
+    // One of the terminal's own strings at out[i]: handled, and its name noted.
+    bool own(std::string_view out, std::size_t& i) {
+        if (!caps) {
+            return false;
+        }
+        for (const auto& [name, cap] :
+             {std::pair<std::string_view, const std::string*>{"enacs", &caps->enacs},
+              {"smacs", &caps->smacs},
+              {"rmacs", &caps->rmacs}}) {
+            if (cap->empty() || !out.substr(i).starts_with(*cap)) {
+                continue;
+            }
+            feedRaw(*cap);
+            sequences.emplace_back(name);
+            i += cap->size() - 1;
+            return true;
+        }
+        return false;
+    }
+    void feedRaw(std::string_view bytes) {
+        const TerminalCaps* saved = caps;
+        caps = nullptr;  // no own-string matching inside: the parts are plain sequences
+        const bool keep = wraps;
+        feed(bytes);
+        caps = saved;
+        wraps = keep;
+    }
+
+    void sgr(const std::vector<int>& params) {
+        for (const int p : params) {
+            if (p == 0) {
+                pen = Pen{};
+                sgrLines = false;  // as far as the program may rely on
+            } else if (p == 1)
+                pen.bold = true;
+            else if (p == 22)
+                pen.bold = false;
+            else if (p == 5)
+                pen.blink = true;
+            else if (p == 25)
+                pen.blink = false;
+            else if (p == 7)
+                pen.reverse = true;
+            else if (p == 27)
+                pen.reverse = false;
+            else if (p == 4)
+                pen.underline = true;
+            else if (p == 24)
+                pen.underline = false;
+            else if (p == 11 || p == 12)
+                sgrLines = true;
+            else if (p == 10)
+                sgrLines = false;
+            else if (p >= 30 && p <= 37)
+                pen.fg = kAnsiToPc[p - 30];
+            else if (p >= 90 && p <= 97)
+                pen.fg = kAnsiToPc[p - 90] + 8;
+            else if (p == 39)
+                pen.fg = -1;
+            else if (p >= 40 && p <= 47)
+                pen.bg = kAnsiToPc[p - 40];
+            else if (p == 49)
+                pen.bg = -1;
+            else
+                ADD_FAILURE() << "SGR " << p;
+        }
+    }
+
+    void feed(std::string_view out) {
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const char c = out[i];
+            if (own(out, i)) {
+                pendingWrap = false;
+                continue;
+            }
+            if (c == '\x1b') {
+                std::size_t end = i + 1;
+                if (end < out.size() && out[end] == '[') {
+                    ++end;
+                    while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7E)) {
+                        ++end;
+                    }
+                } else if (end < out.size() && (out[end] == '(' || out[end] == ')')) {
+                    ++end;  // a character set designated: ESC ( 0, ESC ) 0, ESC ( B
+                }
+                const std::string seq(out.substr(i, end - i + 1));
+                sequences.push_back(seq);
+                if (seq.size() == 3 && (seq[1] == '(' || seq[1] == ')')) {
+                    (seq[1] == '(' ? g0Lines : g1Lines) = seq[2] == '0';
+                } else if (seq ==
+                               "\x1b"
+                               "D" ||
+                           seq ==
+                               "\x1b"
+                               "M") {
+                    row = std::clamp(row + (seq[1] == 'D' ? 1 : -1), 1, 25);  // IND, RI
+                } else {
+                    control(seq);
+                }
+                i = end;
+                pendingWrap = false;
+            } else if (c == '\n') {
+                row = std::min(row + 1, 25);
+                pendingWrap = false;
+            } else if (c == '\r') {
+                col = 1;
+                pendingWrap = false;
+            } else if (c == '\b') {
+                col = std::max(col - 1, 1);
+                pendingWrap = false;
+            } else if (c == '\x0e' || c == '\x0f') {
+                shifted = c == '\x0e';
+                acs = shifted;
+                sequences.emplace_back(1, c);
+            } else {
+                std::size_t width = 1;
+                const auto byte = static_cast<unsigned char>(c);
+                width = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+                if (caps && linesSelected()) {
+                    width = 1;  // a byte of the line-drawing set
+                }
+                std::string glyph(out.substr(i, width));
+                lastPrinted = glyph;
+                if (caps ? linesSelected() : acs) {
+                    if (caps && caps->acsc.find(c) == std::string::npos) {
+                        ADD_FAILURE() << "'" << c << "' sent in the line-drawing set";
+                    }
+                    glyph.insert(0, "acs:");
+                }
+                if (pendingWrap) {
+                    nextRow();
+                    pendingWrap = false;
+                }
+                if (insertMode) {
+                    insertBlanks(1);
+                }
+                at(row, col) = Shown{glyph, pen};
+                if (col < 80) {
+                    ++col;
+                } else if (wraps && caps->xenl) {
+                    pendingWrap = true;
+                } else if (wraps) {
+                    nextRow();
+                }
+                i += width - 1;
+            }
+        }
+    }
+
+    void insertBlanks(int n) {
+        for (int c = 80; c >= col + n; --c) {
+            at(row, c) = at(row, c - n);
+        }
+        for (int c = col; c < col + n && c <= 80; ++c) {
+            erase(row, c);
+        }
+    }
+
+    void control(const std::string& seq) {
+        if (seq.size() < 3 || seq[1] != '[') {
+            return;
+        }
+        const char final = seq.back();
+        std::string body = seq.substr(2, seq.size() - 3);
+        if (body == "?7" && (final == 'h' || final == 'l')) {
+            wraps = caps && final == 'h';
+            return;
+        }
+        if (body == "4" && (final == 'h' || final == 'l')) {
+            insertMode = final == 'h';
+            return;
+        }
+        const bool mode = final == 'h' || final == 'l';
+        if ((body == "34" && mode) ||
+            (!body.empty() && (body[0] == '?' || body[0] == '=' || body.back() == ' '))) {
+            return;  // modes and cursor shapes
+        }
+        std::vector<int> params;
+        int value = -1;
+        for (char ch : body) {
+            if (ch == ';') {
+                params.push_back(value < 0 ? 0 : value);
+                value = -1;
+            } else {
+                value = (value < 0 ? 0 : value * 10) + (ch - '0');
+            }
+        }
+        if (value >= 0 || !params.empty()) {
+            params.push_back(value < 0 ? 0 : value);
+        }
+        const int n = params.empty() ? 1 : std::max(params[0], 1);
+        switch (final) {
+            case 'H':
+                row = params.empty() ? 1 : n;
+                col = params.size() < 2 ? 1 : std::max(params[1], 1);
+                break;
+            case 'G':
+                col = n;
+                break;
+            case 'd':
+                row = n;
+                break;
+            case 'A':
+                row = std::max(row - n, 1);
+                break;
+            case 'B':
+                row = std::min(row + n, 25);
+                break;
+            case 'C':
+                col = std::min(col + n, 80);
+                break;
+            case 'D':
+                col = std::max(col - n, 1);
+                break;
+            case 'X':
+                for (int c = col; c < col + n && c <= 80; ++c)
+                    erase(row, c);
+                break;
+            case '@':
+                insertBlanks(n);
+                break;
+            case 'K':
+                for (int c = col; c <= 80; ++c)
+                    erase(row, c);
+                break;
+            case 'J':
+                for (int r = 1; r <= 25; ++r)
+                    for (int c = 1; c <= 80; ++c)
+                        erase(r, c);
+                break;
+            case 'm':
+                sgr(params.empty() ? std::vector<int>{0} : params);
+                break;
+            case 'b': {
+                const std::string repeated = lastPrinted;
+                for (int k = 0; k < n; ++k) {
+                    feed(repeated);
+                }
+                break;
+            }
+            default:
+                ADD_FAILURE() << "unexpected sequence " << seq.substr(1);
+        }
+    }
+};
+
+// Checks that the screen shows the frame as a terminal with these capabilities should.
+void expectShows(Screen& screen, const Frame& frame, const TerminalCaps& caps,
+                 const std::string& what) {
+    int faults = 0;
+    for (int r = 1; r <= 25 && faults < 5; ++r) {
+        for (int c = 1; c <= 80 && faults < 5; ++c) {
+            const Cell& cell = frame.at(r, c);
+            const Screen::Shown& shown = screen.at(r, c);
+            const bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF;
+            std::string glyph;
+            if (caps.utf8) {
+                platform::cp437::appendUtf8(glyph, cell.ch);
+            } else {
+                // The line-drawing set where the entry has the line, else an ASCII stand-in.
+                const char letter = platform::posix::acsLetter(cell.ch);
+                glyph = std::string(1, platform::cp437::kToAscii[cell.ch]);
+                for (std::size_t i = 0; letter && i + 1 < caps.acsc.size(); i += 2) {
+                    if (caps.acsc[i] == letter && !caps.smacs.empty()) {
+                        glyph = std::string("acs:") + caps.acsc[i + 1];
+                    }
+                }
+            }
+            const int fg = cell.colour.fg & 15;
+            const bool blink = (cell.colour.fg & 16) != 0;
+            bool ok = blank ? shown.glyph == " " : shown.glyph == glyph;
+            // Nothing a terminal may draw as a brighter background on a blank.
+            ok = ok && (!blank || (!shown.pen.blink && !shown.pen.bold));
+            if (caps.colours == 0) {
+                const bool reverse = caps.reverse && (cell.colour.bg == 7 || blink);
+                ok = ok && shown.pen.fg == -1 && shown.pen.bg == -1 && shown.pen.reverse == reverse;
+                ok = ok && (blank || (shown.pen.bold == (caps.bold && fg >= 8) &&
+                                      shown.pen.blink == (caps.blink && blink)));
+            } else {
+                ok = ok && shown.pen.bg == cell.colour.bg && !shown.pen.reverse;
+                if (!blank) {
+                    ok = ok && shown.pen.blink == blink;
+                    ok = ok && (caps.colours >= 16
+                                    ? shown.pen.fg == fg
+                                    : shown.pen.fg == (fg & 7) && shown.pen.bold == (fg >= 8));
+                }
+            }
+            if (!ok) {
+                ++faults;
+                ADD_FAILURE() << what << ": cell " << r << "," << c << " shows '" << shown.glyph
+                              << "' fg " << shown.pen.fg << " bg " << shown.pen.bg << " for code "
+                              << int(cell.ch) << " in " << int(cell.colour.fg) << " on "
+                              << int(cell.colour.bg);
+            }
+        }
+    }
+}
+
+// A run of screens as the program shows them: the menu, a highlight move, a cleared black
+// screen with a report, and random changes.
+std::vector<Frame> session() {
+    std::vector<Frame> frames;
+    Frame menu = filled(Colour{1, 1});
+    put(menu, 1, 1, "\xc9\xcd\xcd\xcd\xbb", Colour{11, 1});
+    put(menu, 2, 35, "Quellhaven", Colour{14, 1});
+    put(menu, 8, 20, " m a k e  y o u r ", Colour{10, 1});
+    put(menu, 10, 5, "  1)    Standard DOS 6 set-up", Colour{31, 1});
+    put(menu, 11, 5, "  2)   Games", Colour{11, 1});
+    put(menu, 25, 2, "[F1] to quit", Colour{10, 1});
+    frames.push_back(menu);
+    put(menu, 10, 5, "  1)    Standard DOS 6 set-up", Colour{11, 1});
+    put(menu, 11, 5, "  2)   Games", Colour{31, 1});
+    frames.push_back(menu);
+    Frame report = filled(Colour{7, 0});
+    put(report, 10, 20, "The current configuration level is for:", Colour{7, 0});
+    put(report, 14, 30, "REM Standard", Colour{7, 0});
+    put(report, 25, 1, " F1 ", Colour{0, 7});
+    // Blinking text up to the last columns, as F2's and F10's screens have it.
+    put(report, 1, 68, "*Blinking*", Colour{31, 0});
+    put(report, 11, 71,
+        "\xb3"
+        "Blinking",
+        Colour{30, 0});
+    frames.push_back(report);
+    std::mt19937 random(7);
+    Frame noisy = frames[0];
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            Cell& cell = noisy.cells[random() % 2000];
+            const auto pick = random() % 4;
+            cell.ch = pick == 0 ? ' ' : static_cast<std::uint8_t>(32 + random() % 200);
+            cell.colour = Colour{static_cast<std::uint8_t>(random() % 32),
+                                 static_cast<std::uint8_t>(random() % 8)};
+        }
+        if (round == 3) {
+            // A long run of like blanks in a row, and a row ending in them.
+            put(noisy, 5, 1, std::string(80, ' '), Colour{3, 2});
+            put(noisy, 6, 10, std::string(71, ' '), Colour{5, 4});
+        }
+        frames.push_back(noisy);
+    }
+    return frames;
+}
+
+struct CapsCase {
+    const char* name;
+    TerminalCaps caps;
+};
+
+void PrintTo(const CapsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EveryTerminal : public testing::TestWithParam<CapsCase> {};
+
+TEST_P(EveryTerminal, ShowsEachFrameWithItsOwnSequencesOnly) {
+    const TerminalCaps& caps = GetParam().caps;
+    for (const std::pair<int, int>& size : {std::pair{25, 80}, std::pair{40, 132}}) {
+        VtRenderer renderer(caps);
+        renderer.setSize(size.first, size.second);
+        Screen screen;
+        int step = 0;
+        for (const Frame& frame : session()) {
+            screen.feed(renderer.render(frame));
+            expectShows(screen, frame, caps,
+                        std::string(GetParam().name) + " frame " + std::to_string(step++) + " in " +
+                            std::to_string(size.second) + " columns");
+        }
+        for (const std::string& seq : screen.sequences) {
+            const std::string_view s(seq);
+            if (caps.colours < 16 && s.ends_with("m")) {
+                EXPECT_EQ(s.find("[9"), std::string_view::npos) << seq;  // no bright 90-97
+                EXPECT_EQ(s.find(";9"), std::string_view::npos) << seq;
+                EXPECT_FALSE(s.ends_with("m") && (s.find("22") != s.npos || s.find("25") != s.npos))
+                    << seq;
+            }
+            if (caps.colours == 0) {
+                EXPECT_FALSE(s.ends_with("m") &&
+                             (s.find(";3") != s.npos || s.find(";4") != s.npos ||
+                              s.find("[3") != s.npos || s.find("[4") != s.npos))
+                    << seq;
+            }
+            if (caps.ech.empty()) {
+                EXPECT_FALSE(s.ends_with("X")) << seq;
+            }
+            if (caps.civis.empty()) {
+                EXPECT_EQ(s.find("?25"), std::string_view::npos) << seq;
+            }
+            if (caps.hpa.empty()) {
+                EXPECT_FALSE(s.ends_with("G") || s.ends_with("d")) << seq;
+            }
+            if (size.second != 80) {
+                EXPECT_FALSE(s.ends_with("K"))
+                    << "an erase to the edge of a wider terminal: " << seq;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, EveryTerminal,
+                         testing::Values(CapsCase{"full", fullCaps()},
+                                         CapsCase{"eight", eightColourCaps()},
+                                         CapsCase{"vt100", vt100Caps()},
+                                         CapsCase{"linux", linuxCaps()},
+                                         CapsCase{"bare", bareCaps()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The real terminals' entries (ncurses-base and ncurses-term), in a UTF-8 locale and not.
+struct RealCase {
+    const char* term;
+    bool utf8;
+};
+
+void PrintTo(const RealCase& c, std::ostream* os) {
+    *os << c.term << (c.utf8 ? " UTF-8" : " C");
+}
+
+class RealTerminal : public testing::TestWithParam<RealCase> {};
+
+TEST_P(RealTerminal, EveryScreenAsTheTerminalShowsIt) {
+    platform::posix::OutputWishes wishes;
+    wishes.utf8 = GetParam().utf8;
+    const auto found = platform::posix::readTerminfo(GetParam().term, -1, wishes);
+    ASSERT_TRUE(found);
+    const TerminalCaps& caps = found->caps;
+    VtRenderer renderer(caps);
+    renderer.setSize(25, 80);
+    Screen screen;
+    screen.caps = &caps;
+    screen.wraps = caps.autowrap;
+    const std::string enter = renderer.enter();
+    EXPECT_EQ(enter, caps.rmam + caps.smkx);
+    screen.feed(enter);
+    const std::vector<Frame> frames = session();
+    int step = 0;
+    for (const Frame& frame : frames) {
+        screen.feed(renderer.render(frame));
+        expectShows(screen, frame, caps,
+                    std::string(GetParam().term) + " frame " + std::to_string(step++));
+    }
+    // Every way out gives keypad transmit back: after the last screen, and after a suspend
+    // and the next screen.
+    const std::string leave = renderer.leave(frames.back());
+    EXPECT_NE(leave.find(caps.rmkx), std::string::npos) << leave;
+    renderer.invalidate();
+    screen.feed(renderer.enter());
+    screen.feed(renderer.render(frames[0]));
+    expectShows(screen, frames[0], caps, std::string(GetParam().term) + " after a suspend");
+    EXPECT_NE(renderer.leave(frames[0]).find(caps.rmkx), std::string::npos);
+
+    // Line drawing: switched on with enacs before each first use of the set.
+    bool enabled = false;
+    int uses = 0;
+    for (const std::string& seq : screen.sequences) {
+        if (seq == "enacs") {
+            enabled = true;
+        } else if (seq == "smacs") {
+            ++uses;
+            EXPECT_TRUE(enabled || caps.enacs.empty()) << "smacs before enacs";
+        } else if (seq.starts_with("\x1b[") && seq.ends_with("J")) {
+            enabled = enabled && uses > 0;  // kept: the clear changes no character set
+        }
+    }
+    if (!caps.utf8 && !caps.smacs.empty() && !caps.acsc.empty()) {
+        EXPECT_GT(uses, 0) << "the frame is not drawn in the line-drawing set";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, RealTerminal, testing::ValuesIn([] {
+                             std::vector<RealCase> cases;
+                             for (const char* term :
+                                  {"xterm-256color", "xterm", "st-256color",
+                                   "rxvt-unicode-256color", "putty", "screen-256color",
+                                   "tmux-256color", "linux", "vt100", "scoansi", "ansi"}) {
+                                 cases.push_back({term, true});
+                                 cases.push_back({term, false});
+                             }
+                             return cases;
+                         }()),
+                         [](const auto& info) {
+                             std::string name = info.param.term;
+                             for (char& c : name) {
+                                 c = c == '-' ? '_' : c;
+                             }
+                             return name + (info.param.utf8 ? "_utf8" : "_c");
+                         });
+
+TEST(Renderer, UnchangedFramesAndBlanksThatOnlyChangeForegroundCostNothing) {
+    VtRenderer renderer(fullCaps());
+    renderer.setSize(25, 80);
+    Frame frame = filled(Colour{1, 1});
+    put(frame, 3, 3, "text", Colour{14, 1});
+    EXPECT_NE(renderer.render(frame), "");
+    EXPECT_EQ(renderer.render(frame), "");
+    for (auto& cell : frame.cells) {
+        if (cell.ch == ' ') {
+            cell.colour.fg = 31;  // blinking white blanks on the same blue
+        }
+    }
+    EXPECT_EQ(renderer.render(frame), "");
+}
+
+TEST(Renderer, FirstScreenClearsInItsBackgroundAndSkipsTheBlanks) {
+    VtRenderer renderer(fullCaps());
+    renderer.setSize(25, 80);
+    Frame frame = filled(Colour{1, 1});
+    put(frame, 12, 30, "middle", Colour{14, 1});
+    const std::string out = renderer.render(frame);
+    EXPECT_EQ(out.find("\x1b[?25l\x1b[0;44m\x1b[H\x1b[2J"), 0u) << out;
+    EXPECT_LT(out.size(), 160u) << "blanks are left to the clear, but for each row's last cell";
+    // A wider terminal: cleared in its own colours, the blue erased cell by cell, never to
+    // the edge.
+    VtRenderer wide(fullCaps());
+    wide.setSize(50, 132);
+    const std::string all = wide.render(frame);
+    EXPECT_NE(all.find("\x1b[0m\x1b[H\x1b[2J"), std::string::npos);
+    EXPECT_EQ(all.find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(count(all, "X"), 25u + 1u) << all;  // each row, and the row with the text twice
+}
+
+TEST(Renderer, ChangesGoOutWithTheShortestMoves) {
+    VtRenderer renderer(fullCaps());
+    renderer.setSize(25, 80);
+    Frame frame = filled(Colour{1, 1});
+    renderer.render(frame);
+    frame.at(10, 40) = Cell{'X', Colour{14, 1}};
+    EXPECT_EQ(renderer.render(frame), "\x1b[10;40H\x1b[93mX");
+    frame.at(10, 42) = Cell{'Y', Colour{14, 1}};  // the cell between is rewritten
+    EXPECT_EQ(renderer.render(frame), " Y");
+    frame.at(11, 42) = Cell{'Z', Colour{14, 1}};  // the next row, just below the last cell
+    EXPECT_EQ(renderer.render(frame), "\n\bZ");
+    frame.at(11, 70) = Cell{'W', Colour{14, 1}};
+    EXPECT_EQ(renderer.render(frame), "\x1b[27CW");
+    frame.at(3, 1) = Cell{'V', Colour{14, 1}};
+    EXPECT_EQ(renderer.render(frame), "\x1b[8A\rV");  // shorter than \x1b[3;1H
+}
+
+TEST(Renderer, HighlightMoveIsCheap) {
+    VtRenderer renderer(fullCaps());
+    renderer.setSize(25, 80);
+    std::vector<Frame> frames = session();
+    renderer.render(frames[0]);
+    const std::string out = renderer.render(frames[1]);
+    EXPECT_LT(out.size(), 90u) << out;
+    // The colour of each entry set once; the blanks between the blinking words are passed
+    // over, not written with blinking switched off and on around each.
+    EXPECT_EQ(count(out, "96"), 1u) << out;
+    EXPECT_EQ(count(out, "97"), 1u) << out;
+    EXPECT_EQ(count(out, "25m"), 0u) << out;
+}
+
+TEST(Renderer, HighlightWithoutColoursSetsReverseOnce) {
+    // The highlighted entry in reverse: its blanks and the text's glyphs in reverse first,
+    // then the text in bold, blinking reverse, rather than SGR 0 and reverse after each word.
+    Frame menu = filled(Colour{1, 1});
+    put(menu, 11, 5, "  2)   Games: max free memory", Colour{11, 1});
+    Frame moved = menu;
+    put(moved, 11, 5, "  2)   Games: max free memory", Colour{31, 1});
+    const TerminalCaps caps = vt100Caps();
+    VtRenderer renderer(caps);
+    renderer.setSize(25, 80);
+    Screen screen;
+    screen.caps = &caps;
+    screen.feed(renderer.render(menu));
+    const std::string out = renderer.render(moved);
+    screen.feed(out);
+    expectShows(screen, moved, caps, "highlighted");
+    EXPECT_EQ(count(out, "\x1b[0;7m"), 1u) << out;
+    EXPECT_LT(out.size(), 90u) << out;  // word by word: 96
+}
+
+TEST(Renderer, AScreenOfReverseBlanksIsClearedNotWritten) {
+    // A light grey screen without a character on it, on a terminal without colours (reverse
+    // blanks, which no erase makes), and back: no more than the screen drawn afresh.
+    const Frame menu = session()[0];
+    VtRenderer renderer(vt100Caps());
+    renderer.setSize(25, 80);
+    renderer.render(menu);
+    Screen screen;
+    const std::string grey = renderer.render(filled(Colour{0, 7}));
+    screen.feed(grey);
+    EXPECT_LT(grey.size(), 120u) << grey;
+    EXPECT_NE(grey.find(vt100Caps().clear), std::string::npos);
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(screen.at(row, 40).glyph, " ");
+        EXPECT_FALSE(screen.at(row, 40).pen.reverse);
+    }
+    const std::string back = renderer.render(menu);
+    VtRenderer fresh(vt100Caps());
+    fresh.setSize(25, 80);
+    EXPECT_LE(grey.size() + back.size(), fresh.render(menu).size());
+    // With a character on it, the screen is shown as it is.
+    Frame marked = filled(Colour{0, 7});
+    marked.at(1, 1) = Cell{'x', Colour{0, 7}};
+    EXPECT_GT(renderer.render(marked).size(), 2000u);
+}
+
+struct ColourCase {
+    Colour colour;
+    int colours;
+    bool truecolor;
+    std::string_view sgr;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << int(c.colour.fg) << " on " << int(c.colour.bg) << " with " << c.colours
+        << (c.truecolor ? " truecolor" : "");
+}
+
+class Colours : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(Colours, MapPcColoursToTheTerminal) {
+    TerminalCaps caps;
+    caps.colours = GetParam().colours;
+    caps.truecolor = GetParam().truecolor;
+    caps.attributesOff = GetParam().colours >= 16;
+    VtRenderer renderer(caps);
+    Frame frame;
+    frame.at(1, 1).ch = 'x';
+    frame.at(1, 1).colour = GetParam().colour;
+    const std::string out = renderer.render(frame);
+    EXPECT_NE(out.find("\x1b[" + std::string(GetParam().sgr) + "mx"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Colours,
+    testing::Values(ColourCase{{1, 0}, 256, false, "34;40"},     // PC blue is ANSI 4
+                    ColourCase{{4, 0}, 256, false, "31;40"},     // PC red is ANSI 1
+                    ColourCase{{6, 0}, 256, false, "33;40"},     // brown
+                    ColourCase{{14, 1}, 256, false, "93;44"},    // yellow on blue
+                    ColourCase{{31, 1}, 256, false, "5;97;44"},  // bright white blinking
+                    ColourCase{{14, 1}, 8, false, "1;33;44"},  // bright as bold on the base colour
+                    ColourCase{{31, 1}, 8, false, "1;5;37;44"},
+                    ColourCase{{8, 7}, 8, false, "1;30;47"},
+                    ColourCase{{14, 1}, 0, false, "1"},      // intensity as bold
+                    ColourCase{{31, 1}, 0, false, "1;5;7"},  // the highlight: reverse too
+                    ColourCase{{0, 7}, 0, false, "7"},       // a light background in reverse
+                    ColourCase{{6, 0}, 256, true, "38;2;170;85;0;48;2;0;0;0"}));
+
+TEST(Renderer, AttributesGoOffTheWayTheTerminalCan) {
+    Frame frame;
+    put(frame, 1, 1, "ab", Colour{31, 1});
+    frame.at(1, 2).colour = Colour{15, 1};
+    VtRenderer full(fullCaps());
+    EXPECT_NE(full.render(frame).find("\x1b[5;97;44ma\x1b[25mb"), std::string::npos);
+    VtRenderer eight(eightColourCaps());
+    EXPECT_NE(eight.render(frame).find("\x1b[1;5;37;44ma\x1b[0;1;37;44mb"), std::string::npos);
+    // Without colours, from the blinking highlight to a reverse blank: SGR 0 and reverse
+    // again is shorter than switching bold and blinking off one by one.
+    TerminalCaps mono = fullCaps();
+    mono.colours = 0;
+    frame.at(1, 2) = Cell{' ', Colour{31, 1}};
+    VtRenderer monochrome(mono);
+    EXPECT_NE(monochrome.render(frame).find("\x1b[1;5;7ma\x1b[0;7m "), std::string::npos);
+}
+
+TEST(Renderer, BlanksNoEraseColoursAreRepeatedWhereTheTerminalCan) {
+    // Without bce the clear leaves the terminal's own colours: the blue is written, a row's
+    // blanks as one blank repeated (REP) where the entry has rep.
+    TerminalCaps caps = eightColourCaps();
+    caps.bce = false;
+    caps.rep = "%p1%c\x1b[%p2%{1}%-%db";
+    Frame frame = filled(Colour{1, 1});
+    put(frame, 3, 3, "text", Colour{14, 1});
+    VtRenderer renderer(caps);
+    renderer.setSize(25, 80);
+    Screen screen;
+    screen.caps = &caps;
+    const std::string out = renderer.render(frame);
+    screen.feed(out);
+    expectShows(screen, frame, caps, "blue without bce");
+    EXPECT_NE(out.find(" \x1b[78b"), std::string::npos) << out;
+    EXPECT_LT(out.size(), 400u) << out;
+}
+
+TEST(Renderer, ABlankAfterAResetTakesTheUsualTextColour) {
+    // Bold green text, then a blank that needs the bold off (SGR 0 on an eight-colour
+    // terminal): its foreground cannot be seen, so it takes the cyan most text has, and the
+    // next change in cyan needs only the bold again.
+    Frame frame = filled(Colour{1, 1});
+    put(frame, 3, 3, "cyan text in the usual colour", Colour{11, 1});
+    put(frame, 25, 1, "green", Colour{10, 1});
+    VtRenderer renderer(eightColourCaps());
+    renderer.setSize(25, 80);
+    const std::string first = renderer.render(frame);
+    EXPECT_NE(first.find("green\x1b[74C\x1b[0;36;44m "), std::string::npos) << first;
+    put(frame, 10, 10, "more", Colour{11, 1});
+    EXPECT_EQ(renderer.render(frame), "\x1b[10;10H\x1b[1mmore");
+}
+
+TEST(Renderer, NoCellByteReachesTheTerminalRaw) {
+    for (bool utf8 : {true, false}) {
+        TerminalCaps caps;
+        caps.utf8 = utf8;
+        VtRenderer renderer(caps);
+        Frame frame;
+        for (int code = 0; code < 256; ++code) {
+            frame.cells[static_cast<std::size_t>(code)].ch = static_cast<std::uint8_t>(code);
+        }
+        Screen screen;
+        screen.feed(renderer.render(frame));
+        for (int code = 0; code < 256; ++code) {
+            const std::string& glyph = screen.at(code / 80 + 1, code % 80 + 1).glyph;
+            const auto byte = static_cast<unsigned char>(glyph[0]);
+            EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "code " << code;
+            if (!utf8) {
+                EXPECT_EQ(glyph.size(), 1u) << "code " << code;
+                EXPECT_LT(byte, 0x80);
+            } else if (byte == 0xC2) {
+                EXPECT_GE(static_cast<unsigned char>(glyph[1]), 0xA0) << "no C1 control";
+            }
+        }
+    }
+}
+
+TEST(Renderer, WithoutUtf8LinesAreDrawnInTheLineDrawingSet) {
+    TerminalCaps caps = vt100Caps();
+    caps.utf8 = false;
+    caps.acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+    caps.smacs = "\x0e";
+    caps.rmacs = "\x0f";
+    VtRenderer renderer(caps);
+    Frame frame;
+    put(frame, 1, 1, "\xc9\xcd\xbb|A\x18\xfb", Colour{7, 0});
+    Screen screen;
+    screen.feed(renderer.render(frame));
+    EXPECT_EQ(screen.at(1, 1).glyph, "acs:l");
+    EXPECT_EQ(screen.at(1, 2).glyph, "acs:q");
+    EXPECT_EQ(screen.at(1, 3).glyph, "acs:k");
+    EXPECT_EQ(screen.at(1, 4).glyph, "|");
+    EXPECT_EQ(screen.at(1, 5).glyph, "A");
+    EXPECT_EQ(screen.at(1, 6).glyph, "^");  // ASCII stand-ins for what the set lacks
+    EXPECT_EQ(screen.at(1, 7).glyph, "v");
+    // Without acsc, stand-ins only.
+    caps.acsc.clear();
+    VtRenderer plain(caps);
+    Screen other;
+    other.feed(plain.render(frame));
+    EXPECT_EQ(other.at(1, 1).glyph, "+");
+}
+
+TEST(Renderer, CursorShapes) {
+    VtRenderer renderer(fullCaps());
+    Frame frame;
+    renderer.render(frame);
+    frame.cursor = CursorShape::Underline;
+    frame.cursorRow = 20;
+    frame.cursorCol = 81;  // a row just filled: shown on the last column
+    EXPECT_EQ(renderer.render(frame), "\x1b[5A\x1b[?25h\x1b[3 q");  // from the last cell drawn
+    frame.cursor = CursorShape::Block;
+    frame.cursorCol = 5;
+    EXPECT_EQ(renderer.render(frame), "\x1b[5G\x1b[1 q");
+    frame.cursor = CursorShape::Hidden;
+    EXPECT_EQ(renderer.render(frame), "\x1b[?25l");
+
+    // The Linux console: its own CSI ? N c forms from cnorm and cvvis, no DECSCUSR.
+    VtRenderer console(linuxCaps());
+    Frame shown;
+    console.render(shown);
+    shown.cursor = CursorShape::Block;
+    std::string out = console.render(shown);
+    EXPECT_NE(out.find("\x1b[?25h\x1b[?8c"), std::string::npos) << out;
+    shown.cursor = CursorShape::Underline;
+    out = console.render(shown);
+    EXPECT_EQ(out, "\x1b[?25h\x1b[?0c");
+    EXPECT_EQ(out.find(" q"), std::string::npos);
+}
+
+TEST(Renderer, BeforeTheFirstClearFramesArePrintedBelowTheShellsOutput) {
+    VtRenderer renderer(fullCaps());
+    renderer.setSize(25, 80);
+    Frame frame;
+    frame.belowShell = true;
+    put(frame, 2, 1, "File not found", Colour{7, 0});
+    frame.cursorRow = 3;
+    std::string out = renderer.render(frame);
+    EXPECT_EQ(out, "\x1b[?25l\r\n\x1b[0mFile not found\r\n");
+    put(frame, 4, 1, "Hit any key", Colour{7, 0});
+    frame.cursorRow = 5;
+    out = renderer.render(frame);
+    EXPECT_EQ(out, "\r\nHit any key\r\n");
+    // Nothing above is touched: no clear, no absolute position.
+    EXPECT_EQ(renderer.leave(frame), "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1l\x1b>");
+}
+
+TEST(Notice, FitsTheWindowItIsShownIn) {
+    for (int rows : {1, 3, 24}) {
+        for (int cols : {10, 40, 79}) {
+            const std::string out = platform::posix::renderNotice(fullCaps(), rows, cols);
+            Screen screen;
+            screen.feed(out);
+            EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+            std::size_t longest = 0;
+            std::size_t start = 0;
+            for (std::size_t pos = out.find('H', 0); pos != std::string::npos;
+                 pos = out.find('H', pos + 1)) {
+                (void)start;
+                const auto next = out.find('\x1b', pos);
+                longest =
+                    std::max(longest, (next == std::string::npos ? out.size() : next) - pos - 1);
+            }
+            EXPECT_LE(longest, static_cast<std::size_t>(cols)) << rows << "x" << cols;
+        }
+    }
+    EXPECT_NE(platform::posix::renderNotice(fullCaps(), 24, 80).find("80 x 25"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Terminals that cannot shape their own cursor (no Ss, a cvvis that only blinks): the cursor
+// is drawn into the cell, underlined for overwrite and in swapped colours for insert, with
+// the terminal's own hidden, so that neither mode shows a cursor of the field's colour.
+TEST(Renderer, CursorDrawnWhereTheTerminalCannotShapeIt) {
+    for (const char* term : {"putty", "rxvt-unicode-256color", "screen-256color"}) {
+        const auto found = platform::posix::readTerminfo(term, -1, {});
+        ASSERT_TRUE(found);
+        VtRenderer renderer(found->caps);
+        renderer.setSize(25, 80);
+        Screen screen;
+        Frame frame = filled(Colour{15, 1});
+        put(frame, 14, 36, "(y/n)     ", Colour{15, 0});  // a black field on blue
+        frame.cursorRow = 14;
+        frame.cursorCol = 42;
+        frame.cursor = CursorShape::Underline;
+        std::string out = renderer.render(frame);
+        screen.feed(out);
+        EXPECT_NE(out.find(found->caps.civis), std::string::npos) << term;
+        EXPECT_TRUE(screen.at(14, 42).pen.underline) << term;
+        EXPECT_EQ(screen.at(14, 42).pen.bg, 0) << term;
+
+        frame.cursor = CursorShape::Block;
+        screen.feed(renderer.render(frame));
+        EXPECT_FALSE(screen.at(14, 42).pen.underline) << term;
+        EXPECT_NE(screen.at(14, 42).pen.bg, 0) << term << ": the block in the field's colour";
+
+        frame.cursorCol = 43;  // the cursor moves: the cell it left is plain again
+        screen.feed(renderer.render(frame));
+        EXPECT_EQ(screen.at(14, 42).pen.bg, 0) << term;
+        EXPECT_NE(screen.at(14, 43).pen.bg, 0) << term;
+
+        // On the way out the cell is plain and the terminal's own cursor shown.
+        out = renderer.leave(frame);
+        screen.feed(out);
+        EXPECT_EQ(screen.at(14, 43).pen.bg, 0) << term;
+        EXPECT_FALSE(screen.at(14, 43).pen.underline) << term;
+        EXPECT_NE(out.find(found->caps.cnorm), std::string::npos) << term;
+    }
+    // A terminal with DECSCUSR keeps its own cursor, shaped.
+    VtRenderer xterm(fullCaps());
+    Frame frame;
+    frame.cursor = CursorShape::Block;
+    const std::string out = xterm.render(frame);
+    EXPECT_NE(out.find("\x1b[1 q"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[4m"), std::string::npos);
+}
+
+// A terminal whose entry has Sync gets each full-screen redraw as one synchronized update.
+TEST(Renderer, FullRedrawsAreSynchronizedWhereTheEntryHasSync) {
+    TerminalCaps caps;
+    caps.sync = "\x1b[?2026%?%p1%{1}%-%tl%eh%;";
+    VtRenderer renderer(caps);
+    renderer.setSize(25, 80);
+    Frame frame = filled(Colour{15, 1});
+    std::string out = renderer.render(frame);
+    EXPECT_TRUE(out.starts_with("\x1b[?2026h")) << out;
+    EXPECT_TRUE(out.ends_with("\x1b[?2026l")) << out;
+    frame.at(3, 3).ch = 'x';
+    out = renderer.render(frame);
+    EXPECT_EQ(out.find("2026"), std::string::npos) << "a small change goes out as it is: " << out;
+    EXPECT_EQ(VtRenderer(fullCaps()).render(frame).find("2026"), std::string::npos);
+}
+
+}  // namespace

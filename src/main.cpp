@@ -16,6 +16,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/failure_word.hpp"
+#include "cli/last_resort.hpp"
 #include "cli/options.hpp"
 #include "cli/usage.hpp"
 #include "console/failure.hpp"
@@ -263,5 +264,6 @@ int run(const std::vector<std::string_view>& args) {
 }  // namespace
 
 int programMain(std::span<const std::string_view> arguments) {
-    return run(std::vector<std::string_view>(arguments.begin(), arguments.end()));
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
+    return cli::withLastResort([&] { return run(args); }, printLocaleLine);
 }

@@ -56,10 +56,6 @@ void sortInput(Console& con, const platform::Input& input) {
 
 }  // namespace
 
-Key trapKey(Trap trap) {
-    return kTrapKeys[indexOf(trap)];
-}
-
 void pumpKeys(Console& con) {
     // A full type-ahead stops the reading: what comes after stays with the terminal, which
     // holds back whoever writes to it (a paste), instead of being dropped here.

@@ -29,6 +29,4 @@ Trap waitEvent(Console& con);
 // " Press a key to continue " on row 25, a wait for any key, then a cleared screen in 0 on 7.
 void keyPause(Console& con);
 
-Key trapKey(Trap trap);
-
 }  // namespace console

@@ -284,14 +284,14 @@ std::optional<platform::Frame> readGolden(std::string_view name) {
     if (!golden) {
         return ::testing::AssertionFailure()
                << "no golden file " << path.string()
-               << " (BOOTMENU_UPDATE_GOLDENS=1 writes it from the screen)";
+               << "; BOOTMENU_UPDATE_GOLDENS=1 writes it from the screen";
     }
     if (*golden == shown) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure()
            << "the screen is not the golden " << path.string() << ":" << differences(*golden, shown)
-           << "\n(BOOTMENU_UPDATE_GOLDENS=1 rewrites the golden from the screen)";
+           << "\nBOOTMENU_UPDATE_GOLDENS=1 rewrites the golden from the screen";
 }
 
 }  // namespace testing_support

@@ -146,11 +146,17 @@ TEST(Selection, MovesAndTheirWrapRules) {
         Trap trap;
         int from, to;
     };
-    const Case cases[] = {{Trap::Up, 1, 20},    {Trap::Down, 20, 1},  {Trap::Up, 11, 10},
-                          {Trap::Down, 10, 11}, {Trap::Left, 15, 5},  {Trap::Right, 3, 13},
-                          {Trap::Left, 4, 4},   {Trap::Right, 14, 14}};
+    // Up and Down run through all twenty; Left and Right go to the slot beside on the same
+    // row (10 to 20 and 11 to 1 as well) and stay where there is none.
+    const Case cases[] = {{Trap::Up, 1, 20},     {Trap::Down, 20, 1},   {Trap::Up, 11, 10},
+                          {Trap::Down, 10, 11},  {Trap::Left, 15, 5},   {Trap::Right, 3, 13},
+                          {Trap::Left, 4, 4},    {Trap::Right, 14, 14}, {Trap::Right, 10, 20},
+                          {Trap::Right, 11, 11}, {Trap::Left, 10, 10},  {Trap::Left, 11, 1}};
     for (const Case& c : cases) {
-        EXPECT_EQ(menu::moveTarget(c.trap, c.from), c.to) << c.from;
+        constexpr const char* kNames[] = {"F1", "F2",   "F3",    "F4",  "F10",
+                                          "Up", "Left", "Right", "Down"};
+        EXPECT_EQ(menu::moveTarget(c.trap, c.from), c.to)
+            << kNames[static_cast<int>(c.trap)] << " from " << c.from;
     }
 }
 

@@ -148,4 +148,9 @@ struct ImageTarget {
     bool staged = false;
 };
 
+// Everything a replacement into the image checks before it writes: the programs, the lock,
+// the file system, leftovers of an earlier run, the directory and the old file. It takes the
+// lock into image.lock and the old file's marks into image.marks.
+FileError prepareImageTarget(ImageTarget& image);
+
 }  // namespace platform

@@ -987,66 +987,7 @@ FileError renameImageFile(const ImageName& from, const ImageName& to) {
     return error == FileError::None ? posix::writeBackVirtualDisk(from.disk.file) : error;
 }
 
-// The readers and writers of files.hpp on a name inside an image.
-
-FileReader FileReader::open(const DosPath& name, FileError& error) {
-    if (!name.image) {
-        return open(name.path, error);
-    }
-    FileReader reader;
-    {
-        // A replacement of this file that a killed run left half done is finished first, when
-        // the image can be held; otherwise the file is read as it is.
-        // A damaged file system is not written to, not even for that.
-        FileError lockError = FileError::None;
-        const UserNotesMuted quiet;  // a disk in use is still read, and says nothing
-        const ImageWriteLock lock = ImageWriteLock::take(name.image->disk, lockError);
-        std::string why;
-        if (lock.held() && !lock.joined() && !name.image->name.empty() &&
-            checkImageFileSystem(lock, why) == FileError::None) {
-            finishInterruptedReplacement(*name.image, lock);
-        }
-    }
-    int fd = -1;
-    error = readImageFile(*name.image, fd);
-    reader.handle_ = adoptDescriptor(fd);
-    return reader;
-}
-
-bool isDirectory(const DosPath& name) {
-    return name.image ? isImageDirectory(*name.image) : isDirectory(name.path);
-}
-
-FileStatus fileStatus(const DosPath& name) {
-    if (!name.image) {
-        return fileStatus(name.path, Links::Own);
-    }
-    if (isImageDirectory(*name.image)) {
-        return {FileKind::Directory, FileError::None};
-    }
-    if (imageEntryExists(*name.image)) {
-        return {FileKind::Regular, FileError::None};
-    }
-    return {FileKind::Missing, FileError::FileNotFound};
-}
-
-bool isReadOnly(const DosPath& name) {
-    if (name.image) {
-        return isImageFileReadOnly(*name.image);
-    }
-    return writeProtected(name.path) || !writable(name.path);
-}
-
-FileReader FileReader::openRegular(const DosPath& name, FileError& error) {
-    // A file of an image is read from a regular file of the host that holds its bytes.
-    return name.image ? open(name, error) : openRegular(name.path, error);
-}
-
-namespace {
-
-// Everything a replacement checks before it writes: the programs, the lock, the file system,
-// leftovers of an earlier run, the directory and the old file. Each refusal that needs more
-// words than its message gets a line for the user.
+// Each refusal that needs more words than its message gets a line for the user.
 FileError prepareImageTarget(ImageTarget& image) {
     const DiskImage& disk = image.name.disk;
     FileError error = FileError::None;
@@ -1080,37 +1021,6 @@ FileError prepareImageTarget(ImageTarget& image) {
         return FileError::AccessError;
     }
     return FileError::None;
-}
-
-}  // namespace
-
-SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOptions options) {
-    if (!target.image) {
-        return create(target.path, error, options);
-    }
-    // A FAT file system has no owners or modes: options have nothing to keep.
-    SafeWriter writer;
-    auto image =
-        std::make_shared<ImageTarget>(ImageTarget{*target.image, ImageWriteLock{}, {}, {}, false});
-    error = prepareImageTarget(*image);
-    if (error == FileError::None) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string temp =
-            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bootmenu-XXXXXX";
-        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0) {
-            error = fileErrorFromErrno(errno);
-        } else {
-            writer.handle_ = adoptDescriptor(fd);
-            writer.temp_ = temp;
-            writer.target_ = target.path;
-            writer.image_ = std::move(image);
-        }
-    }
-    if (error != FileError::None) {
-        writer.pending_ = error;
-    }
-    return writer;
 }
 
 FileError SafeWriter::stageToImage() {

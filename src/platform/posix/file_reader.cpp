@@ -123,35 +123,25 @@ FileStamp FileReader::stamp() const {
     return handle_ && ::fstat(handle_->fd, &st) == 0 ? stampFrom(st) : FileStamp{};
 }
 
-// A DOS name as resolved: inside an image, the file is read out of it.
-
-FileReader FileReader::open(const DosPath& name, FileError& error) {
-    if (!name.image) {
-        return open(name.path, error);
-    }
-    FileReader reader;
+// A replacement of this file that a killed run left half done is finished first, when the
+// image can be held; otherwise the file is read as it is. A damaged file system is not written
+// to, not even for that.
+FileReader FileReader::openInImage(const ImageName& name, FileError& error) {
     {
-        // A replacement of this file that a killed run left half done is finished first, when
-        // the image can be held; otherwise the file is read as it is.
-        // A damaged file system is not written to, not even for that.
         FileError lockError = FileError::None;
         const UserNotesMuted quiet;  // a disk in use is still read, and says nothing
-        const ImageWriteLock lock = ImageWriteLock::take(name.image->disk, lockError);
+        const ImageWriteLock lock = ImageWriteLock::take(name.disk, lockError);
         std::string why;
-        if (lock.held() && !lock.joined() && !name.image->name.empty() &&
+        if (lock.held() && !lock.joined() && !name.name.empty() &&
             checkImageFileSystem(lock, why) == FileError::None) {
-            finishInterruptedReplacement(*name.image, lock);
+            finishInterruptedReplacement(name, lock);
         }
     }
+    FileReader reader;
     int fd = -1;
-    error = readImageFile(*name.image, fd);
+    error = readImageFile(name, fd);
     reader.handle_ = adoptDescriptor(fd);
     return reader;
-}
-
-FileReader FileReader::openRegular(const DosPath& name, FileError& error) {
-    // A file of an image is read from a regular file of the host that holds its bytes.
-    return name.image ? open(name, error) : openRegular(name.path, error);
 }
 
 }  // namespace platform

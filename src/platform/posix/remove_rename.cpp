@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "platform/files.hpp"
-#include "platform/posix/drive_c/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/posix/safe_path.hpp"
 
@@ -50,20 +49,6 @@ FileError replaceFile(const fs::path& from, const fs::path& to) {
         syncDirectory(from.parent_path());
     }
     return FileError::None;
-}
-
-FileError removeFile(const DosPath& name) {
-    return name.image ? removeImageFile(*name.image) : removeFile(name.path);
-}
-
-FileError replaceFile(const DosPath& from, const DosPath& to) {
-    if (!from.image && !to.image) {
-        return replaceFile(from.path, to.path);
-    }
-    if (!from.image || !to.image || !(from.image->disk == to.image->disk)) {
-        return FileError::PathNotFound;  // a file is not moved between an image and a directory
-    }
-    return renameImageFile(*from.image, *to.image);
 }
 
 }  // namespace platform

@@ -318,13 +318,8 @@ void SafeWriter::abandon() {
     image_.reset();
 }
 
-// A DOS name as resolved: a target inside an image is written into a temporary file of the
-// host, which commit() puts into the image.
-SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOptions options) {
-    if (!target.image) {
-        return create(target.path, error, options);
-    }
-    // A FAT file system has no owners or modes: options have nothing to keep.
+// Written into a temporary file of the host, which commit() puts into the image.
+SafeWriter SafeWriter::createInImage(const DosPath& target, FileError& error) {
     SafeWriter writer;
     auto image =
         std::make_shared<ImageTarget>(ImageTarget{*target.image, ImageWriteLock{}, {}, {}, false});

@@ -18,6 +18,7 @@
 
 #include "disk/partition_table.hpp"
 #include "platform/files.hpp"
+#include "platform/generic/dos_path_files.hpp"
 
 namespace platform {
 
@@ -135,8 +136,7 @@ FileError replaceImageFile(const ImageName& target, const std::filesystem::path&
 // Reads a file of the image into an unnamed temporary file; fd is positioned at its start.
 FileError readImageFile(const ImageName& name, int& fd);
 
-FileError removeImageFile(const ImageName& name);
-FileError renameImageFile(const ImageName& from, const ImageName& to);
+// removeImageFile and renameImageFile: generic/dos_path_files.hpp.
 
 // What a SafeWriter writing into an image holds: the target, the lock, and the old file's
 // marks.

@@ -7,14 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 
 #include "platform/files.hpp"
-#include "platform/posix/drive_c/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/posix/safe_path.hpp"
 #include "platform/stop_request.hpp"
-#include "platform/user_notes.hpp"
 
 namespace platform {
 
@@ -121,27 +118,6 @@ void FileReader::close() {
 FileStamp FileReader::stamp() const {
     struct stat st {};
     return handle_ && ::fstat(handle_->fd, &st) == 0 ? stampFrom(st) : FileStamp{};
-}
-
-// A replacement of this file that a killed run left half done is finished first, when the
-// image can be held; otherwise the file is read as it is. A damaged file system is not written
-// to, not even for that.
-FileReader FileReader::openInImage(const ImageName& name, FileError& error) {
-    {
-        FileError lockError = FileError::None;
-        const UserNotesMuted quiet;  // a disk in use is still read, and says nothing
-        const ImageWriteLock lock = ImageWriteLock::take(name.disk, lockError);
-        std::string why;
-        if (lock.held() && !lock.joined() && !name.name.empty() &&
-            checkImageFileSystem(lock, why) == FileError::None) {
-            finishInterruptedReplacement(name, lock);
-        }
-    }
-    FileReader reader;
-    int fd = -1;
-    error = readImageFile(name, fd);
-    reader.handle_ = adoptDescriptor(fd);
-    return reader;
 }
 
 }  // namespace platform

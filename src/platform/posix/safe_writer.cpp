@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -316,32 +314,6 @@ void SafeWriter::abandon() {
         abandonImageFile(image_->staging, image_->lock);
     }
     image_.reset();
-}
-
-// Written into a temporary file of the host, which commit() puts into the image.
-SafeWriter SafeWriter::createInImage(const DosPath& target, FileError& error) {
-    SafeWriter writer;
-    auto image =
-        std::make_shared<ImageTarget>(ImageTarget{*target.image, ImageWriteLock{}, {}, {}, false});
-    error = prepareImageTarget(*image);
-    if (error == FileError::None) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string temp =
-            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bootmenu-XXXXXX";
-        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0) {
-            error = fileErrorFromErrno(errno);
-        } else {
-            writer.handle_ = adoptDescriptor(fd);
-            writer.temp_ = temp;
-            writer.target_ = target.path;
-            writer.image_ = std::move(image);
-        }
-    }
-    if (error != FileError::None) {
-        writer.pending_ = error;
-    }
-    return writer;
 }
 
 }  // namespace platform

@@ -10,6 +10,11 @@
 // existing name, so the commit removes the old entry and then renames the new one, in one
 // mtools run; a run killed inside it leaves the new file whole under its finished name, and
 // the next use of that name puts it in place.
+//
+// image_open.cpp opens the image and finds its FAT, image_lock.cpp holds it, image_check.cpp
+// checks its file system, image_files.cpp reads and changes its files, image_recovery.cpp
+// finishes what an interrupted replacement left, and image_reader_writer.cpp is the reader and
+// writer of files.hpp inside it.
 
 #include <filesystem>
 #include <memory>
@@ -147,10 +152,5 @@ struct ImageTarget {
     StagedImageFile staging;  // once staged: the checked copy under its finished name
     bool staged = false;
 };
-
-// Everything a replacement into the image checks before it writes: the programs, the lock,
-// the file system, leftovers of an earlier run, the directory and the old file. It takes the
-// lock into image.lock and the old file's marks into image.marks.
-FileError prepareImageTarget(ImageTarget& image);
 
 }  // namespace platform

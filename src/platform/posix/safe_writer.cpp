@@ -38,27 +38,30 @@ mode_t currentUmask() {
 
 }  // namespace
 
-SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
-    SafeWriter writer;
-    posix::NamePlace place;
-    // The program's own scratch name is replaced as a name; any other target where its
-    // links end. Every link on the way must be this user's or root's.
-    error = posix::locateName(target, options.scratch ? Links::Own : Links::Follow, place);
+namespace {
+
+// Where the target's name ends up: the program's own scratch name is replaced as a name; any
+// other target where its links end. Every link on the way must be this user's or root's.
+FileError locateTarget(const fs::path& target, const WriteOptions& options,
+                       posix::NamePlace& place) {
+    FileError error =
+        posix::locateName(target, options.scratch ? Links::Own : Links::Follow, place);
     if (error == FileError::FileNotFound) {
         error = FileError::PathNotFound;  // the target's own absence is no error: a folder's is
     }
     if (error == FileError::None && place.leaf.empty()) {
         error = FileError::AccessError;  // an open file of /proc has no name to replace
     }
-    if (error != FileError::None) {
-        writer.pending_ = error;
-        return writer;
-    }
+    return error;
+}
 
-    // The final permissions are set on the temporary file at once: an existing target keeps
-    // its own (without set-id bits), its owner and group; a new one gets the usual ones.
-    mode_t mode = 0666 & ~currentUmask();
-    std::optional<struct stat> existing;
+// What stands at the name, if anything (existing), and whether it may be replaced. mode is
+// what the new file gets at once: an existing target's own (without set-id bits), the usual
+// permissions for a new one, the owner's alone for ownerOnly and scratch files.
+FileError checkTarget(const posix::NamePlace& place, const WriteOptions& options,
+                      std::optional<struct stat>& existing, mode_t& mode) {
+    FileError error = FileError::None;
+    mode = 0666 & ~currentUmask();
     struct stat st {};
     if (posix::statAt(place, st)) {
         existing = st;
@@ -90,21 +93,58 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     if (options.ownerOnly || options.scratch) {
         mode = 0600;
     }
+    return error;
+}
+
+// Holds the checked target open in its directory until the commit, which compares the name
+// with it; a name swapped while it was checked is refused.
+FileError holdCheckedTarget(posix::NamePlace& place, const struct stat& existing) {
+    place.dir->target =
+        ::openat(place.dir->fd, place.leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (place.dir->target < 0 || ::fstat(place.dir->target, &place.dir->checked) != 0 ||
+        place.dir->checked.st_dev != existing.st_dev ||
+        place.dir->checked.st_ino != existing.st_ino) {
+        return FileError::AccessError;
+    }
+    return FileError::None;
+}
+
+// Gives the new file at fd its permissions and, when kept is the target it replaces, that
+// file's owner, group and extended attributes, read from the checked file held open at
+// checkedTarget.
+FileError givePermissionsAndOwner(int fd, mode_t mode, const struct stat* kept, int checkedTarget) {
+    if (kept != nullptr) {
+        // Kept where this user may: the superuser always, another user their own groups.
+        // Before fchmod, since a change of owner clears the set-id bits.
+        const int ignored = ::fchown(fd, kept->st_uid, kept->st_gid);
+        (void)ignored;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        return fileErrorFromErrno(errno);
+    }
+    // After fchmod: an access list sets the group bits from its mask itself. Read from the
+    // file that was checked and is held open, whatever its name holds now.
+    return kept != nullptr ? copyAttributes("/proc/self/fd/" + std::to_string(checkedTarget), fd)
+                           : FileError::None;
+}
+
+}  // namespace
+
+SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
+    SafeWriter writer;
+    posix::NamePlace place;
+    std::optional<struct stat> existing;
+    mode_t mode = 0;
+    error = locateTarget(target, options, place);
+    if (error == FileError::None) {
+        error = checkTarget(place, options, existing, mode);
+    }
+    if (error == FileError::None && existing) {
+        error = holdCheckedTarget(place, *existing);
+    }
     if (error != FileError::None) {
         writer.pending_ = error;
         return writer;
-    }
-
-    if (existing) {
-        // Held open until the commit, and what the commit compares the name with.
-        place.dir->target =
-            ::openat(place.dir->fd, place.leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (place.dir->target < 0 || ::fstat(place.dir->target, &place.dir->checked) != 0 ||
-            place.dir->checked.st_dev != existing->st_dev ||
-            place.dir->checked.st_ino != existing->st_ino) {
-            writer.pending_ = error = FileError::AccessError;  // swapped while it was checked
-            return writer;
-        }
     }
     std::string tempName;
     const int fd = createTemporary(place.dir->fd, place.leaf, tempName);
@@ -120,19 +160,8 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     writer.target_ = place.shown;
     writer.temp_ = place.shown.parent_path() / tempName;
     writer.flush_ = !options.scratch;
-    if (existing && !options.scratch && !options.ownerOnly) {
-        // Kept where this user may: the superuser always, another user their own groups.
-        // Before fchmod, since a change of owner clears the set-id bits.
-        const int ignored = ::fchown(fd, existing->st_uid, existing->st_gid);
-        (void)ignored;
-    }
-    if (::fchmod(fd, mode) != 0) {
-        error = fileErrorFromErrno(errno);
-    } else if (existing && !options.scratch && !options.ownerOnly) {
-        // After fchmod: an access list sets the group bits from its mask itself. Read from the
-        // file that was checked and is held open, whatever its name holds now.
-        error = copyAttributes("/proc/self/fd/" + std::to_string(writer.dir_->target), fd);
-    }
+    const bool keep = existing && !options.scratch && !options.ownerOnly;
+    error = givePermissionsAndOwner(fd, mode, keep ? &*existing : nullptr, writer.dir_->target);
     if (error != FileError::None) {
         writer.abandon();
         writer.pending_ = error;

@@ -1,3 +1,5 @@
+// The checks of a FAT file system that need only its bytes: its FAT copies, then its chains.
+
 #include "disk/fat_checks.hpp"
 
 #include <algorithm>

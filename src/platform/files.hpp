@@ -135,7 +135,8 @@ class FileReader {
     static FileReader open(const std::filesystem::path& path, FileError& error);
     // A file read as text: a regular file only, since a pipe or a device may never end.
     static FileReader openRegular(const std::filesystem::path& path, FileError& error);
-    // A DOS name as resolved, on a directory or inside a disk image.
+    // A DOS name as resolved, on a directory or inside a disk image; a name that did not
+    // resolve is refused with its error.
     static FileReader open(const DosPath& name, FileError& error);
     static FileReader openRegular(const DosPath& name, FileError& error);
     bool isOpen() const { return handle_ != nullptr; }
@@ -149,6 +150,9 @@ class FileReader {
     void close();
 
   private:
+    // A file inside a disk image, where the platform's drive C can be one.
+    static FileReader openInImage(const ImageName& name, FileError& error);
+
     FileHandlePtr handle_;
 };
 
@@ -186,6 +190,7 @@ class SafeWriter {
     // is refused. A new one gets the usual permissions.
     static SafeWriter create(const std::filesystem::path& target, FileError& error,
                              WriteOptions options = {});
+    // A DOS name as resolved; a name that did not resolve is refused with its error.
     static SafeWriter create(const DosPath& target, FileError& error, WriteOptions options = {});
     bool isOpen() const { return handle_ != nullptr; }
     FileError write(std::string_view bytes);
@@ -198,6 +203,8 @@ class SafeWriter {
 
   private:
     friend FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed);
+    // A target inside a disk image, where the platform's drive C can be one.
+    static SafeWriter createInImage(const DosPath& target, FileError& error);
     FileError flushBuffer();
     FileError stageToImage();
     FileError commitToImage();
@@ -274,7 +281,8 @@ FileError replaceWithCopy(const std::filesystem::path& from, const std::filesyst
                           bool* fromFailed = nullptr);
 // The same from a file already open.
 FileError replaceWithCopy(FileReader& from, const std::filesystem::path& to);
-// The same for DOS names as resolved; both inside one image, or both on directories.
+// The same for DOS names as resolved; both inside one image, or both on directories. A name
+// that did not resolve is refused with its error.
 FileError removeFile(const DosPath& name);
 FileError replaceFile(const DosPath& from, const DosPath& to);
 

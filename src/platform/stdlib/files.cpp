@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dos/dos_name.hpp"
+#include "platform/generic/dos_path_files.hpp"
 #include "platform/stop_request.hpp"
 #include "text/ascii.hpp"
 
@@ -264,14 +265,6 @@ FileReader FileReader::openRegular(const fs::path& path, FileError& error) {
     return reader;
 }
 
-FileReader FileReader::open(const DosPath& name, FileError& error) {
-    return open(name.path, error);
-}
-
-FileReader FileReader::openRegular(const DosPath& name, FileError& error) {
-    return openRegular(name.path, error);
-}
-
 long long FileReader::size() const {
     std::error_code ec;
     if (!handle_ || !fs::is_regular_file(handle_->path, ec)) {
@@ -377,10 +370,6 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
         writer.pending_ = error;
     }
     return writer;
-}
-
-SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOptions options) {
-    return create(target.path, error, options);
 }
 
 FileError SafeWriter::flushBuffer() {
@@ -503,12 +492,27 @@ FileError replaceFile(const fs::path& from, const fs::path& to) {
     return ec ? fileErrorFrom(ec) : FileError::None;
 }
 
-FileError removeFile(const DosPath& name) {
-    return removeFile(name.path);
+// Drive C is a directory here, never a disk image: resolveDosName sets no DosPath::image,
+// and a name said to be inside one is refused.
+
+FileReader FileReader::openInImage(const ImageName&, FileError& error) {
+    error = FileError::PathNotFound;
+    return {};
 }
 
-FileError replaceFile(const DosPath& from, const DosPath& to) {
-    return replaceFile(from.path, to.path);
+SafeWriter SafeWriter::createInImage(const DosPath&, FileError& error) {
+    error = FileError::PathNotFound;
+    SafeWriter refused;
+    refused.pending_ = error;
+    return refused;
+}
+
+FileError removeImageFile(const ImageName&) {
+    return FileError::PathNotFound;
+}
+
+FileError renameImageFile(const ImageName&, const ImageName&) {
+    return FileError::PathNotFound;
 }
 
 }  // namespace platform

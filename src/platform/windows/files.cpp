@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dos/dos_name.hpp"
+#include "platform/generic/dos_path_files.hpp"
 #include "platform/stop_request.hpp"
 #include "platform/windows/errors.hpp"
 #include "platform/windows/text.hpp"
@@ -348,22 +349,6 @@ FileReader FileReader::openRegular(const fs::path& path, FileError& error) {
     return reader;
 }
 
-FileReader FileReader::open(const DosPath& name, FileError& error) {
-    if (name.error != FileError::None) {
-        error = name.error;
-        return {};
-    }
-    return open(name.path, error);
-}
-
-FileReader FileReader::openRegular(const DosPath& name, FileError& error) {
-    if (name.error != FileError::None) {
-        error = name.error;
-        return {};
-    }
-    return openRegular(name.path, error);
-}
-
 long long FileReader::size() const {
     if (!handle_) {
         return -1;
@@ -470,16 +455,6 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     writer.temp_ = temp;
     writer.flush_ = !options.scratch;
     return writer;
-}
-
-SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOptions options) {
-    if (target.error != FileError::None) {
-        error = target.error;
-        SafeWriter refused;
-        refused.pending_ = error;
-        return refused;
-    }
-    return create(target.path, error, options);
 }
 
 FileError SafeWriter::flushBuffer() {
@@ -656,15 +631,27 @@ FileError replaceFile(const fs::path& from, const fs::path& to) {
     return FileError::None;
 }
 
-FileError removeFile(const DosPath& name) {
-    return name.error != FileError::None ? name.error : removeFile(name.path);
+// Drive C is a directory here, never a disk image: resolveDosName sets no DosPath::image,
+// and a name said to be inside one is refused.
+
+FileReader FileReader::openInImage(const ImageName&, FileError& error) {
+    error = FileError::PathNotFound;
+    return {};
 }
 
-FileError replaceFile(const DosPath& from, const DosPath& to) {
-    if (from.error != FileError::None) {
-        return from.error;
-    }
-    return to.error != FileError::None ? to.error : replaceFile(from.path, to.path);
+SafeWriter SafeWriter::createInImage(const DosPath&, FileError& error) {
+    error = FileError::PathNotFound;
+    SafeWriter refused;
+    refused.pending_ = error;
+    return refused;
+}
+
+FileError removeImageFile(const ImageName&) {
+    return FileError::PathNotFound;
+}
+
+FileError renameImageFile(const ImageName&, const ImageName&) {
+    return FileError::PathNotFound;
 }
 
 }  // namespace platform

@@ -10,6 +10,11 @@
 // existing name, so the commit removes the old entry and then renames the new one, in one
 // mtools run; a run killed inside it leaves the new file whole under its finished name, and
 // the next use of that name puts it in place.
+//
+// image_open.cpp opens the image and finds its FAT, image_lock.cpp holds it, image_check.cpp
+// checks its file system, image_files.cpp reads and changes its files, image_recovery.cpp
+// finishes what an interrupted replacement left, and image_reader_writer.cpp is the reader and
+// writer of files.hpp inside it.
 
 #include <filesystem>
 #include <memory>
@@ -18,6 +23,7 @@
 
 #include "disk/partition_table.hpp"
 #include "platform/files.hpp"
+#include "platform/generic/dos_path_files.hpp"
 
 namespace platform {
 
@@ -135,8 +141,7 @@ FileError replaceImageFile(const ImageName& target, const std::filesystem::path&
 // Reads a file of the image into an unnamed temporary file; fd is positioned at its start.
 FileError readImageFile(const ImageName& name, int& fd);
 
-FileError removeImageFile(const ImageName& name);
-FileError renameImageFile(const ImageName& from, const ImageName& to);
+// removeImageFile and renameImageFile: generic/dos_path_files.hpp.
 
 // What a SafeWriter writing into an image holds: the target, the lock, and the old file's
 // marks.

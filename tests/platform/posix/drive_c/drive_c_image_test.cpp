@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -231,168 +232,181 @@ struct Fault {
     const char* note = nullptr;  // what the line for the user says, in part
 };
 
-// Each fault ends with its message; the image's files, the old start-up files among them,
-// stay as they were, no temporary name is left and fsck.fat finds nothing.
-TEST_F(DriveCImage, FaultsEndWithTheirMessageAndLeaveTheImageAsItWas) {
-    const Fault faults[] = {
-        {"full", "Insufficient disk space", true},
-        {"flock held", "Sharing violation", true},
-        {"record lock held", "Sharing violation", true},
-        {"read-only", "Access denied", true},
-        {"read-only, whoever runs it", "Access denied", true,
-         "has no write permission in its mode"},
-        {"held open", "Sharing violation", true, "c.img is open in "},
-        {"root directory full", "Too many open files", true},
-        {"missing", "Path not found", false},
-        {"random bytes", "Path not found", false},
-        {"no FAT partition", "Path not found", false},
-    };
-    for (const auto& fault : faults) {
-        SCOPED_TRACE(fault.what);
-        testing_support::TempDir caseDir;
-        const std::string what = fault.what;
-        TestImage image = testing_support::makeFloppy("c.img", what == "full" ? 160 : 1440);
-        if (fault.hasFileSystem) {
-            fill(image);
-        } else {
-            writeFile("sysexec.001", newAutoexec());
-            writeFile("syscfg.001", kNewConfig);
-        }
-        int holder = -1;
-        pid_t holderProcess = -1;
-        if (what == "held open") {
-            // Another process holds the image open, without any lock, as DOSBox does.
-            int ready[2];
-            ASSERT_EQ(::pipe(ready), 0);
-            holderProcess = ::fork();
-            if (holderProcess == 0) {
-                const int image = ::open("c.img", O_RDWR);
-                char byte = image >= 0 ? 'y' : 'n';
-                (void)!::write(ready[1], &byte, 1);
-                ::pause();
-                ::_exit(0);
-            }
-            char byte = 0;
-            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-            ASSERT_EQ(byte, 'y');
-            ::close(ready[0]);
-            ::close(ready[1]);
-        } else if (what == "root directory full") {
-            // 224 entries in a 1.44 MB floppy's root: three files and 221 more leave none free.
-            testing_support::shell(
-                "mkdir fill && cd fill && for i in $(seq 1 221); do : > F$i.TXT; done && "
-                "MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mcopy -i ../c.img ./* ::/");
-        } else if (what == "full") {
-            // Fill the disk to within a few clusters: the 10 KB batch file cannot fit.
-            testing_support::shell("head -c 150000 /dev/zero > filler");
-            putInImage(image, "FILLER.DAT", readFile("filler"));
-        } else if (what == "flock held") {
-            holder = ::open("c.img", O_RDWR);
-            ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-        } else if (what == "record lock held") {
-            holder = ::open("c.img", O_RDWR);
-            struct flock shared {};
-            shared.l_type = F_RDLCK;
-            shared.l_start = 100;
-            shared.l_len = 1;
-            ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &shared), 0);
-        } else if (what == "missing") {
-            fs::remove("c.img");
-        } else if (what == "random bytes") {
-            testing_support::shell("head -c 1474560 /dev/urandom > c.img");
-        } else if (what == "no FAT partition") {
-            testing_support::shell(
-                "rm c.img && truncate -s 8M c.img && printf 'label: dos\\n"
-                "start=2048, type=83, bootable\\n' | sfdisk -q c.img");
-        }
-        const std::string before = readFile("c.img");
-        std::vector<std::string> expectedRoot;
-        if (what == "full" || what == "root directory full") {
-            expectedRoot = imageRoot(image);
-        }
-        platform::takeNotesForUser();
+const Fault kFaults[] = {
+    {"full", "Insufficient disk space", true},
+    {"flock held", "Sharing violation", true},
+    {"record lock held", "Sharing violation", true},
+    {"read-only", "Access denied", true},
+    {"read-only, whoever runs it", "Access denied", true, "has no write permission in its mode"},
+    {"held open", "Sharing violation", true, "c.img is open in "},
+    {"root directory full", "Too many open files", true},
+    {"missing", "Path not found", false},
+    {"random bytes", "Path not found", false},
+    {"no FAT partition", "Path not found", false},
+};
 
-        platform::CommandResult result;
-        if (what == "read-only, whoever runs it") {
-            ::chmod("c.img", 0444);
-            result = run("c.img", "copy sysexec.001 c:\\autoexec.bat");
-        } else if (what == "read-only") {
-            ::chmod("c.img", 0444);
-            if (::geteuid() == 0) {
-                // As root any file can be written: the copy runs as an unprivileged user.
-                ::chmod(".", 0755);
-                int out[2];
-                ASSERT_EQ(::pipe(out), 0);
-                const pid_t child = ::fork();
-                if (child == 0) {
-                    ::close(out[0]);
-                    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 &&
-                                         ::setuid(65534) == 0;
-                    const auto r = run("c.img", "copy sysexec.001 c:\\autoexec.bat");
-                    const std::string text = dropped ? r.output : "could not drop root";
-                    (void)!::write(out[1], text.data(), text.size());
-                    ::_exit(r.outcome == CommandOutcome::WriteFailed ? 0 : 1);
-                }
-                ::close(out[1]);
-                char chunk[512];
-                ssize_t n;
-                while ((n = ::read(out[0], chunk, sizeof chunk)) > 0) {
-                    result.output.append(chunk, static_cast<std::size_t>(n));
-                }
-                ::close(out[0]);
-                int status = 0;
-                ::waitpid(child, &status, 0);
-                result.outcome = WIFEXITED(status) && WEXITSTATUS(status) == 0
-                                     ? CommandOutcome::WriteFailed
-                                     : CommandOutcome::Done;
-            } else {
-                result = run("c.img", "copy sysexec.001 c:\\autoexec.bat");
-            }
-        } else {
-            result = run("c.img", "copy sysexec.001 c:\\autoexec.bat");
-        }
-        EXPECT_EQ(result.output, std::string(fault.message) + "\r\n        0 file(s) copied\r\n");
-        EXPECT_EQ(result.outcome, CommandOutcome::WriteFailed);
-
-        // F10 as a whole ends with status 1.
-        platform::FakePlatform machine;
-        machine.driveCDir = "c.img";
-        console::Console con{machine};
-        if (what != "read-only") {
-            EXPECT_EQ(switching::applyConfiguration(con, 1, "New").exitStatus, 1);
-        }
-        const auto notes = platform::takeNotesForUser();
-        if (fault.note != nullptr) {
-            ASSERT_EQ(notes.size(), 1U);
-            EXPECT_NE(notes[0].find(fault.note), std::string::npos) << notes[0];
-        }
-        if (holderProcess > 0) {
-            EXPECT_NE(
-                notes[0].find("(process " + std::to_string(holderProcess) + "); close it first"),
-                std::string::npos)
-                << notes[0];
-            ::kill(holderProcess, SIGKILL);
-            ::waitpid(holderProcess, nullptr, 0);
-        }
-        if (holder >= 0) {
-            ::close(holder);
-        }
-        ::chmod("c.img", 0644);
-        if (fault.note != nullptr && what != "held open") {
-            EXPECT_TRUE(readFile("c.img") == before);  // not one byte written
-        }
-        if (what == "full" || what == "root directory full") {
-            EXPECT_EQ(imageFile(image, "AUTOEXEC.BAT"), kOldAutoexec);
-            EXPECT_EQ(imageRoot(image), expectedRoot);
-            EXPECT_TRUE(fsckClean(image));
-        } else if (fault.hasFileSystem) {
-            expectUnchanged(image);
-        } else {
-            EXPECT_EQ(isFile("c.img"), what != "missing");
-            EXPECT_EQ(readFile("c.img"), before);
+// A case's name: what the fault is, its words joined by '_' ("read_only_whoever_runs_it").
+std::string faultName(const ::testing::TestParamInfo<Fault>& info) {
+    std::string name;
+    for (const char* c = info.param.what; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)) != 0) {
+            name += *c;
+        } else if (!name.empty() && name.back() != '_') {
+            name += '_';
         }
     }
+    return name;
 }
+
+class DriveCImageFault : public DriveCImage, public ::testing::WithParamInterface<Fault> {};
+
+// Each fault ends with its message; the image's files, the old start-up files among them,
+// stay as they were, no temporary name is left and fsck.fat finds nothing.
+TEST_P(DriveCImageFault, EndsWithItsMessageAndLeavesTheImageAsItWas) {
+    const Fault& fault = GetParam();
+    const std::string what = fault.what;
+    TestImage image = testing_support::makeFloppy("c.img", what == "full" ? 160 : 1440);
+    if (fault.hasFileSystem) {
+        fill(image);
+    } else {
+        writeFile("sysexec.001", newAutoexec());
+        writeFile("syscfg.001", kNewConfig);
+    }
+    int holder = -1;
+    pid_t holderProcess = -1;
+    if (what == "held open") {
+        // Another process holds the image open, without any lock, as DOSBox does.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        holderProcess = ::fork();
+        if (holderProcess == 0) {
+            const int image = ::open("c.img", O_RDWR);
+            char byte = image >= 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &byte, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ASSERT_EQ(byte, 'y');
+        ::close(ready[0]);
+        ::close(ready[1]);
+    } else if (what == "root directory full") {
+        // 224 entries in a 1.44 MB floppy's root: three files and 221 more leave none free.
+        testing_support::shell(
+            "mkdir fill && cd fill && for i in $(seq 1 221); do : > F$i.TXT; done && "
+            "MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mcopy -i ../c.img ./* ::/");
+    } else if (what == "full") {
+        // Fill the disk to within a few clusters: the 10 KB batch file cannot fit.
+        testing_support::shell("head -c 150000 /dev/zero > filler");
+        putInImage(image, "FILLER.DAT", readFile("filler"));
+    } else if (what == "flock held") {
+        holder = ::open("c.img", O_RDWR);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    } else if (what == "record lock held") {
+        holder = ::open("c.img", O_RDWR);
+        struct flock shared {};
+        shared.l_type = F_RDLCK;
+        shared.l_start = 100;
+        shared.l_len = 1;
+        ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &shared), 0);
+    } else if (what == "missing") {
+        fs::remove("c.img");
+    } else if (what == "random bytes") {
+        testing_support::shell("head -c 1474560 /dev/urandom > c.img");
+    } else if (what == "no FAT partition") {
+        testing_support::shell(
+            "rm c.img && truncate -s 8M c.img && printf 'label: dos\\n"
+            "start=2048, type=83, bootable\\n' | sfdisk -q c.img");
+    }
+    const std::string before = readFile("c.img");
+    std::vector<std::string> expectedRoot;
+    if (what == "full" || what == "root directory full") {
+        expectedRoot = imageRoot(image);
+    }
+    platform::takeNotesForUser();
+
+    platform::CommandResult result;
+    if (what == "read-only, whoever runs it") {
+        ::chmod("c.img", 0444);
+        result = run("c.img", "copy sysexec.001 c:\\autoexec.bat");
+    } else if (what == "read-only") {
+        ::chmod("c.img", 0444);
+        if (::geteuid() == 0) {
+            // As root any file can be written: the copy runs as an unprivileged user.
+            ::chmod(".", 0755);
+            int out[2];
+            ASSERT_EQ(::pipe(out), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(out[0]);
+                const bool dropped =
+                    ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+                const auto r = run("c.img", "copy sysexec.001 c:\\autoexec.bat");
+                const std::string text = dropped ? r.output : "could not drop root";
+                (void)!::write(out[1], text.data(), text.size());
+                ::_exit(r.outcome == CommandOutcome::WriteFailed ? 0 : 1);
+            }
+            ::close(out[1]);
+            char chunk[512];
+            ssize_t n;
+            while ((n = ::read(out[0], chunk, sizeof chunk)) > 0) {
+                result.output.append(chunk, static_cast<std::size_t>(n));
+            }
+            ::close(out[0]);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            result.outcome = WIFEXITED(status) && WEXITSTATUS(status) == 0
+                                 ? CommandOutcome::WriteFailed
+                                 : CommandOutcome::Done;
+        } else {
+            result = run("c.img", "copy sysexec.001 c:\\autoexec.bat");
+        }
+    } else {
+        result = run("c.img", "copy sysexec.001 c:\\autoexec.bat");
+    }
+    EXPECT_EQ(result.output, std::string(fault.message) + "\r\n        0 file(s) copied\r\n");
+    EXPECT_EQ(result.outcome, CommandOutcome::WriteFailed);
+
+    // F10 as a whole ends with status 1.
+    platform::FakePlatform machine;
+    machine.driveCDir = "c.img";
+    console::Console con{machine};
+    if (what != "read-only") {
+        EXPECT_EQ(switching::applyConfiguration(con, 1, "New").exitStatus, 1);
+    }
+    const auto notes = platform::takeNotesForUser();
+    if (fault.note != nullptr) {
+        ASSERT_EQ(notes.size(), 1U);
+        EXPECT_NE(notes[0].find(fault.note), std::string::npos) << notes[0];
+    }
+    if (holderProcess > 0) {
+        EXPECT_NE(notes[0].find("(process " + std::to_string(holderProcess) + "); close it first"),
+                  std::string::npos)
+            << notes[0];
+        ::kill(holderProcess, SIGKILL);
+        ::waitpid(holderProcess, nullptr, 0);
+    }
+    if (holder >= 0) {
+        ::close(holder);
+    }
+    ::chmod("c.img", 0644);
+    if (fault.note != nullptr && what != "held open") {
+        EXPECT_TRUE(readFile("c.img") == before);  // not one byte written
+    }
+    if (what == "full" || what == "root directory full") {
+        EXPECT_EQ(imageFile(image, "AUTOEXEC.BAT"), kOldAutoexec);
+        EXPECT_EQ(imageRoot(image), expectedRoot);
+        EXPECT_TRUE(fsckClean(image));
+    } else if (fault.hasFileSystem) {
+        expectUnchanged(image);
+    } else {
+        EXPECT_EQ(isFile("c.img"), what != "missing");
+        EXPECT_EQ(readFile("c.img"), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Image, DriveCImageFault, ::testing::ValuesIn(kFaults), faultName);
 
 // Writes value as the FAT entry of cluster (FAT12 or FAT16) in the first copy of the FAT,
 // or in every copy, of the file system at offset.

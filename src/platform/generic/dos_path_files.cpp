@@ -1,0 +1,61 @@
+// The reader, the writer, removal and rename for DOS names as resolved, the same on every
+// platform: a name that did not resolve is refused with its own error and never opened as a
+// path; a name inside a disk image goes to the platform's image files (dos_path_files.hpp);
+// any other is the path it resolved to.
+
+#include "platform/generic/dos_path_files.hpp"
+
+namespace platform {
+
+FileReader FileReader::open(const DosPath& name, FileError& error) {
+    if (name.error != FileError::None) {
+        error = name.error;
+        return {};
+    }
+    return name.image ? openInImage(*name.image, error) : open(name.path, error);
+}
+
+FileReader FileReader::openRegular(const DosPath& name, FileError& error) {
+    if (name.error != FileError::None) {
+        error = name.error;
+        return {};
+    }
+    // A file of an image is read from a regular file of the host that holds its bytes.
+    return name.image ? openInImage(*name.image, error) : openRegular(name.path, error);
+}
+
+SafeWriter SafeWriter::create(const DosPath& target, FileError& error, WriteOptions options) {
+    if (target.error != FileError::None) {
+        error = target.error;
+        SafeWriter refused;
+        refused.pending_ = error;
+        return refused;
+    }
+    // A FAT file system has no owners or modes: options have nothing to keep there.
+    return target.image ? createInImage(target, error) : create(target.path, error, options);
+}
+
+FileError removeFile(const DosPath& name) {
+    if (name.error != FileError::None) {
+        return name.error;
+    }
+    return name.image ? removeImageFile(*name.image) : removeFile(name.path);
+}
+
+FileError replaceFile(const DosPath& from, const DosPath& to) {
+    if (from.error != FileError::None) {
+        return from.error;
+    }
+    if (to.error != FileError::None) {
+        return to.error;
+    }
+    if (!from.image && !to.image) {
+        return replaceFile(from.path, to.path);
+    }
+    if (!from.image || !to.image || !(from.image->disk == to.image->disk)) {
+        return FileError::PathNotFound;  // a file is not moved between an image and a directory
+    }
+    return renameImageFile(*from.image, *to.image);
+}
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+// What a DOS name inside a disk image (DosPath::image) needs of the platform, for the DosPath
+// operations of files.hpp, which are written once in dos_path_files.cpp. FileReader and
+// SafeWriter ask for theirs through their own openInImage and createInImage. A platform whose
+// drive C is never an image (its resolveDosName sets no DosPath::image) refuses such a name.
+
+#include "platform/files.hpp"
+
+namespace platform {
+
+FileError removeImageFile(const ImageName& name);
+// Both names in one image.
+FileError renameImageFile(const ImageName& from, const ImageName& to);
+
+}  // namespace platform

@@ -71,7 +71,7 @@ SwitchResult copySlotAndRestart(console::Console& con, int slot, std::string_vie
     notices.progress = [&con, description](SwitchStep step) {
         showProgress(con, description, step);
     };
-    const SwitchResult result = switchPair(con, slot, notices);
+    SwitchResult result = switchPair(con, slot, notices);
     restartAfterSwitch(con, slot, result);
     // No restart took place: the shell's prompt continues below the progress lines.
     console::lineEnd(con);

@@ -115,6 +115,7 @@ std::vector<std::string> keepUnsavedPair(console::Console& con, int slot) {
     }
     writeFiles(con, kept);
     std::vector<std::string> names;
+    names.reserve(kept.size());
     for (const NamedBytes& file : kept) {
         names.push_back(file.dosName);
     }

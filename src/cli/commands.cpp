@@ -9,9 +9,10 @@
 #include "menu/menu_state.hpp"
 #include "slots/slots.hpp"
 #include "switching/active_slot.hpp"
-#include "switching/apply.hpp"
 #include "switching/keep_unsaved.hpp"
 #include "switching/quit_report.hpp"
+#include "switching/restart.hpp"
+#include "switching/switch_pair.hpp"
 
 namespace cli {
 namespace {
@@ -76,32 +77,28 @@ Report currentConfiguration(console::Console& con) {
 Report applySlot(console::Console& con, int slot, void (*waiting)()) {
     return guarded(con, [&con, slot, waiting](Report& report) {
         menu::MenuState menu;
-        switching::SlotCopies copies;
+        switching::SwitchResult result;
         try {
             menu::readMenuFile(con, menu);
-            copies = switching::copySlotAndRestart(
-                con, slot, menu.entries[static_cast<std::size_t>(slot)], waiting);
+            switching::SwitchNotices notices;
+            notices.waiting = waiting;
+            result = switching::switchPair(con, slot, notices);
+            switching::restartAfterSwitch(con, slot, result);
         } catch (console::Failure& failure) {
             // Asked to end before the switch began (the switch says what it holds itself).
             if (failure.ending == console::Ending::Hangup && failure.message.empty()) {
-                failure.message = "asked to end; drive C was not changed";
+                failure.message = "asked to end" + switching::whatDriveCHolds({});
             }
             throw;
         }
-        // Why a file was refused, where its message does not say it (another user's link).
-        for (const platform::CommandResult* copy : {&copies.autoexec, &copies.config}) {
-            const std::string_view reason = console::reasonFor(copy->error);
-            if (copy->outcome != platform::CommandOutcome::Done && !reason.empty()) {
-                report.errors.push_back(copy->failedName + ": " + std::string(reason));
-            }
-        }
-        if (copies.writeFailed()) {
-            report.errors.push_back(copies.failure);
+        report.errors = result.reasons;
+        if (result.failed()) {
+            report.errors.push_back(result.failure);
             report.status = 1;
             return;
         }
         // A slot file that is not there left its start-up file as it was: said, and status 1.
-        for (const platform::CommandResult* copy : {&copies.autoexec, &copies.config}) {
+        for (const platform::CommandResult* copy : {&result.autoexec, &result.config}) {
             if (copy->outcome != platform::CommandOutcome::Done) {
                 report.errors.push_back(copy->failedName + ": " +
                                         std::string(console::messageFor(copy->error)));
@@ -114,8 +111,8 @@ Report applySlot(console::Console& con, int slot, void (*waiting)()) {
         report.out.emplace_back(
             "Applied configuration " + std::to_string(slot) + ": ",
             printableInPlace(std::move(menu.entries[static_cast<std::size_t>(slot)])));
-        if (!switching::keptPairNote().empty()) {
-            report.out.push_back(switching::keptPairNote());
+        if (!result.kept.empty()) {
+            report.out.push_back(switching::keptSentence(result.kept));
         }
     });
 }

@@ -38,7 +38,7 @@ Report listSlots(console::Console& con, ListForm form = ListForm::Text);
 Report activeSlot(console::Console& con);
 // The first field of c:\config.sys.
 Report currentConfiguration(console::Console& con);
-// Slot N's two files over the start-up files, as F10 copies them, and the warm restart.
+// Slot N's two files over the start-up files by F10's own switch, and the warm restart.
 // waiting is called once when another run's switch of drive C is waited for.
 Report applySlot(console::Console& con, int slot, void (*waiting)() = nullptr);
 

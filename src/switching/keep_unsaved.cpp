@@ -81,11 +81,11 @@ std::optional<std::string> startupFile(console::Console& con, const std::string&
 
 }  // namespace
 
-void keepUnsavedPair(console::Console& con, int slot) {
+std::vector<std::string> keepUnsavedPair(console::Console& con, int slot) {
     note().clear();
     if (!readDosFile(con, slots::batchFileName(slot)) &&
         !readDosFile(con, slots::configFileName(slot))) {
-        return;
+        return {};
     }
     // Start-up files that cannot be read are left to the copies: on a damaged disk, the one
     // way this happens inside an image, they refuse to write and say why.
@@ -96,14 +96,14 @@ void keepUnsavedPair(console::Console& con, int slot) {
         if (failure.ending == console::Ending::Hangup) {
             throw;  // asked to end: nothing is switched
         }
-        return;
+        return {};
     }
     if (!now.autoexec && !now.config) {
-        return;
+        return {};
     }
     for (int held = 1; held <= slots::kSlotCount; ++held) {
         if (isActiveSlot(con, held, now)) {
-            return;
+            return {};
         }
     }
     std::vector<NamedBytes> kept;
@@ -114,12 +114,25 @@ void keepUnsavedPair(console::Console& con, int slot) {
         kept.push_back({kKeptConfig, *now.config});
     }
     writeFiles(con, kept);
-    std::string names = kept.front().dosName;
+    std::vector<std::string> names;
+    names.reserve(kept.size());
+    for (const NamedBytes& file : kept) {
+        names.push_back(file.dosName);
+    }
+    note() = keptSentence(names);
+    return names;
+}
+
+std::string keptSentence(const std::vector<std::string>& kept) {
+    if (kept.empty()) {
+        return {};
+    }
+    std::string names = kept.front();
     if (kept.size() > 1) {
-        names += " and " + kept.back().dosName;
+        names += " and " + kept.back();
     }
     // One line of an 80-column terminal, however long drive C's name.
-    note() = "Kept the start-up files no slot held as " + names + ".";
+    return "Kept the start-up files no slot held as " + names + ".";
 }
 
 const std::string& keptPairNote() {

@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 
@@ -25,7 +26,10 @@ inline constexpr const char* kKeptConfig = "c:\\config.bak";
 // Called before slot's pair replaces drive C's: when drive C's start-up files are held by no
 // slot byte for byte, they are copied to c:\autoexec.bak and c:\config.bak (the ones there
 // are). Nothing is done when the slot has neither file, since then nothing is replaced.
-void keepUnsavedPair(console::Console& con, int slot);
+// Returns the names the files were kept under, none when nothing was kept.
+std::vector<std::string> keepUnsavedPair(console::Console& con, int slot);
+// The sentence that says under which names start-up files were kept; empty for none.
+std::string keptSentence(const std::vector<std::string>& kept);
 // The sentence about what the last keepUnsavedPair kept; empty when it kept nothing.
 const std::string& keptPairNote();
 

@@ -14,4 +14,10 @@ void warmRestart(console::Console& con, int slot) {
     console::warmRestart(con, buffer, slot);
 }
 
+void restartAfterSwitch(console::Console& con, int slot, const SwitchResult& result) {
+    if (!result.failed()) {
+        warmRestart(con, slot);
+    }
+}
+
 }  // namespace switching

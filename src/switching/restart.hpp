@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "switching/switch_pair.hpp"
+
 namespace console {
 struct Console;
 }  // namespace console
@@ -21,5 +23,9 @@ constexpr std::array<std::uint8_t, 16> kRestartRoutine{
 // that was applied. Where the machine cannot run it, everything written is made durable and
 // this returns: the caller then ends the program with the progress lines left on the screen.
 void warmRestart(console::Console& con, int slot);
+
+// The restart after a switch of slot's pair, unless a start-up file could not be written: a
+// machine restarted then would come up in neither configuration, so the program ends instead.
+void restartAfterSwitch(console::Console& con, int slot, const SwitchResult& result);
 
 }  // namespace switching

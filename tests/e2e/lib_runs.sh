@@ -64,12 +64,8 @@ end_program_by() {
 start_program_limited() {
     local kib=$1
     shift
-    tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 -c "$RUN" \
-        "env -i HOME=$WORK HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 PATH=/usr/bin:/bin PS1='$ ' bash --norc --noprofile -i"
-    tm set-option -t "$SESSION" status off >/dev/null
-    wait_for_text '\$' 5 || fail "the shell did not start"
-    tm send-keys -t "$SESSION" -l "clear; (ulimit -f $kib; exec env BOOTMENU_DRIVE_C='$DRIVE_C' $* '$BIN'); echo \$? > '$WORK/status'"
-    tm send-keys -t "$SESSION" Enter
+    start_shell
+    run_in_shell "clear; (ulimit -f $kib; exec env BOOTMENU_DRIVE_C='$DRIVE_C' $* '$BIN')"
 }
 
 # A failure report: a key at its closing prompt ends the program with status 1 and the

@@ -8,7 +8,7 @@ command -v qemu-img >/dev/null || { echo "SKIP: qemu-img (qemu-utils) is not ins
 use_demo
 make_image
 DISK=$WORK/dos.vdi
-qemu-img convert -f raw -O vdi "$IMAGE" "$DISK" || fail "qemu-img convert"
+image_virtual_disk "$IMAGE" "$DISK" vdi || fail "qemu-img convert"
 rm "$IMAGE"
 read_back() {
     qemu-img convert -f vdi -O raw "$DISK" "$IMAGE" || fail "the disk cannot be read back"

@@ -38,6 +38,17 @@ run_program() {
     run_in_shell "clear; env BOOTMENU_DRIVE_C='$DRIVE_C' $* '$BIN'"
 }
 
+# Waits up to ${3:-5} seconds for process PID to end; fails with the given words if it still runs.
+expect_gone() {
+    local pid=$1 what=$2 limit=${3:-5} i
+    for ((i = 0; i < limit * 20; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.05
+    done
+    kill -0 "$pid" 2>/dev/null || return 0
+    fail "$what"
+}
+
 # Runs a check (a command or function) again and again until it succeeds, for up to
 # ${2:-5} seconds; the screen may still be on its way to the terminal.
 eventually() {

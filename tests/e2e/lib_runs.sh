@@ -42,18 +42,14 @@ expect_no_leftovers() {
 # Ends the program by a signal (TERM, HUP, QUIT) or by closing its window ("window"), and
 # waits until it has gone; after a signal the exit status is 1 and the terminal works.
 end_program_by() {
-    local how=$1 what=$2 program i
+    local how=$1 what=$2 program
     program=$(program_pid) || fail "$what: the program's process was not found"
     if [ "$how" = window ]; then
         tm kill-server
     else
         kill -"$how" "$program"
     fi
-    for ((i = 0; i < 100; i++)); do
-        kill -0 "$program" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$program" 2>/dev/null && fail "$what: the program still runs"
+    expect_gone "$program" "$what: the program still runs"
     if [ "$how" != window ]; then
         expect_status 1
         expect_sane_terminal

@@ -38,6 +38,19 @@ run_program() {
     run_in_shell "clear; env BOOTMENU_DRIVE_C='$DRIVE_C' $* '$BIN'"
 }
 
+# Starts the program, moves the highlight to slot N with the keys given, switches to it with
+# F10 and expects the program to end with status 0.
+apply_from_menu() {  # slot, keys...
+    local n=$1
+    shift
+    start_program
+    wait_for_text 'm a k e  y o u r' || fail "no menu"
+    keys "$@"
+    wait_for_highlight "$n"
+    keys F10
+    expect_status 0
+}
+
 # Waits up to ${3:-5} seconds for process PID to end; fails with the given words if it still runs.
 expect_gone() {
     local pid=$1 what=$2 limit=${3:-5} i

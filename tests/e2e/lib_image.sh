@@ -31,3 +31,15 @@ expect_clean_image() {
         "::/AUTOEXEC.BAT ::/CONFIG.SYS ::/KEEP.TXT " ] ||
         fail "other names in the image: $(mdir -b -a -i "$IMAGE_AT" ::/ | tr '\n' ' ')"
 }
+
+# End-to-end: runs the program again with drive C in the given image or disk, and expects F1 to
+# report the first line of the given config.sys (up to its first comma) as the current one.
+expect_f1_reports() {  # drive C, config.sys, what drive C is (image, disk)
+    local want
+    run_program "BOOTMENU_DRIVE_C='$1'"
+    wait_for_text 'm a k e  y o u r' || fail "no menu the second time"
+    keys F1
+    expect_status 0
+    want=$(head -n 1 "$2" | tr -d '\r' | cut -d, -f1 | sed 's/ *$//')
+    row 14 | grep -qF "$want" || fail "F1 does not show the $3's config.sys: [$(row 14)] wanted [$want]"
+}

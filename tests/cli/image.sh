@@ -9,7 +9,7 @@ make_image
 
 run BOOTMENU_DRIVE_C="$IMAGE" -- --current
 expect_status 0
-expect_out "$(head -n 1 "$DRIVE_C/config.sys" | tr -d '\r' | cut -d, -f1)"
+expect_current "$DRIVE_C/config.sys"
 
 run BOOTMENU_DRIVE_C="$IMAGE" -- --apply 4
 expect_status 0

@@ -50,6 +50,8 @@ expect_out() { [ "$(cat "$WORK/out")" = "$1" ] || fail "standard output: expecte
 expect_err() { [ "$(cat "$WORK/err")" = "$1" ] || fail "standard error: expected [$1]"; }
 expect_no_out() { [ ! -s "$WORK/out" ] || fail "standard output should be empty"; }
 expect_no_err() { [ ! -s "$WORK/err" ] || fail "standard error should be empty"; }
+# --current's output for drive C holding the given config.sys: its first line, up to a comma.
+expect_current() { expect_out "$(head -n 1 "$1" | tr -d '\r' | cut -d, -f1)"; }
 
 # Writes a restart program that records its arguments (one a line) in $WORK/restarted, and
 # its working directory, drive C and printer in $WORK/restart-env.

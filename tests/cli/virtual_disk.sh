@@ -51,7 +51,7 @@ for row in "${cases[@]}"; do
     size_before=$(qemu-img info --output=json "$DISK" | grep '"virtual-size"')
     run BOOTMENU_DRIVE_C="$DISK" -- --current
     expect_status 0
-    expect_out "$(head -n 1 "$DRIVE_C/config.sys" | tr -d '\r' | cut -d, -f1)"
+    expect_current "$DRIVE_C/config.sys"
     run BOOTMENU_DRIVE_C="$DISK" -- --apply 4
     expect_status 0
     expect_no_err

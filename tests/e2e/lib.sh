@@ -51,6 +51,19 @@ apply_from_menu() {  # slot, keys...
     expect_status 0
 }
 
+# With c:\config.sys missing: starts the program, F1, the failure report ended by a key with
+# status 1, and then the line that names the file and drive C's directory ($DRIVE_C); fails
+# with the words given when that line is not there.
+expect_f1_names_drive_c() {
+    start_program
+    wait_for_text 'm a k e  y o u r' || fail "no menu"
+    keys F1
+    wait_for_text 'Hit any key to return to system' || fail "no report for F1"
+    press_until_exit
+    expect_status 1
+    wait_for_text "^bootmenu: c:.config.sys: File not found in $DRIVE_C\$" || fail "$1"
+}
+
 # Waits up to ${3:-5} seconds for process PID to end; fails with the given words if it still runs.
 expect_gone() {
     local pid=$1 what=$2 limit=${3:-5} i

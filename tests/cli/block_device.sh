@@ -32,12 +32,7 @@ expect_unchanged() {
 }
 
 # The whole disk: its active partition (2), then the same chosen by its number.
-run BOOTMENU_DRIVE_C="$LOOP" -- --current
-expect_status 0
-expect_current "$DRIVE_C/config.sys"
-run BOOTMENU_DRIVE_C="$LOOP" -- --apply 4
-expect_status 0
-expect_no_err
+expect_reads_and_switches "$LOOP" 4
 expect_on_device AUTOEXEC.BAT "$RUN/sysexec.004"
 expect_on_device CONFIG.SYS "$RUN/syscfg.004"
 run BOOTMENU_DRIVE_C="$LOOP:2" -- --list

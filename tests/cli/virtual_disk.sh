@@ -49,12 +49,7 @@ for row in "${cases[@]}"; do
     make_disk "$format" "$options"
     chmod 640 "$DISK"
     size_before=$(qemu-img info --output=json "$DISK" | grep '"virtual-size"')
-    run BOOTMENU_DRIVE_C="$DISK" -- --current
-    expect_status 0
-    expect_current "$DRIVE_C/config.sys"
-    run BOOTMENU_DRIVE_C="$DISK" -- --apply 4
-    expect_status 0
-    expect_no_err
+    expect_reads_and_switches "$DISK" 4
     run BOOTMENU_DRIVE_C="$DISK" -- --list
     [ "$(sed -n 4p "$WORK/out")" = "4*  Network client" ] || fail "$format $options: slot 4 not marked"
     expect_disk_holds "$format" 004

@@ -32,12 +32,7 @@ expect_unchanged() {
 }
 
 # The whole disk: its active partition (2), then the same chosen by its number.
-run BOOTMENU_DRIVE_C="$LOOP" -- --current
-expect_status 0
-expect_out "$(head -n 1 "$DRIVE_C/config.sys" | tr -d '\r' | cut -d, -f1)"
-run BOOTMENU_DRIVE_C="$LOOP" -- --apply 4
-expect_status 0
-expect_no_err
+expect_reads_and_switches "$LOOP" 4
 expect_on_device AUTOEXEC.BAT "$RUN/sysexec.004"
 expect_on_device CONFIG.SYS "$RUN/syscfg.004"
 run BOOTMENU_DRIVE_C="$LOOP:2" -- --list
@@ -57,7 +52,7 @@ if [ -b "${LOOP}p2" ]; then
     expect_on_device AUTOEXEC.BAT "$RUN/sysexec.005"
     expect_on_device CONFIG.SYS "$RUN/syscfg.005"
     run BOOTMENU_DRIVE_C="${LOOP}p2" -- --current
-    expect_out "$(head -n 1 "$RUN/syscfg.005" | tr -d '\r' | cut -d, -f1)"
+    expect_current "$RUN/syscfg.005"
 
     # A file system mounted on the other partition: the whole disk is refused (the partition
     # that is not mounted may still be switched on its own).

@@ -7,13 +7,7 @@ source "$ROOT/tests/e2e/lib_image.sh"
 use_demo
 make_image
 
-run BOOTMENU_DRIVE_C="$IMAGE" -- --current
-expect_status 0
-expect_out "$(head -n 1 "$DRIVE_C/config.sys" | tr -d '\r' | cut -d, -f1)"
-
-run BOOTMENU_DRIVE_C="$IMAGE" -- --apply 4
-expect_status 0
-expect_no_err
+expect_reads_and_switches "$IMAGE" 4
 expect_in_image AUTOEXEC.BAT "$RUN/sysexec.004"
 expect_in_image CONFIG.SYS "$RUN/syscfg.004"
 expect_clean_image

@@ -5,11 +5,12 @@
 # would match another image beside it.
 source "$(dirname "$0")/lib.sh"
 command -v strace >/dev/null || { echo "SKIP [$CASE]: no strace"; exit 77; }
+source "$ROOT/tests/shell/images.sh"
 use_demo
 export MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null
 cd "$WORK" || fail "cd"
 make_named() {  # image name, first line of its CONFIG.SYS
-    mformat -C -f 1440 -i /dev/fd/7 :: 7<>"$1" || fail "mformat $1"
+    image_floppy /dev/fd/7 7<>"$1" || fail "mformat $1"
     printf '%s\r\nFILES=20\r\n' "$2" >"$WORK/cfg"
     mcopy -i /dev/fd/7 "$WORK/cfg" ::/CONFIG.SYS 7<>"$1" || fail "mcopy $1"
 }

@@ -50,6 +50,19 @@ expect_out() { [ "$(cat "$WORK/out")" = "$1" ] || fail "standard output: expecte
 expect_err() { [ "$(cat "$WORK/err")" = "$1" ] || fail "standard error: expected [$1]"; }
 expect_no_out() { [ ! -s "$WORK/out" ] || fail "standard output should be empty"; }
 expect_no_err() { [ ! -s "$WORK/err" ] || fail "standard error should be empty"; }
+# --current's output for drive C holding the given config.sys: its first line, up to a comma.
+expect_current() { expect_out "$(head -n 1 "$1" | tr -d '\r' | cut -d, -f1)"; }
+
+# Drive C at the given place (an image, a device, a virtual disk) holding the demo's start-up
+# files: --current reads its config.sys, and --apply switches it to the slot given, silently.
+expect_reads_and_switches() {  # drive C, slot
+    run BOOTMENU_DRIVE_C="$1" -- --current
+    expect_status 0
+    expect_current "$DRIVE_C/config.sys"
+    run BOOTMENU_DRIVE_C="$1" -- --apply "$2"
+    expect_status 0
+    expect_no_err
+}
 
 # Writes a restart program that records its arguments (one a line) in $WORK/restarted, and
 # its working directory, drive C and printer in $WORK/restart-env.

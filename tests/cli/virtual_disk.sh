@@ -14,11 +14,8 @@ RAW=$IMAGE
 
 # A disk of format $1 with options $2, holding the partitioned disk of make_image.
 make_disk() {
-    local disk=$WORK/disk.$1
-    rm -f "$disk"
-    qemu-img create -q -f "$1" ${2:+-o "$2"} "$disk" 32M || fail "qemu-img create $1 $2"
-    qemu-img convert -n -f raw -O "$1" "$RAW" "$disk" || fail "qemu-img convert to $1"
-    DISK=$disk
+    DISK=$WORK/disk.$1
+    image_virtual_disk "$RAW" "$DISK" "$1" "$2" || fail "qemu-img: no $1 disk with [$2]"
 }
 
 # Reads the disk back through a raw conversion: the files, fsck.fat, the names in it.
@@ -52,12 +49,7 @@ for row in "${cases[@]}"; do
     make_disk "$format" "$options"
     chmod 640 "$DISK"
     size_before=$(qemu-img info --output=json "$DISK" | grep '"virtual-size"')
-    run BOOTMENU_DRIVE_C="$DISK" -- --current
-    expect_status 0
-    expect_out "$(head -n 1 "$DRIVE_C/config.sys" | tr -d '\r' | cut -d, -f1)"
-    run BOOTMENU_DRIVE_C="$DISK" -- --apply 4
-    expect_status 0
-    expect_no_err
+    expect_reads_and_switches "$DISK" 4
     run BOOTMENU_DRIVE_C="$DISK" -- --list
     [ "$(sed -n 4p "$WORK/out")" = "4*  Network client" ] || fail "$format $options: slot 4 not marked"
     expect_disk_holds "$format" 004
@@ -142,7 +134,7 @@ wait "$VM" 2>/dev/null
 mkdir "$WORK/small"
 if mount -t tmpfs -o size=2M tmpfs "$WORK/small" 2>/dev/null; then
     trap 'kill "$VM" 2>/dev/null; umount "$WORK/small" 2>/dev/null; rm -rf "$WORK"' EXIT
-    qemu-img convert -f raw -O qcow2 "$RAW" "$WORK/small/disk.qcow2" || fail "qemu-img convert"
+    image_virtual_disk "$RAW" "$WORK/small/disk.qcow2" qcow2 || fail "qemu-img convert"
     fill=$(( $(stat -f -c '%a * %S' "$WORK/small") - 65536 ))
     head -c "$fill" /dev/zero >"$WORK/small/fill" 2>/dev/null
     refused "$WORK/small/disk.qcow2" "Insufficient disk space; drive C was not changed"

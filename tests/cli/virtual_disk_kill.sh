@@ -8,7 +8,7 @@ command -v qemu-img >/dev/null || { echo "SKIP: qemu-img (qemu-utils) is not ins
 use_demo
 make_image
 DISK=$WORK/disk.vdi
-qemu-img convert -f raw -O vdi "$IMAGE" "$DISK" || fail "qemu-img convert"
+image_virtual_disk "$IMAGE" "$DISK" vdi || fail "qemu-img convert"
 IMAGE=$WORK/back.raw
 IMAGE_AT="$IMAGE@@$((PART_START * 512))"
 

@@ -23,8 +23,8 @@ status=0
 (cd "$RUN" && env "${DOS_ENV[@]}" BOOTMENU_DRIVE_C="$LOOP" BOOTMENU_RESTART="$WORK/restart.sh" \
     "$BIN" --apply 3 </dev/null >"$WORK/out" 2>&1) || status=$?
 [ "$status" = 0 ] || fail "status $status: $(cat "$WORK/out")"
-"${mtools_env[@]}" mtype -i "$image@@32256" ::AUTOEXEC.BAT | cmp - "$RUN/sysexec.003" ||
+image_tool mtype -i "$image@@32256" ::AUTOEXEC.BAT | cmp - "$RUN/sysexec.003" ||
     fail "AUTOEXEC.BAT behind $LOOP is not sysexec.003"
-mark=$("${mtools_env[@]}" mtype -i "$image@@32256" ::MARKER.TXT 2>/dev/null | tr -d '\r')
+mark=$(image_tool mtype -i "$image@@32256" ::MARKER.TXT 2>/dev/null | tr -d '\r')
 [ "$mark" = "BOOTED SLOT 3" ] || fail "DOSBox left no mark (got [$mark]): $(cat "$WORK/out")"
 pass

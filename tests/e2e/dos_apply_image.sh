@@ -14,9 +14,9 @@ for kind in floppy hard_disk; do
         "$BIN" --apply 3 </dev/null >"$WORK/out" 2>&1) || status=$?
     [ "$status" = 0 ] || fail "$kind: status $status: $(cat "$WORK/out")"
     offset=; [ "$kind" = hard_disk ] && offset=@@32256
-    "${mtools_env[@]}" mtype -i "$image$offset" ::AUTOEXEC.BAT | cmp - "$RUN/sysexec.003" \
+    image_tool mtype -i "$image$offset" ::AUTOEXEC.BAT | cmp - "$RUN/sysexec.003" \
         || fail "$kind: AUTOEXEC.BAT is not sysexec.003"
-    mark=$("${mtools_env[@]}" mtype -i "$image$offset" ::MARKER.TXT 2>/dev/null | tr -d '\r')
+    mark=$(image_tool mtype -i "$image$offset" ::MARKER.TXT 2>/dev/null | tr -d '\r')
     [ "$mark" = "BOOTED SLOT 3" ] || fail "$kind: DOSBox left no mark (got [$mark]): $(cat "$WORK/out")"
 done
 pass

@@ -9,23 +9,17 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_dos.sh"
 use_demo
 write_marking_batch "$RUN/sysexec.003" 3
-m() { "${mtools_env[@]}" "$@"; }
 
 # A 64 MB disk with the given sfdisk lines; each FAT partition formatted and holding KEEP.TXT.
 make_disk() {  # image, sfdisk table
-    truncate -s 64M "$1"
-    printf 'label: dos\n%b\n' "$2" | sfdisk -q "$1" || fail "sfdisk $2"
+    image_hard_disk "$1" 64M "$2" || fail "could not make the disk $2"
     while read -r start size type; do
-        case $type in 6 | c) ;; *) continue ;; esac
-        flag=; [ "$type" = c ] && flag=-F
-        m mformat $flag -i "$1@@$((start * 512))" -T "$size" -h 16 -s 63 -H "$start" :: ||
-            fail "mformat at $start"
         printf 'partition at %s\r\n' "$start" >"$WORK/keep.txt"
-        m mcopy -i "$1@@$((start * 512))" "$WORK/keep.txt" ::/KEEP.TXT || fail "mcopy"
-    done < <(sfdisk -q -l -o Start,Sectors,Id "$1" 2>/dev/null | tail -n +2 | sed 's/^ *//')
+        image_tool mcopy -i "$1@@$((start * 512))" "$WORK/keep.txt" ::/KEEP.TXT || fail "mcopy"
+    done < <(image_fat_partitions "$1")
 }
 
-make_superfloppy() { truncate -s 16M "$1" && m mformat -i "$1" ::; }
+make_superfloppy() { image_superfloppy "$1" 16M; }
 two='start=63, size=20000, type=6\nstart=20063, type=6, bootable'
 
 # name | how it is made | BOOTMENU_DRIVE_C suffix | the offset bootmenu writes | DOSBox runs it
@@ -45,13 +39,15 @@ for row in "${cases[@]}"; do
     image="$WORK/layout$n.img"
     ${make%% *} "$image" "${make#* }" || fail "$name: could not make the image"
     others=$(sfdisk -q -l -o Start "$image" 2>/dev/null | tail -n +2 | tr -d ' ' | grep -vx "$((offset / 512))")
-    for start in $others; do m mtype -i "$image@@$((start * 512))" ::/KEEP.TXT >"$WORK/keep.$start" || true; done
+    for start in $others; do
+        image_tool mtype -i "$image@@$((start * 512))" ::/KEEP.TXT >"$WORK/keep.$start" || true
+    done
     status=0
     (cd "$RUN" && env "${DOS_ENV[@]}" BOOTMENU_DRIVE_C="$image$suffix" BOOTMENU_RESTART="$DOS_RESTART" \
         "$BIN" --apply 3 </dev/null >"$WORK/out" 2>"$WORK/err") || status=$?
-    m mtype -i "$image@@$offset" ::/AUTOEXEC.BAT | cmp -s - "$RUN/sysexec.003" ||
+    image_tool mtype -i "$image@@$offset" ::/AUTOEXEC.BAT | cmp -s - "$RUN/sysexec.003" ||
         fail "$name: AUTOEXEC.BAT at $offset is not sysexec.003: $(cat "$WORK/err")"
-    mark=$(m mtype -i "$image@@$offset" ::/MARKER.TXT 2>/dev/null | tr -d '\r')
+    mark=$(image_tool mtype -i "$image@@$offset" ::/MARKER.TXT 2>/dev/null | tr -d '\r')
     if [ "$boots" = yes ]; then
         [ "$status" = 0 ] || fail "$name: status $status: $(cat "$WORK/out" "$WORK/err")"
         [ "$mark" = "BOOTED SLOT 3" ] || fail "$name: DOSBox left no mark (got [$mark]): $(cat "$WORK/out")"
@@ -62,9 +58,10 @@ for row in "${cases[@]}"; do
         [ -z "$mark" ] || fail "$name: a mark in the switched file system"
     fi
     for start in $others; do
-        m mtype -i "$image@@$((start * 512))" ::/KEEP.TXT 2>/dev/null | cmp -s - "$WORK/keep.$start" ||
+        image_tool mtype -i "$image@@$((start * 512))" ::/KEEP.TXT 2>/dev/null |
+            cmp -s - "$WORK/keep.$start" ||
             fail "$name: the partition at $start changed"
-        m mtype -i "$image@@$((start * 512))" ::/MARKER.TXT >/dev/null 2>&1 &&
+        image_tool mtype -i "$image@@$((start * 512))" ::/MARKER.TXT >/dev/null 2>&1 &&
             fail "$name: DOSBox ran in the partition at $start"
     done
 done

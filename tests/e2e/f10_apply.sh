@@ -4,12 +4,7 @@ source "$(dirname "$0")/lib.sh"
 use_demo
 # Slot 13's description is empty: the progress lines show only their fixed texts.
 sed -i '13s/.*/\r/' "$RUN/bootmenu.da\$"
-start_program
-wait_for_text 'm a k e  y o u r' || fail "no menu"
-keys Down Down Right
-wait_for_highlight 13
-keys F10
-expect_status 0
+apply_from_menu 13 Down Down Right
 cmp "$RUN/sysexec.013" "$DRIVE_C/autoexec.bat" || fail "autoexec.bat is not sysexec.013"
 cmp "$RUN/syscfg.013" "$DRIVE_C/config.sys" || fail "config.sys is not syscfg.013"
 expect_row 12 "$(printf '%27s' '') Configuring system for"

@@ -16,13 +16,6 @@ expect_in_image CONFIG.SYS "$RUN/syscfg.002"
 expect_in_image KEEP.TXT "$WORK/keep.txt"
 expect_clean_image
 
-rm -f "$WORK/status"
-tm send-keys -t "$SESSION" -l "clear; env BOOTMENU_DRIVE_C='$IMAGE' '$BIN'; echo \$? > '$WORK/status'"
-keys Enter
-wait_for_text 'm a k e  y o u r' || fail "no menu the second time"
-keys F1
-expect_status 0
-want=$(head -n 1 "$RUN/syscfg.002" | tr -d '\r' | cut -d, -f1 | sed 's/ *$//')
-row 14 | grep -qF "$want" || fail "F1 does not show the image's config.sys: [$(row 14)] wanted [$want]"
+expect_f1_reports "$IMAGE" "$RUN/syscfg.002" image
 expect_sane_terminal
 pass

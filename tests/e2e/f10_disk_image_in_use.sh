@@ -23,13 +23,6 @@ said() { tm capture-pane -p -J -t "$SESSION" | grep -qF "bootmenu: $IMAGE is ope
 eventually said || fail "no line naming DOSBox"
 cmp -s "$IMAGE" "$WORK/before.img" || fail "the image changed under DOSBox"
 
-rm -f "$WORK/status"
-tm send-keys -t "$SESSION" -l "clear; env BOOTMENU_DRIVE_C='$IMAGE' '$BIN'; echo \$? > '$WORK/status'"
-keys Enter
-wait_for_text 'm a k e  y o u r' || fail "no menu the second time"
-keys F1
-expect_status 0
-want=$(head -n 1 "$DRIVE_C/config.sys" | tr -d '\r' | cut -d, -f1 | sed 's/ *$//')
-row 14 | grep -qF "$want" || fail "F1 does not show the image's config.sys: [$(row 14)] wanted [$want]"
+expect_f1_reports "$IMAGE" "$DRIVE_C/config.sys" image
 cmp -s "$IMAGE" "$WORK/before.img" || fail "F1 changed the image"
 pass

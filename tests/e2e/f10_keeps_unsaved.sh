@@ -7,12 +7,7 @@ use_demo
 printf 'DEVICE=C:\\CDROM\\CDROM.SYS\r\n' >>"$DRIVE_C/config.sys"
 cp "$DRIVE_C/config.sys" "$WORK/edited.sys"
 cp "$DRIVE_C/autoexec.bat" "$WORK/edited.bat"
-start_program
-wait_for_text 'm a k e  y o u r' || fail "no menu"
-keys Down
-wait_for_highlight 2
-keys F10
-expect_status 0
+apply_from_menu 2 Down
 cmp -s "$WORK/edited.sys" "$DRIVE_C/config.bak" || fail "config.bak is not the edited config.sys"
 cmp -s "$WORK/edited.bat" "$DRIVE_C/autoexec.bak" || fail "autoexec.bak"
 cmp -s "$RUN/syscfg.002" "$DRIVE_C/config.sys" || fail "slot 2 not applied"

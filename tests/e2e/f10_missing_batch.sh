@@ -8,12 +8,7 @@ long='Sixty characters of description for slot two: wrapping on...'
 sed -i "2s/.*/$long\r/" "$RUN/bootmenu.da\$"
 rm "$RUN/sysexec.002"
 cp "$DRIVE_C/autoexec.bat" "$WORK/autoexec.before"
-start_program
-wait_for_text 'm a k e  y o u r' || fail "no menu"
-keys Down
-wait_for_highlight 2
-keys F10
-expect_status 0
+apply_from_menu 2 Down
 cmp "$WORK/autoexec.before" "$DRIVE_C/autoexec.bat" || fail "autoexec.bat changed"
 cmp "$RUN/syscfg.002" "$DRIVE_C/config.sys" || fail "config.sys is not syscfg.002"
 screen | grep -q 'Configuring system for Sixty' || fail "the heading"

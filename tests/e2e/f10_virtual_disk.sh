@@ -8,7 +8,7 @@ command -v qemu-img >/dev/null || { echo "SKIP: qemu-img (qemu-utils) is not ins
 use_demo
 make_image
 DISK=$WORK/dos.vdi
-qemu-img convert -f raw -O vdi "$IMAGE" "$DISK" || fail "qemu-img convert"
+image_virtual_disk "$IMAGE" "$DISK" vdi || fail "qemu-img convert"
 rm "$IMAGE"
 read_back() {
     qemu-img convert -f vdi -O raw "$DISK" "$IMAGE" || fail "the disk cannot be read back"
@@ -25,24 +25,15 @@ expect_in_image AUTOEXEC.BAT "$RUN/sysexec.002"
 expect_in_image CONFIG.SYS "$RUN/syscfg.002"
 expect_clean_image
 
-again() {
-    rm -f "$WORK/status"
-    tm send-keys -t "$SESSION" -l "clear; env BOOTMENU_DRIVE_C='$DISK' '$BIN'; echo \$? > '$WORK/status'"
-    keys Enter
-    wait_for_text 'm a k e  y o u r' || fail "no menu again"
-}
-again
-keys F1
-expect_status 0
-want=$(head -n 1 "$RUN/syscfg.002" | tr -d '\r' | cut -d, -f1 | sed 's/ *$//')
-row 14 | grep -qF "$want" || fail "F1 does not show the disk's config.sys: [$(row 14)] wanted [$want]"
+expect_f1_reports "$DISK" "$RUN/syscfg.002" disk
 
 sleep 600 7<"$DISK" &
 HOLDER=$!
 trap 'kill "$HOLDER" 2>/dev/null; e2e_cleanup' EXIT
 while [ ! -e "/proc/$HOLDER/fd/7" ]; do :; done
 cp "$DISK" "$WORK/before.vdi"
-again
+run_program "BOOTMENU_DRIVE_C='$DISK'"
+wait_for_text 'm a k e  y o u r' || fail "no menu again"
 keys Down Down
 sleep 0.3
 keys F10

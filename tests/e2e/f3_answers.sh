@@ -2,11 +2,10 @@
 # Answers at the F3 confirmation: "yes" goes back to the menu with nothing changed, "N" quits
 # with the report.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_f3.sh"
 
 use_demo
-cp -r "$RUN" "$WORK/before"
-start_program
-wait_for_text 'm a k e' || fail "no main menu"
+f3_start
 
 keys Down F3
 wait_for_text 'Are You sure' || fail "no confirmation"

@@ -5,16 +5,9 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_f3.sh"
 
 use_demo
-cp -r "$RUN" "$WORK/before"
-start_program
-wait_for_text 'm a k e' || fail "no main menu"
+f3_start
 
-f3_new_description "Broken edit"
-f3_to_hardcopy_question
-text n; keys Enter
-wait_for_text 'Line  1 :' || fail "no first numbered line"
-text "FILES=40"; keys Enter
-wait_for_text 'Line  2 :' || fail "no second numbered line"
+f3_rewrite_to_line_2 "Broken edit" n
 text "BUF"; keys C-c
 wait_for_text 'Line  2 :  BUF\*Break\*' || fail "no *Break* behind the text"
 f3_expect_failure_end

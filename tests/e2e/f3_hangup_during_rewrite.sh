@@ -5,26 +5,13 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_f3.sh"
 
 use_demo
-cp -r "$RUN" "$WORK/before"
-start_program
-wait_for_text 'm a k e' || fail "no main menu"
+f3_start
 
-f3_new_description "Lost edit"
-f3_to_hardcopy_question
-keys Enter
-wait_for_text 'Line  1 :' || fail "no first numbered line"
-text "FILES=40"; keys Enter
-wait_for_text 'Line  2 :' || fail "no second numbered line"
+f3_rewrite_to_line_2 "Lost edit"
 text "BUFFERS=30"
 
-shell=$(tm display-message -p -t "$SESSION" '#{pane_pid}')
-program=$(ps -o pid= --ppid "$shell" | tr -d ' ' | head -n1)
-[ -n "$program" ] || fail "the program's process was not found"
+program=$(program_pid) || fail "the program's process was not found"
 tm kill-server
-for ((i = 0; i < 100; i++)); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$program" 2>/dev/null && fail "the program still runs after its terminal went away"
+expect_gone "$program" "the program still runs after its terminal went away"
 f3_expect_files_unchanged
 pass

@@ -6,9 +6,7 @@ source "$(dirname "$0")/lib_f3.sh"
 
 use_demo
 rm "$RUN/syscfg.003"
-cp -r "$RUN" "$WORK/before"
-start_program
-wait_for_text 'm a k e' || fail "no main menu"
+f3_start
 
 f3_new_description "Never stored"
 wait_for_text 'File not found in module BOOTMENU at address [0-9A-F]{4}:[0-9A-F]{4}' ||

@@ -4,9 +4,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_f3.sh"
 
 use_demo
-cp -r "$RUN" "$WORK/before"
-start_program "BOOTMENU_LPT1=$WORK/no-such-port/lpt1"
-wait_for_text 'm a k e' || fail "no main menu"
+f3_start "BOOTMENU_LPT1=$WORK/no-such-port/lpt1"
 
 f3_new_description "Never stored"
 f3_to_hardcopy_question

@@ -17,11 +17,5 @@ stop_server
 rm -f "$WORK/status"
 cp "$ROOT/demo/bootmenu.da\$" "$RUN/"
 rm "$DRIVE_C/config.sys"
-start_program
-wait_for_text 'm a k e  y o u r' || fail "no menu"
-keys F1
-wait_for_text 'Hit any key to return to system' || fail "no report for F1"
-press_until_exit
-expect_status 1
-wait_for_text "^bootmenu: c:.config.sys: File not found in $DRIVE_C\$" || fail "no word naming drive C"
+expect_f1_names_drive_c "no word naming drive C"
 pass

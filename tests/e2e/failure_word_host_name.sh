@@ -6,11 +6,5 @@ use_demo
 DRIVE_C="$WORK/Ärger"
 mkdir "$DRIVE_C"
 mv "$WORK/c/autoexec.bat" "$DRIVE_C/"
-start_program
-wait_for_text 'm a k e  y o u r' || fail "no menu"
-keys F1
-wait_for_text 'Hit any key to return to system' || fail "no report for F1"
-press_until_exit
-expect_status 1
-wait_for_text "^bootmenu: c:.config.sys: File not found in $DRIVE_C\$" || fail "the directory's name is not as the system gives it"
+expect_f1_names_drive_c "the directory's name is not as the system gives it"
 pass

@@ -13,7 +13,7 @@ DRIVE_C="$WORK/c"    # drive C
 SESSION="bm-e2e-$CASE-$$"
 SOCKET="$WORK/tmux.sock"
 mkdir -p "$RUN" "$DRIVE_C"
-source "$ROOT/tests/e2e/lib_tmux.sh"
+source "$ROOT/tests/shell/tmux.sh"
 
 e2e_cleanup() {
     tm kill-server 2>/dev/null
@@ -28,34 +28,51 @@ trap e2e_cleanup EXIT
 # Starts a shell in an 80x25 terminal and runs the program in it with the given extra
 # environment ("NAME=value" words). The exit status lands in $WORK/status.
 start_program() {
-    tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 -c "$RUN" \
-        "env -i HOME=$WORK HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 PATH=/usr/bin:/bin PS1='$ ' bash --norc --noprofile -i"
-    tm set-option -t "$SESSION" status off >/dev/null
-    wait_for_text '\$' 5 || fail "the shell did not start"
-    tm send-keys -t "$SESSION" -l "clear; env BOOTMENU_DRIVE_C='$DRIVE_C' $* '$BIN'; echo \$? > '$WORK/status'"
-    tm send-keys -t "$SESSION" Enter
+    start_shell
+    run_program "$@"
 }
 
-# The process id of the program running under the pane's shell.
-program_pid() {
-    local shell pid
-    shell=$(tm display-message -p -t "$SESSION" '#{pane_pid}')
-    pid=$(ps -o pid= --ppid "$shell" | head -n 1 | tr -d ' ')
-    [ -n "$pid" ] || return 1
-    echo "$pid"
+# Runs the program again at the shell's prompt, as start_program does.
+run_program() {
+    rm -f "$WORK/status"
+    run_in_shell "clear; env BOOTMENU_DRIVE_C='$DRIVE_C' $* '$BIN'"
 }
 
-# Waits for the program to end and prints its exit status.
-wait_exit() {
-    local limit=${1:-10} i
+# Starts the program, moves the highlight to slot N with the keys given, switches to it with
+# F10 and expects the program to end with status 0.
+apply_from_menu() {  # slot, keys...
+    local n=$1
+    shift
+    start_program
+    wait_for_text 'm a k e  y o u r' || fail "no menu"
+    keys "$@"
+    wait_for_highlight "$n"
+    keys F10
+    expect_status 0
+}
+
+# With c:\config.sys missing: starts the program, F1, the failure report ended by a key with
+# status 1, and then the line that names the file and drive C's directory ($DRIVE_C); fails
+# with the words given when that line is not there.
+expect_f1_names_drive_c() {
+    start_program
+    wait_for_text 'm a k e  y o u r' || fail "no menu"
+    keys F1
+    wait_for_text 'Hit any key to return to system' || fail "no report for F1"
+    press_until_exit
+    expect_status 1
+    wait_for_text "^bootmenu: c:.config.sys: File not found in $DRIVE_C\$" || fail "$1"
+}
+
+# Waits up to ${3:-5} seconds for process PID to end; fails with the given words if it still runs.
+expect_gone() {
+    local pid=$1 what=$2 limit=${3:-5} i
     for ((i = 0; i < limit * 20; i++)); do
-        if [ -s "$WORK/status" ]; then
-            cat "$WORK/status"
-            return 0
-        fi
+        kill -0 "$pid" 2>/dev/null || return 0
         sleep 0.05
     done
-    fail "the program did not end"
+    kill -0 "$pid" 2>/dev/null || return 0
+    fail "$what"
 }
 
 # Runs a check (a command or function) again and again until it succeeds, for up to
@@ -70,11 +87,7 @@ eventually() {
 }
 
 # Whether slot N's entry is the highlighted one: its number blinks in bright white.
-slot_highlighted() {
-    local n=$1 r c
-    if [ "$n" -le 10 ]; then r=$((n + 9)) c=5; else r=$((n - 1)) c=45; fi
-    [ "$(fg_row "$r" | cut -c"$((c + 2))-$((c + 3))")" = FF ]
-}
+slot_highlighted() { [ "$(slot_colours "$1" | cut -c3-4)" = FF ]; }
 
 # Row R with each character that is not a blank replaced by its foreground colour (as fg_row
 # gives it) or, with a second argument, by that: a blank's foreground cannot be seen, and the
@@ -92,16 +105,6 @@ text_fg() {
         fi
     done
     printf '%s\n' "$out"
-}
-
-# Waits until slot N is highlighted: the moves typed before have all been handled.
-wait_for_highlight() {
-    local n=$1 i
-    for ((i = 0; i < 100; i++)); do
-        slot_highlighted "$n" && return 0
-        sleep 0.05
-    done
-    fail "slot $n is not highlighted"
 }
 
 # Bytes the process PID has read so far, from its terminal and from files.
@@ -126,23 +129,6 @@ wait_for_keys_taken() {
         sleep 0.05
     done
     fail "the program did not take the keys and wait again"
-}
-
-# Presses a key until the program has ended: a report that waits for a key first lets a
-# moment pass and drops what was typed meanwhile. Enter does nothing at the shell's prompt.
-press_until_exit() {
-    local i
-    for ((i = 0; i < 40; i++)); do
-        [ -s "$WORK/status" ] && return 0
-        keys "${1:-Enter}"
-        sleep 0.25
-    done
-}
-
-expect_status() {
-    local want=$1 got
-    got=$(wait_exit "${2:-10}")
-    [ "$got" = "$want" ] || fail "exit status: expected $want, got $got"
 }
 
 # After the program has ended: the shell echoes what is typed and the cursor is shown.

@@ -8,11 +8,7 @@ write_marking_batch() {
     printf '@echo off\r\necho BOOTED SLOT %s> MARKER.TXT\r\n' "$2" >"$1"
 }
 
-mtools_env=(env MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null)
+source "$ROOT/tests/shell/images.sh"
 # A 1.44 MB floppy image, and a 32 MB hard-disk image with one FAT16 partition at sector 63.
-make_floppy() { "${mtools_env[@]}" mformat -C -f 1440 -i "$1" ::; }
-make_hard_disk() {
-    truncate -s 32M "$1"
-    echo 'start=63, type=06, bootable' | sfdisk -q "$1"
-    "${mtools_env[@]}" mformat -i "$1@@32256" -T $((65536 - 63)) -h 16 -s 63 -H 63 ::
-}
+make_floppy() { image_floppy "$1"; }
+make_hard_disk() { image_hard_disk "$1" 32M 'start=63, type=06, bootable'; }

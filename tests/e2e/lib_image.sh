@@ -1,5 +1,6 @@
-# Disk images for the end-to-end cases: a 32 MB hard disk whose second, active partition
-# holds a FAT file system with the demo's start-up files and one other file.
+# The disk image of the end-to-end and command-line cases: a 32 MB hard disk whose second,
+# active partition holds a FAT file system with the demo's start-up files and one other file.
+source "$ROOT/tests/shell/images.sh"
 export MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null
 IMAGE="$WORK/hd.img"
 PART_START=18432
@@ -7,10 +8,9 @@ PART_SECTORS=47104
 IMAGE_AT="$IMAGE@@$((PART_START * 512))"
 
 make_image() {
-    truncate -s 32M "$IMAGE"
-    printf 'label: dos\nstart=2048, size=16384, type=6\nstart=%s, type=6, bootable\n' \
-        "$PART_START" | sfdisk -q "$IMAGE" || fail "sfdisk"
-    mformat -T "$PART_SECTORS" -h 16 -s 63 -H "$PART_START" -i "$IMAGE_AT" :: || fail "mformat"
+    image_partitioned "$IMAGE" 32M "start=2048, size=16384, type=6\nstart=$PART_START, type=6, bootable" ||
+        fail "sfdisk"
+    image_format_partition "$IMAGE" "$PART_START" "$PART_SECTORS" || fail "mformat"
     mcopy -i "$IMAGE_AT" "$DRIVE_C/autoexec.bat" ::/AUTOEXEC.BAT || fail "mcopy"
     mcopy -i "$IMAGE_AT" "$DRIVE_C/config.sys" ::/CONFIG.SYS || fail "mcopy"
     printf 'kept\r\n' > "$WORK/keep.txt"
@@ -30,4 +30,16 @@ expect_clean_image() {
     [ "$(mdir -b -a -i "$IMAGE_AT" ::/ | grep -v '\.BAK$' | sort | tr '\n' ' ')" = \
         "::/AUTOEXEC.BAT ::/CONFIG.SYS ::/KEEP.TXT " ] ||
         fail "other names in the image: $(mdir -b -a -i "$IMAGE_AT" ::/ | tr '\n' ' ')"
+}
+
+# End-to-end: runs the program again with drive C in the given image or disk, and expects F1 to
+# report the first line of the given config.sys (up to its first comma) as the current one.
+expect_f1_reports() {  # drive C, config.sys, what drive C is (image, disk)
+    local want
+    run_program "BOOTMENU_DRIVE_C='$1'"
+    wait_for_text 'm a k e  y o u r' || fail "no menu the second time"
+    keys F1
+    expect_status 0
+    want=$(head -n 1 "$2" | tr -d '\r' | cut -d, -f1 | sed 's/ *$//')
+    row 14 | grep -qF "$want" || fail "F1 does not show the $3's config.sys: [$(row 14)] wanted [$want]"
 }

@@ -42,18 +42,14 @@ expect_no_leftovers() {
 # Ends the program by a signal (TERM, HUP, QUIT) or by closing its window ("window"), and
 # waits until it has gone; after a signal the exit status is 1 and the terminal works.
 end_program_by() {
-    local how=$1 what=$2 program i
+    local how=$1 what=$2 program
     program=$(program_pid) || fail "$what: the program's process was not found"
     if [ "$how" = window ]; then
         tm kill-server
     else
         kill -"$how" "$program"
     fi
-    for ((i = 0; i < 100; i++)); do
-        kill -0 "$program" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$program" 2>/dev/null && fail "$what: the program still runs"
+    expect_gone "$program" "$what: the program still runs"
     if [ "$how" != window ]; then
         expect_status 1
         expect_sane_terminal
@@ -64,12 +60,8 @@ end_program_by() {
 start_program_limited() {
     local kib=$1
     shift
-    tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 -c "$RUN" \
-        "env -i HOME=$WORK HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 PATH=/usr/bin:/bin PS1='$ ' bash --norc --noprofile -i"
-    tm set-option -t "$SESSION" status off >/dev/null
-    wait_for_text '\$' 5 || fail "the shell did not start"
-    tm send-keys -t "$SESSION" -l "clear; (ulimit -f $kib; exec env BOOTMENU_DRIVE_C='$DRIVE_C' $* '$BIN'); echo \$? > '$WORK/status'"
-    tm send-keys -t "$SESSION" Enter
+    start_shell
+    run_in_shell "clear; (ulimit -f $kib; exec env BOOTMENU_DRIVE_C='$DRIVE_C' $* '$BIN')"
 }
 
 # A failure report: a key at its closing prompt ends the program with status 1 and the

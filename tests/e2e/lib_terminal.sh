@@ -8,10 +8,7 @@ start_recorded() {
     stop_server
     rm -f "$WORK/status" "$WORK/out"
     printf 'set enable-bracketed-paste off\n' >"$WORK/inputrc"
-    tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 -c "$RUN" \
-        "env -i HOME=$WORK HISTFILE=/dev/null INPUTRC=$WORK/inputrc TERM=xterm-256color LANG=C.UTF-8 PATH=/usr/bin:/bin PS1='$ ' bash --norc --noprofile -i"
-    tm set-option -t "$SESSION" status off >/dev/null
-    wait_for_text '\$' 5 || fail "the shell did not start"
+    start_shell "INPUTRC=$WORK/inputrc"
     text "env BOOTMENU_DRIVE_C='$DRIVE_C' $* '$BIN' 2>'$WORK/stderr'; echo \$? > '$WORK/status'"
     wait_for_text 'status' 5 || fail "the command was not typed"
     tm pipe-pane -t "$SESSION" -o "cat > '$WORK/out'"

@@ -8,23 +8,8 @@ source "$(dirname "$0")/lib_f3.sh"
 
 to_menu() { :; }
 to_f2_pause() { keys F2; wait_for_text 'Press a key to continue' || fail "no F2 pause"; }
-to_f3_description() {
-    keys Down Down F3
-    wait_for_text 'Are You sure' || fail "no confirmation"
-    text y; keys Enter
-    wait_for_text 'selection reads' || fail "no description screen"
-    text y; keys Enter
-    wait_for_text 'add reconfiguration' || fail "no replacement entry"
-    text "Half typed"
-}
-to_f3_rewrite() {
-    f3_new_description "Lost edit"
-    f3_to_hardcopy_question
-    keys Enter
-    wait_for_text 'Line  1 :' || fail "no first numbered line"
-    text "FILES=40"; keys Enter
-    wait_for_text 'Line  2 :' || fail "no second numbered line"
-}
+to_f3_description() { f3_to_description_entry; text "Half typed"; }
+to_f3_rewrite() { f3_rewrite_to_line_2 "Lost edit"; }
 to_f4() { keys F4; wait_for_text 'System memory' 5 || fail "no F4"; }
 
 for screen in to_menu to_f2_pause to_f3_description to_f3_rewrite to_f4; do

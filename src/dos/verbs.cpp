@@ -76,4 +76,20 @@ CommandResult failed(std::string_view message, CommandOutcome outcome) {
     return CommandResult{line(message), outcome};
 }
 
+std::optional<CommandResult> checkNames(const std::vector<std::string_view>& names,
+                                        std::size_t count) {
+    for (const auto name : names) {
+        if (name.front() == '/') {
+            return failed(std::string(kInvalidSwitch) + std::string(name));
+        }
+    }
+    if (names.size() < count) {
+        return failed(kParameterMissing);
+    }
+    if (names.size() > count) {
+        return failed(std::string(kTooManyParameters) + std::string(names[count]));
+    }
+    return std::nullopt;
+}
+
 }  // namespace platform::shell

@@ -2,6 +2,7 @@
 // The interpreter's commands and the helpers they share. Each command takes the text after
 // its name (redirection already removed) and returns its output and outcome.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ std::string_view messageFor(FileError error);
 // One line of output: the text followed by CR LF.
 std::string line(std::string_view text);
 CommandResult failed(std::string_view message, CommandOutcome outcome = CommandOutcome::Failed);
+// The message for names that are not exactly count names without switches (del, ren).
+std::optional<CommandResult> checkNames(const std::vector<std::string_view>& names,
+                                        std::size_t count);
 
 inline constexpr std::string_view kInvalidDrive = "Invalid drive";
 inline constexpr std::string_view kParameterMissing = "Required parameter missing";

@@ -7,8 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "dos/interpreter.hpp"
-#include "platform/generic/pause_percent.hpp"
 #include "platform/posix/drive_c/drive_c.hpp"
 #include "platform/posix/environment.hpp"
 #include "platform/posix/equipment.hpp"
@@ -54,49 +52,8 @@ std::unique_ptr<PosixPlatform> PosixPlatform::openWithoutTerminal() {
     return std::unique_ptr<PosixPlatform>(new PosixPlatform(nullptr));
 }
 
-void PosixPlatform::present(const Frame& frame) {
-    if (terminal_) {
-        terminal_->present(frame);
-    }
-}
-
-Input PosixPlatform::readKey(int timeoutMs) {
-    if (terminal_) {
-        return terminal_->readKey(timeoutMs);
-    }
-    // Without a terminal no key ever comes: a wait without limit would never end.
-    return Input{timeoutMs < 0 ? InputKind::Hangup : InputKind::None, {}};
-}
-
-void PosixPlatform::bell() {
-    if (terminal_) {
-        terminal_->bell();
-    }
-}
-
-void PosixPlatform::discardInput() {
-    if (terminal_) {
-        terminal_->discardInput();
-    }
-}
-
-void PosixPlatform::pause(int ms) {
-    static const int percent = testPausePercent();
-    if (terminal_) {
-        terminal_->pause(ms * percent / 100);
-    }
-}
-
 bool PosixPlatform::interactive() {
     return terminal_ && ::isatty(0) && ::isatty(1);
-}
-
-CommandResult PosixPlatform::runCommand(std::string_view line) {
-    return interpret(line, InterpreterContext{driveC(), environment()});
-}
-
-CommandResult PosixPlatform::runStagedCommand(std::string_view line, StagedFiles& staged) {
-    return interpret(line, InterpreterContext{driveC(), environment(), &staged});
 }
 
 std::vector<std::string> PosixPlatform::environment() {
@@ -110,10 +67,6 @@ std::vector<std::string> PosixPlatform::environment() {
 std::filesystem::path PosixPlatform::driveC() {
     const char* named = std::getenv("BOOTMENU_DRIVE_C");
     return named && *named ? std::filesystem::path(named) : std::filesystem::path(".");
-}
-
-PrinterStatus PosixPlatform::printerOpen() {
-    return printer_.open(posix::printerPath());
 }
 
 EquipmentInfo PosixPlatform::readEquipment() {

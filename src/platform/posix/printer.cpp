@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/posix/safe_path.hpp"
 #include "platform/stop_request.hpp"
@@ -20,8 +22,16 @@
 #include <linux/lp.h>
 #endif
 
-namespace platform::posix {
+namespace platform {
 namespace {
+
+using posix::localeIsUtf8;
+using posix::locateName;
+using posix::manyNamesAllowed;
+using posix::NamePlace;
+using posix::openAt;
+using posix::statAt;
+using posix::trustedOwner;
 
 // How long a busy printer may take no data before the port reports a timeout.
 constexpr int kBusyLimitMs = 10000;
@@ -89,7 +99,7 @@ std::string_view localeName() {
 
 }  // namespace
 
-std::string visibleOnTerminal(std::string_view bytes, bool utf8) {
+std::string posix::visibleOnTerminal(std::string_view bytes, bool utf8) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (const char c : bytes) {
@@ -110,14 +120,24 @@ std::filesystem::path printerPath() {
     return named && *named ? std::filesystem::path(named) : std::filesystem::path("/dev/lp0");
 }
 
-Printer::~Printer() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
+// The open port: its descriptor, closed with it, and what kind of file it is.
+struct Printer::Port {
+    explicit Port(int descriptor) : fd(descriptor) {}
+    ~Port() { ::close(fd); }
+    Port(const Port&) = delete;
+    Port& operator=(const Port&) = delete;
+
+    int fd;
+    bool device = false;    // a character device, which may report its status
+    bool terminal = false;  // a terminal, which is sent no control function
+    bool utf8 = true;       // the terminal takes UTF-8
+};
+
+Printer::Printer() = default;
+Printer::~Printer() = default;
 
 PrinterStatus Printer::open(const std::filesystem::path& path) {
-    if (fd_ >= 0) {
+    if (port_) {
         return PrinterStatus::Ready;
     }
     NamePlace place;
@@ -135,8 +155,12 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
         }
         // A file standing in for the printer, for tests and for printing to a file: created
         // here, never through a link.
-        fd_ = openAt(place, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644);
-        return fd_ >= 0 ? PrinterStatus::Ready : statusFromErrno(errno);
+        const int fd = openAt(place, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644);
+        if (fd < 0) {
+            return statusFromErrno(errno);
+        }
+        port_ = std::make_unique<Port>(fd);
+        return PrinterStatus::Ready;
     }
     if (S_ISLNK(info.st_mode)) {
         // The name turned into a link after the walk.
@@ -147,43 +171,44 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
     }
     // Non-blocking: a printer that is not ready must not hang the program; write() waits for
     // a busy one for a bounded time. (A FIFO without a reader answers ENXIO: unavailable.)
-    fd_ = openAt(place, O_WRONLY | O_APPEND | O_NONBLOCK);
-    if (fd_ < 0) {
+    const int fd = openAt(place, O_WRONLY | O_APPEND | O_NONBLOCK);
+    if (fd < 0) {
         return errno == ELOOP ? PrinterStatus::Unavailable : statusFromErrno(errno);
     }
-    // What was opened decides, not what the name was a moment before.
-    PrinterStatus status = PrinterStatus::Ready;
-    if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-        status = PrinterStatus::Unavailable;
-    } else if (!manyNamesAllowed(info, place.dir->fd)) {
-        status = PrinterStatus::SharedDirHardLink;
-    } else {
-        device_ = S_ISCHR(info.st_mode);
-        terminal_ = ::isatty(fd_) == 1;
-        utf8_ = localeIsUtf8(localeName());
-        if (device_ && !terminal_) {
-            status = deviceStatus(fd_);
+    // What was opened decides, not what the name was a moment before. A port that is not
+    // ready is closed again.
+    auto port = std::make_unique<Port>(fd);
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        return PrinterStatus::Unavailable;
+    }
+    if (!manyNamesAllowed(info, place.dir->fd)) {
+        return PrinterStatus::SharedDirHardLink;
+    }
+    port->device = S_ISCHR(info.st_mode);
+    port->terminal = ::isatty(fd) == 1;
+    port->utf8 = localeIsUtf8(localeName());
+    if (port->device && !port->terminal) {
+        const PrinterStatus status = deviceStatus(fd);
+        if (status != PrinterStatus::Ready) {
+            return status;
         }
     }
-    if (status != PrinterStatus::Ready) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    return status;
+    port_ = std::move(port);
+    return PrinterStatus::Ready;
 }
 
 PrinterStatus Printer::write(std::string_view bytes) {
-    if (fd_ < 0) {
+    if (!port_) {
         return PrinterStatus::Unavailable;
     }
     std::string shown;
-    if (terminal_) {
-        shown = visibleOnTerminal(bytes, utf8_);
+    if (port_->terminal) {
+        shown = posix::visibleOnTerminal(bytes, port_->utf8);
         bytes = shown;
     }
     auto lastProgress = std::chrono::steady_clock::now();
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t written = ::write(port_->fd, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
             lastProgress = std::chrono::steady_clock::now();
@@ -204,9 +229,9 @@ PrinterStatus Printer::write(std::string_view bytes) {
             ::poll(nullptr, 0, kBusyRetryMs);  // the lp driver offers no readiness to wait for
             continue;
         }
-        if (err == EIO && device_) {
+        if (err == EIO && port_->device) {
             // The driver says EIO both for off line and for a fault: the status lines tell which.
-            const PrinterStatus status = deviceStatus(fd_);
+            const PrinterStatus status = deviceStatus(port_->fd);
             return status == PrinterStatus::Ready ? PrinterStatus::Fault : status;
         }
         return err == ETIMEDOUT ? PrinterStatus::Timeout
@@ -216,4 +241,4 @@ PrinterStatus Printer::write(std::string_view bytes) {
     return PrinterStatus::Ready;
 }
 
-}  // namespace platform::posix
+}  // namespace platform

@@ -3,11 +3,12 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "text/ascii.hpp"
 
-namespace platform::windows {
+namespace platform {
 namespace {
 
 PrinterStatus statusFromWin32(DWORD error) {
@@ -39,7 +40,7 @@ std::filesystem::path printerPath() {
     return named && *named ? std::filesystem::path(named) : std::filesystem::path(L"LPT1");
 }
 
-bool isDeviceName(const std::filesystem::path& path) {
+bool windows::isDeviceName(const std::filesystem::path& path) {
     const std::string text = path.string();
     if (text.rfind("\\\\.\\", 0) == 0) {
         return true;
@@ -57,17 +58,24 @@ bool isDeviceName(const std::filesystem::path& path) {
            name[3] >= '1' && name[3] <= '9';
 }
 
-Printer::~Printer() {
-    if (handle_ != nullptr) {
-        CloseHandle(handle_);
-    }
-}
+// The open port: the system's handle to it, closed with it.
+struct Printer::Port {
+    explicit Port(HANDLE opened) : handle(opened) {}
+    ~Port() { CloseHandle(handle); }
+    Port(const Port&) = delete;
+    Port& operator=(const Port&) = delete;
+
+    HANDLE handle;
+};
+
+Printer::Printer() = default;
+Printer::~Printer() = default;
 
 PrinterStatus Printer::open(const std::filesystem::path& path) {
-    if (handle_ != nullptr) {
+    if (port_) {
         return PrinterStatus::Ready;
     }
-    const bool device = isDeviceName(path);
+    const bool device = windows::isDeviceName(path);
     if (!device && std::filesystem::is_directory(path)) {
         return PrinterStatus::Unavailable;
     }
@@ -78,17 +86,17 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
     if (handle == INVALID_HANDLE_VALUE) {
         return statusFromWin32(GetLastError());
     }
-    handle_ = handle;
+    port_ = std::make_unique<Port>(handle);
     return PrinterStatus::Ready;
 }
 
 PrinterStatus Printer::write(std::string_view bytes) {
-    if (handle_ == nullptr) {
+    if (!port_) {
         return PrinterStatus::Unavailable;
     }
     while (!bytes.empty()) {
         DWORD written = 0;
-        if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+        if (!WriteFile(port_->handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                        nullptr)) {
             return statusFromWin32(GetLastError());
         }
@@ -100,4 +108,4 @@ PrinterStatus Printer::write(std::string_view bytes) {
     return PrinterStatus::Ready;
 }
 
-}  // namespace platform::windows
+}  // namespace platform

@@ -8,8 +8,6 @@
 #include <string>
 #include <system_error>
 
-#include "dos/interpreter.hpp"
-#include "platform/generic/pause_percent.hpp"
 #include "platform/process.hpp"
 #include "platform/windows/control.hpp"
 #include "platform/windows/environment.hpp"
@@ -41,55 +39,12 @@ std::unique_ptr<WindowsPlatform> WindowsPlatform::openWithoutTerminal() {
 }
 
 WindowsPlatform::~WindowsPlatform() {
-    console_.reset();  // the console's modes, cursor and colours as they were
+    terminal_.reset();  // the console's modes, cursor and colours as they were
     windows::cleanedUp();
 }
 
-void WindowsPlatform::present(const Frame& frame) {
-    if (console_) {
-        console_->present(frame);
-    }
-}
-
-Input WindowsPlatform::readKey(int timeoutMs) {
-    if (console_) {
-        return console_->readKey(timeoutMs);
-    }
-    return Input{timeoutMs < 0 ? InputKind::Hangup : InputKind::None, {}};
-}
-
-void WindowsPlatform::bell() {
-    if (console_) {
-        console_->bell();
-    }
-}
-
-void WindowsPlatform::discardInput() {
-    if (console_) {
-        console_->discardInput();
-    }
-}
-
-void WindowsPlatform::pause(int ms) {
-    static const int percent = testPausePercent();
-    if (console_) {
-        console_->pause(ms * percent / 100);
-    }
-}
-
 bool WindowsPlatform::interactive() {
-    return console_ && isConsole(STD_INPUT_HANDLE) && isConsole(STD_OUTPUT_HANDLE);
-}
-
-CommandResult WindowsPlatform::runCommand(std::string_view line) {
-    // The program's own interpreter, as on every platform: no other program is started.
-    return interpret(line, InterpreterContext{driveC(), environment()});
-}
-
-CommandResult WindowsPlatform::runStagedCommand(std::string_view line, StagedFiles& staged) {
-    // A switch's copies are staged beside their targets and put in place together, as on
-    // every platform.
-    return interpret(line, InterpreterContext{driveC(), environment(), &staged});
+    return terminal_ && isConsole(STD_INPUT_HANDLE) && isConsole(STD_OUTPUT_HANDLE);
 }
 
 std::vector<std::string> WindowsPlatform::environment() {
@@ -100,10 +55,6 @@ std::filesystem::path WindowsPlatform::driveC() {
     const wchar_t* named = _wgetenv(L"BOOTMENU_DRIVE_C");
     return named != nullptr && *named != L'\0' ? std::filesystem::path(named)
                                                : std::filesystem::path(L"C:\\");
-}
-
-PrinterStatus WindowsPlatform::printerOpen() {
-    return printer_.open(windows::printerPath());
 }
 
 EquipmentInfo WindowsPlatform::readEquipment() {

@@ -187,12 +187,12 @@ TEST_F(ForeignLinks, ThePrinterIsNotOpenedThroughTheirLink) {
     plant("../outside/victim", "home/printer.txt");
     plant("../outside/new", "home/lpt1.txt");
     for (const char* name : {"home/printer.txt", "home/lpt1.txt"}) {
-        platform::posix::Printer printer;
+        platform::Printer printer;
         EXPECT_EQ(printer.open(name), PrinterStatus::ForeignLink) << name;
         EXPECT_EQ(printer.write("hard copy\r\n"), PrinterStatus::Unavailable) << name;
     }
     ASSERT_EQ(::link("outside/victim", "home/hard.txt"), 0);
-    platform::posix::Printer printer;
+    platform::Printer printer;
     EXPECT_EQ(printer.open("home/hard.txt"), PrinterStatus::SharedDirHardLink);
     expectOutsideUnchanged("the printer");
 }

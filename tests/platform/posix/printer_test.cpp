@@ -18,8 +18,8 @@
 
 namespace {
 
+using platform::Printer;
 using platform::PrinterStatus;
-using platform::posix::Printer;
 using testing_support::readFile;
 using testing_support::TempDir;
 
@@ -75,9 +75,9 @@ TEST(PosixPrinter, PortNamedByTheEnvironment) {
     const char* saved = std::getenv("BOOTMENU_LPT1");
     const std::string previous = saved ? saved : "";
     setenv("BOOTMENU_LPT1", "/tmp/printer.out", 1);
-    EXPECT_EQ(platform::posix::printerPath(), "/tmp/printer.out");
+    EXPECT_EQ(platform::printerPath(), "/tmp/printer.out");
     unsetenv("BOOTMENU_LPT1");
-    EXPECT_EQ(platform::posix::printerPath(), "/dev/lp0");
+    EXPECT_EQ(platform::printerPath(), "/dev/lp0");
     if (saved) {
         setenv("BOOTMENU_LPT1", previous.c_str(), 1);
     }

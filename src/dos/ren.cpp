@@ -1,6 +1,5 @@
-// del FILE (also erase) and ren OLD NEW (also rename): one file each, no wildcards.
+// ren OLD NEW (also rename): renames one file in its directory, no wildcards.
 
-#include <optional>
 #include <string>
 
 #include "dos/verbs.hpp"
@@ -12,26 +11,8 @@ namespace {
 
 using namespace shell;
 
-constexpr std::string_view kFileNotFound = "File not found";
 constexpr std::string_view kDuplicateOrNotFound = "Duplicate file name or file not found";
 constexpr std::string_view kInvalidParameter = "Invalid parameter";
-
-// The message for names that are not exactly count names without switches.
-std::optional<CommandResult> checkNames(const std::vector<std::string_view>& names,
-                                        std::size_t count) {
-    for (const auto name : names) {
-        if (name.front() == '/') {
-            return failed(std::string(kInvalidSwitch) + std::string(name));
-        }
-    }
-    if (names.size() < count) {
-        return failed(kParameterMissing);
-    }
-    if (names.size() > count) {
-        return failed(std::string(kTooManyParameters) + std::string(names[count]));
-    }
-    return std::nullopt;
-}
 
 // On FAT a name that differs only in case is the same name: there is nothing to rename.
 CommandResult renameInImage(const DosPath& from, const DosPath& to) {
@@ -49,36 +30,6 @@ CommandResult renameInImage(const DosPath& from, const DosPath& to) {
 }
 
 }  // namespace
-
-CommandResult runDel(std::string_view args, const InterpreterContext& context) {
-    const auto names = splitWords(args);
-    if (auto bad = checkNames(names, 1)) {
-        return *bad;
-    }
-    if (namesOtherDrive(names[0])) {
-        return failed(kInvalidDrive);
-    }
-    const DosPath file = resolveDosName(names[0], context.driveC);
-    if (file.error != FileError::None) {
-        return failed(messageFor(file.error));
-    }
-    const FileStatus status = fileStatus(file);
-    if (status.kind == FileKind::Missing) {
-        return failed(status.error == FileError::FileNotFound ? kFileNotFound
-                                                              : messageFor(status.error));
-    }
-    // A directory is not deleted, nor a read-only file, as the DOS read-only mark protects it.
-    if (status.kind == FileKind::Directory || (status.kind != FileKind::Link && isReadOnly(file))) {
-        return failed(messageFor(FileError::AccessError));
-    }
-    // On a directory not flushed: a removal lost in a crash only brings back a file that was
-    // meant to go.
-    const FileError error = file.image ? removeFile(file) : removeFile(file.path, /*flush=*/false);
-    if (error != FileError::None) {
-        return failed(messageFor(error));
-    }
-    return CommandResult{};
-}
 
 CommandResult runRen(std::string_view args, const InterpreterContext& context) {
     const auto names = splitWords(args);

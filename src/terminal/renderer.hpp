@@ -10,14 +10,15 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "terminal/expand.hpp"
 #include "terminal/move_cost.hpp"
 
 namespace platform::posix {
 
 // What the terminal can do, as its terminfo entry says (platform/posix/terminfo.hpp reads it).
 // Strings are terminfo strings without padding; those with parameters are expanded with
-// tparm. An empty string: the terminal lacks it. The defaults describe a full-featured
-// terminal (xterm-256color).
+// expand() (terminal/expand.hpp). An empty string: the terminal lacks it. The defaults describe a
+// full-featured terminal (xterm-256color).
 struct TerminalCaps {
     bool utf8 = true;        // code page 437 as Unicode glyphs; otherwise ASCII and line drawing
     bool truecolor = false;  // exact VGA colours (COLORTERM truecolor / 24bit)
@@ -81,9 +82,6 @@ bool colortermIsTruecolor(std::string_view colorterm);
 
 // The VT100 line-drawing letter (acsc) that shows a code page 437 line character; 0 for none.
 char acsLetter(std::uint8_t code);
-
-// Expands a terminfo string with up to two parameters.
-std::string expand(const std::string& cap, int p1 = 0, int p2 = 0);
 
 class VtRenderer {
   public:

@@ -137,14 +137,6 @@ std::string whyUnreadable(const char* term) {
 
 }  // namespace
 
-std::string expand(const std::string& cap, int p1, int p2) {
-    if (cap.empty()) {
-        return {};
-    }
-    const char* out = tiparm(cap.c_str(), p1, p2);
-    return out ? out : "";
-}
-
 std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
                                                 const OutputWishes& wishes, std::string* error) {
     auto refuse = [&](const std::string& why) {

@@ -10,71 +10,11 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "terminal/capabilities.hpp"
 #include "terminal/expand.hpp"
 #include "terminal/move_cost.hpp"
 
 namespace platform::posix {
-
-// What the terminal can do, as its terminfo entry says (platform/posix/terminfo.hpp reads it).
-// Strings are terminfo strings without padding; those with parameters are expanded with
-// expand() (terminal/expand.hpp). An empty string: the terminal lacks it. The defaults describe a
-// full-featured terminal (xterm-256color).
-struct TerminalCaps {
-    bool utf8 = true;        // code page 437 as Unicode glyphs; otherwise ASCII and line drawing
-    bool truecolor = false;  // exact VGA colours (COLORTERM truecolor / 24bit)
-    int colours = 256;       // 0: none; 8: bright colours shown as bold; 16 or more: all 16
-    // Attributes, set with ECMA-48 SGR (every terminal with these capabilities takes SGR).
-    bool sgr = true;  // SGR 0 resets the attributes (sgr0)
-    bool bold = true;
-    bool blink = true;
-    bool reverse = true;
-    bool attributesOff = true;  // SGR 22/25/27 switch one attribute off (else SGR 0 and again)
-    bool bce = true;            // an erase takes the current background colour
-
-    std::string cup = "\x1b[%i%p1%d;%p2%dH";
-    std::string home = "\x1b[H";
-    std::string clear = "\x1b[H\x1b[2J";
-    std::string el = "\x1b[K";
-    std::string ech = "\x1b[%p1%dX";
-    std::string rep;  // a character (p1) repeated p2 times; used where no erase makes the run
-    std::string cr = "\r";
-    std::string hpa = "\x1b[%i%p1%dG";
-    std::string vpa = "\x1b[%i%p1%dd";
-    std::string cuf1 = "\x1b[C";
-    std::string cub1 = "\b";
-    std::string cuu1 = "\x1b[A";
-    std::string cud1 = "\n";
-    std::string cuf = "\x1b[%p1%dC";
-    std::string cub = "\x1b[%p1%dD";
-    std::string cuu = "\x1b[%p1%dA";
-    std::string cud = "\x1b[%p1%dB";
-
-    std::string civis = "\x1b[?25l";     // cursor hidden
-    std::string cnorm = "\x1b[?25h";     // cursor shown, normal (underline on the Linux console)
-    std::string cvvis;                   // cursor shown, very visible (block on the Linux console)
-    std::string shape = "\x1b[%p1%d q";  // DECSCUSR (terminfo Ss); empty: cnorm/cvvis give shapes
-
-    std::string rmam = "\x1b[?7l";  // autowrap off
-    std::string smam = "\x1b[?7h";  // autowrap on
-    bool autowrap = true;           // am: a character in the last column moves the cursor on
-
-    bool xenl = true;                 // a character in the last column leaves the cursor there
-    std::string ich = "\x1b[%p1%d@";  // insert blanks, moving the rest of the row right
-    std::string smir = "\x1b[4h";     // insert mode on and off
-    std::string rmir = "\x1b[4l";
-    std::string smul = "\x1b[4m";  // underline (only its presence counts: SGR 4)
-
-    std::string smkx = "\x1b[?1h\x1b=";  // keypad transmit: the keys the entry names
-    std::string rmkx = "\x1b[?1l\x1b>";
-    std::string sync;  // synchronized output (Sync): 1 begins, 2 ends
-
-    // Line drawing for a terminal without UTF-8: acsc pairs, the switches in and out, and
-    // enacs, which makes the set the switch selects the line-drawing one.
-    std::string acsc;
-    std::string smacs;
-    std::string rmacs;
-    std::string enacs;
-};
 
 // The locale that takes UTF-8 (LC_ALL, else LC_CTYPE, else LANG) and COLORTERM's exact colours.
 bool localeIsUtf8(std::string_view locale);

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal/capabilities.hpp"
 #include "terminal/key_decoder.hpp"
-#include "terminal/renderer.hpp"
 
 namespace platform::posix {
 

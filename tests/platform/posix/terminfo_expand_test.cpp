@@ -1,5 +1,5 @@
 // The terminal's own expander against ncurses' tparm, for every entry of the system's terminfo
-// database and every parameterised capability the renderer uses.
+// database and every string of the capability table that takes parameters.
 
 #include <gtest/gtest.h>
 
@@ -10,24 +10,18 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/posix/terminfo.hpp"
+#include "terminal/capabilities.hpp"
 #include "terminal/expand.hpp"
-#include "terminal/renderer.hpp"
 
 namespace {
 
+using platform::posix::CapKind;
+using platform::posix::kCapabilities;
 using platform::posix::TerminalCaps;
-
-// The renderer's strings that take parameters. (Named before <term.h>, which defines a macro
-// for every long capability name.)
-const std::vector<std::pair<const char*, std::string TerminalCaps::*>> kParameterised = {
-    {"cup", &TerminalCaps::cup},  {"ech", &TerminalCaps::ech}, {"rep", &TerminalCaps::rep},
-    {"hpa", &TerminalCaps::hpa},  {"vpa", &TerminalCaps::vpa}, {"cuf", &TerminalCaps::cuf},
-    {"cub", &TerminalCaps::cub},  {"cuu", &TerminalCaps::cuu}, {"cud", &TerminalCaps::cud},
-    {"Ss", &TerminalCaps::shape}, {"ich", &TerminalCaps::ich}, {"Sync", &TerminalCaps::sync},
-};
 
 // The names of the entries in the system's databases.
 std::set<std::string> installedEntries() {
@@ -51,10 +45,14 @@ std::map<std::pair<std::string, std::string>, std::string> distinctStrings() {
         if (!found) {
             continue;  // no cursor addressing: the renderer never runs there
         }
-        for (const auto& [cap, member] : kParameterised) {
-            const std::string& text = found->caps.*member;
+        for (const auto& cap : kCapabilities) {
+            if (cap.kind != CapKind::String) {
+                continue;
+            }
+            const std::string& text =
+                found->caps.*std::get<std::string TerminalCaps::*>(cap.member);
             if (text.find('%') != std::string::npos) {
-                strings.emplace(std::make_pair(cap, text), name);
+                strings.emplace(std::make_pair(cap.name, text), name);
             }
         }
     }

@@ -85,7 +85,19 @@ class VtRenderer {
     Looks looksOf(const Frame& frame) const;
     std::string drawChanges(State& state, const Looks& want) const;
     std::string drawCleared(State& state, const Looks& want) const;
+    // One row: its runs of changes, each drawn from where the cursor gets to it cheapest,
+    // with runs of blanks erased or repeated where that is shorter, and an erase to the edge.
+    struct Line;
     void drawRow(State& state, const Looks& want, int row, std::string& out) const;
+    static bool likeBlanks(const Look& a, const Look& b);
+    bool erasable(const Look& look) const;
+    int tailToErase(const Line& line) const;  // its first column, or 0
+    void eraseTail(Line& line, int first) const;
+    int runStart(const Line& line, int col) const;
+    void drawRun(Line& line, int& col) const;
+    bool eraseRun(Line& line, int& col) const;
+    bool repeatRun(Line& line, int& col) const;
+    void drawCell(Line& line, int col) const;
     // Runs of reverse blanks and reverse text on a terminal without colours: see the body.
     void coverReverseBlanks(State& state, const Looks& want, int row, int end,
                             std::string& out) const;

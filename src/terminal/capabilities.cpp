@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace platform::posix {
+namespace terminal {
 namespace {
 
 // Each row reads into a member of its kind, and names a capability and a member no other
@@ -38,4 +38,4 @@ void readCapabilities(TerminalCaps& caps, FlagReader flag, StringReader string) 
     }
 }
 
-}  // namespace platform::posix
+}  // namespace terminal

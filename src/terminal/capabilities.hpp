@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-namespace platform::posix {
+namespace terminal {
 
 // Strings are terminfo strings without padding; those with parameters are expanded with
 // expand() (terminal/expand.hpp). An empty string: the terminal lacks it. The defaults
@@ -135,4 +135,4 @@ using StringReader = std::string (*)(const char* name);
 // Sets every member of kCapabilities from the entry; the others are left as they are.
 void readCapabilities(TerminalCaps& caps, FlagReader flag, StringReader string);
 
-}  // namespace platform::posix
+}  // namespace terminal

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::posix {
+namespace terminal {
 namespace {
 
 // tparm's limits: a stack of 20 entries (a push onto a full one is lost) and nine parameters.
@@ -528,4 +528,4 @@ std::string expand(const std::string& cap, int p1, int p2) {
     return expandParams(cap, params);
 }
 
-}  // namespace platform::posix
+}  // namespace terminal

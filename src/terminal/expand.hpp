@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-namespace platform::posix {
+namespace terminal {
 
 // One parameter: a number, or a string for %s and %l.
 using CapParam = std::variant<int, std::string_view>;
@@ -22,4 +22,4 @@ std::string expandParams(std::string_view cap, std::span<const CapParam> params)
 // Expands a terminfo string with up to two numbers.
 std::string expand(const std::string& cap, int p1 = 0, int p2 = 0);
 
-}  // namespace platform::posix
+}  // namespace terminal

@@ -7,7 +7,7 @@
 
 #include "terminal/expand.hpp"
 
-namespace platform::posix {
+namespace terminal {
 namespace {
 
 // Parameters below this are remembered for a string of another form (an 80x25 screen's
@@ -139,7 +139,7 @@ std::size_t CapString::length(int p1, int p2) const {
 
 std::string CapString::expand(int p1, int p2) const {
     if (!laidOut_) {
-        return platform::posix::expand(cap_, p1, p2);
+        return terminal::expand(cap_, p1, p2);
     }
     std::string out;
     for (const Piece& piece : pieces_) {
@@ -314,4 +314,4 @@ std::string MoveCosts::bytes(const Move& move) const {
     return out;
 }
 
-}  // namespace platform::posix
+}  // namespace terminal

@@ -8,7 +8,17 @@
 #include "text/ascii.hpp"
 #include "text/cp437.hpp"
 
-namespace platform::posix {
+namespace terminal {
+
+using platform::Cell;
+using platform::Colour;
+using platform::CursorShape;
+using platform::Frame;
+using platform::kCols;
+using platform::kRows;
+using platform::lowerAscii;
+namespace cp437 = platform::cp437;
+
 namespace {
 
 // ANSI colour number (30 + n, 40 + n) of each of the first eight PC colours.
@@ -1091,4 +1101,4 @@ std::string renderNotice(const TerminalCaps& caps, int rows, int cols) {
     return out;
 }
 
-}  // namespace platform::posix
+}  // namespace terminal

@@ -14,7 +14,7 @@
 #include "terminal/expand.hpp"
 #include "terminal/move_cost.hpp"
 
-namespace platform::posix {
+namespace terminal {
 
 // The locale that takes UTF-8 (LC_ALL, else LC_CTYPE, else LANG) and COLORTERM's exact colours.
 bool localeIsUtf8(std::string_view locale);
@@ -31,7 +31,7 @@ class VtRenderer {
     // frame, and the first after invalidate(), clears the terminal and draws it all; a frame
     // drawn below the shell's output (nothing has cleared the screen yet) is printed as lines
     // from where the shell's cursor was, with nothing above it touched.
-    std::string render(const Frame& frame);
+    std::string render(const platform::Frame& frame);
     // Forgets what the terminal shows (after a resize, or after something else was drawn).
     void invalidate();
     // The terminal's size: erases that reach the edge are used only when it is 80x25.
@@ -40,7 +40,7 @@ class VtRenderer {
     std::string enter() const;
     // Bytes that put the cursor where the shell's prompt continues after the last frame, and
     // the terminal's modes back as they were (keypad transmit off).
-    std::string leave(const Frame& frame);
+    std::string leave(const platform::Frame& frame);
     // Whether colours reach the terminal.
     bool colour() const { return caps_.colours > 0; }
 
@@ -67,7 +67,7 @@ class VtRenderer {
     };
     // What the terminal shows and where its cursor and pen are, as far as known.
     struct State {
-        std::array<std::optional<Look>, kRows * kCols> shown{};
+        std::array<std::optional<Look>, platform::kRows * platform::kCols> shown{};
         std::optional<Pen> pen;
         int row = 0;  // 0: not known
         int col = 0;
@@ -76,13 +76,13 @@ class VtRenderer {
     };
 
   private:
-    using Looks = std::array<Look, kRows * kCols>;
+    using Looks = std::array<Look, platform::kRows * platform::kCols>;
 
     static bool sameLook(const Look& a, const Look& b);
     static bool onlyReverseBlanks(const Looks& looks);
     static std::uint8_t usualForeground(const Looks& looks);
-    Look lookOf(const Cell& cell) const;
-    Looks looksOf(const Frame& frame) const;
+    Look lookOf(const platform::Cell& cell) const;
+    Looks looksOf(const platform::Frame& frame) const;
     std::string drawChanges(State& state, const Looks& want) const;
     std::string drawCleared(State& state, const Looks& want) const;
     // One row: its runs of changes, each drawn from where the cursor gets to it cheapest,
@@ -113,17 +113,19 @@ class VtRenderer {
     // Whether the cursor is drawn into the cells (underline for overwrite, reverse for
     // insert), on a terminal that cannot give its own cursor the two shapes.
     bool paintsCursor() const;
-    void paintCursor(const Frame& frame, Looks& looks) const;
+    void paintCursor(const platform::Frame& frame, Looks& looks) const;
     void setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const;
     // The SGR parameters from pen (or from SGR 0 where reset) to want.
     std::string penParams(const std::optional<Pen>& pen, const Pen& want, bool reset) const;
     void moveTo(State& state, int row, int col, std::string& out) const;
     // Bytes the shortest move from the cursor's place to (row, col) takes.
     std::size_t moveCost(const State& state, int row, int col) const;
-    void placeCursor(const Frame& frame, std::string& out);
-    std::string renderBelowShell(const Frame& frame);
-    bool eraseToEdge() const { return cols_ == kCols; }
-    bool clearInColour() const { return rows_ == kRows && cols_ == kCols && caps_.bce; }
+    void placeCursor(const platform::Frame& frame, std::string& out);
+    std::string renderBelowShell(const platform::Frame& frame);
+    bool eraseToEdge() const { return cols_ == platform::kCols; }
+    bool clearInColour() const {
+        return rows_ == platform::kRows && cols_ == platform::kCols && caps_.bce;
+    }
 
     TerminalCaps caps_;
     MoveCosts moves_;
@@ -136,8 +138,8 @@ class VtRenderer {
     int rows_ = 0;
     int cols_ = 0;
     bool cursorVisible_ = true;  // as far as we know: assume the terminal shows it
-    std::optional<CursorShape> shape_;
-    std::optional<Frame> lastShown_;
+    std::optional<platform::CursorShape> shape_;
+    std::optional<platform::Frame> lastShown_;
     // Frames printed below the shell's output: rows printed and the row the cursor is on.
     int belowRows_ = 0;
     int belowCursor_ = 0;
@@ -147,4 +149,4 @@ class VtRenderer {
 // fitted into a terminal of rows x cols.
 std::string renderNotice(const TerminalCaps& caps, int rows, int cols);
 
-}  // namespace platform::posix
+}  // namespace terminal

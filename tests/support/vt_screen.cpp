@@ -304,7 +304,7 @@ void expectShows(Screen& screen, const Frame& frame, const TerminalCaps& caps,
                 platform::cp437::appendUtf8(glyph, cell.ch);
             } else {
                 // The line-drawing set where the entry has the line, else an ASCII stand-in.
-                const char letter = platform::posix::acsLetter(cell.ch);
+                const char letter = terminal::acsLetter(cell.ch);
                 glyph = std::string(1, platform::cp437::kToAscii[cell.ch]);
                 for (std::size_t i = 0; letter && i + 1 < caps.acsc.size(); i += 2) {
                     if (caps.acsc[i] == letter && !caps.smacs.empty()) {

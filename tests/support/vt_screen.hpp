@@ -14,7 +14,7 @@
 
 namespace testing_support {
 
-using platform::posix::TerminalCaps;
+using terminal::TerminalCaps;
 
 struct Screen {
     struct Pen {

@@ -7,8 +7,8 @@
 
 namespace {
 
-using platform::posix::CapParam;
-using platform::posix::expandParams;
+using terminal::CapParam;
+using terminal::expandParams;
 
 struct Case {
     const char* cap;

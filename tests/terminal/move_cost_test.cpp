@@ -11,12 +11,12 @@
 
 namespace {
 
-using platform::posix::CapString;
-using platform::posix::expand;
-using platform::posix::Move;
-using platform::posix::MoveCaps;
-using platform::posix::MoveCosts;
-using platform::posix::TerminalCaps;
+using terminal::CapString;
+using terminal::expand;
+using terminal::Move;
+using terminal::MoveCaps;
+using terminal::MoveCosts;
+using terminal::TerminalCaps;
 
 // The moves (and ech) of entries of the terminfo database with every kind of move string:
 // ECMA-48 ones, parameters as bytes (vt52, adm3a), columns first (hp2621), no relative moves

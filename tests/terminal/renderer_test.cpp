@@ -17,8 +17,8 @@ using platform::Cell;
 using platform::Colour;
 using platform::CursorShape;
 using platform::Frame;
-using platform::posix::TerminalCaps;
-using platform::posix::VtRenderer;
+using terminal::TerminalCaps;
+using terminal::VtRenderer;
 using testing_support::expectShows;
 using testing_support::filled;
 using testing_support::put;
@@ -447,7 +447,7 @@ TEST(Renderer, BeforeTheFirstClearFramesArePrintedBelowTheShellsOutput) {
 TEST(Notice, FitsTheWindowItIsShownIn) {
     for (int rows : {1, 3, 24}) {
         for (int cols : {10, 40, 79}) {
-            const std::string out = platform::posix::renderNotice(fullCaps(), rows, cols);
+            const std::string out = terminal::renderNotice(fullCaps(), rows, cols);
             Screen screen;
             screen.feed(out);
             EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
@@ -463,7 +463,7 @@ TEST(Notice, FitsTheWindowItIsShownIn) {
             EXPECT_LE(longest, static_cast<std::size_t>(cols)) << rows << "x" << cols;
         }
     }
-    EXPECT_NE(platform::posix::renderNotice(fullCaps(), 24, 80).find("80 x 25"), std::string::npos);
+    EXPECT_NE(terminal::renderNotice(fullCaps(), 24, 80).find("80 x 25"), std::string::npos);
 }
 
 }  // namespace

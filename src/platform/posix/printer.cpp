@@ -160,7 +160,7 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
     } else {
         device_ = S_ISCHR(info.st_mode);
         terminal_ = ::isatty(fd_) == 1;
-        utf8_ = localeIsUtf8(localeName());
+        utf8_ = terminal::localeIsUtf8(localeName());
         if (device_ && !terminal_) {
             status = deviceStatus(fd_);
         }

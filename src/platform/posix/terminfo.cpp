@@ -157,7 +157,7 @@ std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
         return refuse(named + " cannot show the menu");
     }
     TerminalDescription found;
-    TerminalCaps& caps = found.caps;
+    terminal::TerminalCaps& caps = found.caps;
     const bool usable = !stringCap("cup").empty() && !flagCap("hc") && !flagCap("gn");
     if (usable) {
         caps.utf8 = wishes.utf8;
@@ -171,19 +171,19 @@ std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
         // The single-attribute switches (SGR 22, 25, 27) are no terminfo capabilities; a
         // terminal of 16 colours or more takes them.
         caps.attributesOff = numberCap("colors") >= 16;
-        readCapabilities(caps, flagCap, stringCap);
+        terminal::readCapabilities(caps, flagCap, stringCap);
         if (caps.el.find('m') != std::string::npos) {
             caps.el.clear();  // an erase that also resets the colours (scoansi) erases wrong
         }
         // Keypad transmit puts the cursor keys in application mode where it sets DECCKM.
         const bool applicationCursorKeys = caps.smkx.find("\x1b[?1h") != std::string::npos;
-        found.keys = familyKeys(term, applicationCursorKeys);
+        found.keys = terminal::familyKeys(term, applicationCursorKeys);
         for (const auto& entry : kKeyCaps) {
             std::string bytes = stringCap(entry.name);
             // A single byte is a typed character or control key (scoansi's Del is DEL, which
             // is Backspace elsewhere): only sequences are taken from the entry.
             if (bytes.size() >= 2) {
-                found.keys.push_back(TerminalKey{std::move(bytes), entry.key});
+                found.keys.push_back(terminal::TerminalKey{std::move(bytes), entry.key});
             }
         }
     }

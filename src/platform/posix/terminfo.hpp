@@ -12,8 +12,8 @@
 namespace platform::posix {
 
 struct TerminalDescription {
-    TerminalCaps caps;
-    std::vector<TerminalKey> keys;
+    terminal::TerminalCaps caps;
+    std::vector<terminal::TerminalKey> keys;
 };
 
 // What the environment asks of the output, besides the terminal's entry.

@@ -19,9 +19,9 @@
 
 namespace {
 
-using platform::posix::CapKind;
-using platform::posix::kCapabilities;
-using platform::posix::TerminalCaps;
+using terminal::CapKind;
+using terminal::kCapabilities;
+using terminal::TerminalCaps;
 
 // The names of the entries in the system's databases.
 std::set<std::string> installedEntries() {
@@ -93,7 +93,7 @@ TEST(TerminfoExpand, AsTparmForEveryInstalledEntry) {
             for (int p2 : values) {
                 const char* theirs = tiparm(text.c_str(), p1, p2, 0, 0, 0, 0, 0, 0, 0);
                 ASSERT_NE(theirs, nullptr) << entry << " " << cap;
-                ASSERT_EQ(platform::posix::expand(text, p1, p2), std::string(theirs))
+                ASSERT_EQ(terminal::expand(text, p1, p2), std::string(theirs))
                     << entry << " " << cap << "=" << testing::PrintToString(text) << " (" << p1
                     << ", " << p2 << ")";
             }

@@ -11,7 +11,7 @@ namespace {
 
 using platform::posix::OutputWishes;
 using platform::posix::readTerminfo;
-using platform::posix::TerminalCaps;
+using terminal::TerminalCaps;
 
 // The entries come from the system's terminfo database (ncurses-base, ncurses-term).
 TEST(Terminfo, XtermWith256ColoursGetsTheFullSet) {

@@ -15,8 +15,8 @@ namespace {
 using platform::Colour;
 using platform::CursorShape;
 using platform::Frame;
-using platform::posix::TerminalCaps;
-using platform::posix::VtRenderer;
+using terminal::TerminalCaps;
+using terminal::VtRenderer;
 using testing_support::expectShows;
 using testing_support::filled;
 using testing_support::put;

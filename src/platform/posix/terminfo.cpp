@@ -151,6 +151,10 @@ std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
     const std::string named = std::string("the terminal '") + term + "'";
     int status = 0;
     if (setupterm(term, fd, &status) != 0) {
+        // A hardcopy or generic terminal's entry is read, refused and left current.
+        if (cur_term != nullptr) {
+            del_curterm(cur_term);
+        }
         if (const std::string why = whyUnreadable(term); !why.empty()) {
             return refuse("cannot read the description of " + named + ": " + why);
         }

@@ -7,7 +7,16 @@
 
 #include "text/cp437.hpp"
 
-namespace platform::posix {
+namespace terminal {
+
+using platform::extended;
+using platform::Input;
+using platform::InputKind;
+using platform::Key;
+using platform::ordinary;
+namespace cp437 = platform::cp437;
+namespace scan = platform::scan;
+
 namespace {
 
 struct KeySequence {
@@ -499,4 +508,4 @@ void KeyDecoder::utf8(std::uint8_t byte) {
     }
 }
 
-}  // namespace platform::posix
+}  // namespace terminal

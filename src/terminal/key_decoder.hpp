@@ -13,7 +13,7 @@
 
 #include "platform/platform.hpp"
 
-namespace platform::posix {
+namespace terminal {
 
 // How long a lone Esc waits for the rest of a sequence before it is the Esc key, unless
 // ESCDELAY (milliseconds, as curses reads it) says otherwise; at most kMaxEscWaitMs.
@@ -29,7 +29,7 @@ enum class Progress : std::uint8_t {
 // A key sequence the terminal's own description names.
 struct TerminalKey {
     std::string bytes;
-    Key key;
+    platform::Key key;
 };
 
 // The wait after a lone Esc for ESCDELAY's value (empty or not a number: the default).
@@ -55,7 +55,7 @@ class KeyDecoder {
     // A sequence or character has begun and waits for more bytes.
     bool pending() const { return state_ != State::Ground || !matching_.empty(); }
     // The next decoded input, in arrival order.
-    std::optional<Input> take();
+    std::optional<platform::Input> take();
     bool ready() const { return !ready_.empty(); }
     // Drops the pending sequence and every input not yet taken.
     void reset();
@@ -73,18 +73,18 @@ class KeyDecoder {
     void utf8(std::uint8_t byte);
     void startUtf8(std::uint8_t lead);
     void finishSequence(char final);
-    void emit(Input input) { ready_.push_back(input); }
-    void emitKey(Key key) { emit(Input{InputKind::Key, key}); }
+    void emit(platform::Input input) { ready_.push_back(input); }
+    void emitKey(platform::Key key) { emit(platform::Input{platform::InputKind::Key, key}); }
 
     State state_ = State::Ground;
     std::string params_;          // parameter bytes of the sequence so far
     bool overlong_ = false;       // more parameter bytes than any key has: dropped at its end
     std::string utf8_;            // the bytes of the character so far
     std::size_t utf8Length_ = 0;  // how many it has, from its first byte
-    std::deque<Input> ready_;
+    std::deque<platform::Input> ready_;
     std::vector<TerminalKey> terminalKeys_;
     std::string matching_;  // bytes that begin one of the terminal's sequences
     bool eightBit_ = false;
 };
 
-}  // namespace platform::posix
+}  // namespace terminal

@@ -5,9 +5,9 @@
 #include <charconv>
 #include <utility>
 
-#include "terminal/renderer.hpp"
+#include "terminal/expand.hpp"
 
-namespace platform::posix {
+namespace terminal {
 namespace {
 
 // Parameters below this are remembered for a string of another form (an 80x25 screen's
@@ -53,7 +53,7 @@ CapString::CapString(std::string cap) : cap_(std::move(cap)) {
             continue;
         }
         if (++i == cap_.size()) {
-            return;  // a lone % at the end: left to libtinfo
+            return;  // a lone % at the end: left to expand()
         }
         const char op = cap_[i];
         if (op == '%') {
@@ -72,7 +72,7 @@ CapString::CapString(std::string cap) : cap_(std::move(cap)) {
                     ++end;
                 }
                 if (end == cap_.size() || cap_[end] != 'd' || end - i > 2) {
-                    return;  // another format: left to libtinfo
+                    return;  // another format: left to expand()
                 }
                 int width = 0;
                 std::from_chars(cap_.data() + i, cap_.data() + end, width);
@@ -80,14 +80,14 @@ CapString::CapString(std::string cap) : cap_(std::move(cap)) {
                 i = end;
             }
             if (stack.empty()) {
-                return;  // nothing pushed: left to libtinfo
+                return;  // nothing pushed: left to expand()
             }
             piece.param = stack.back().first;
             piece.incremented = stack.back().second;
             stack.pop_back();
             pieces_.push_back(std::move(piece));
         } else {
-            return;  // arithmetic, conditions, constants: left to libtinfo
+            return;  // arithmetic, conditions, constants: left to expand()
         }
     }
     laidOut_ = true;
@@ -139,7 +139,7 @@ std::size_t CapString::length(int p1, int p2) const {
 
 std::string CapString::expand(int p1, int p2) const {
     if (!laidOut_) {
-        return platform::posix::expand(cap_, p1, p2);
+        return terminal::expand(cap_, p1, p2);
     }
     std::string out;
     for (const Piece& piece : pieces_) {
@@ -149,7 +149,7 @@ std::string CapString::expand(int p1, int p2) const {
         }
         const int value = (piece.param == 1 ? p1 : p2) + (piece.incremented ? 1 : 0);
         if (piece.asByte) {
-            // libtinfo sends a NUL as 0x80, which the terminal takes as 0.
+            // A NUL goes out as 0x80, which the terminal takes as 0 (as expand() sends it).
             out += value == 0 ? '\x80' : static_cast<char>(value);
             continue;
         }
@@ -314,4 +314,4 @@ std::string MoveCosts::bytes(const Move& move) const {
     return out;
 }
 
-}  // namespace platform::posix
+}  // namespace terminal

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-namespace platform::posix {
+namespace terminal {
 
 // One terminfo string with up to two parameters (p1, p2), as it expands. The usual form
 // (literal bytes, %i, %p1/%p2, %d with an optional width, %c, %%) is laid out once and
-// expanded here; any other form is expanded by libtinfo, each parameter's length once.
+// expanded here; any other form is expanded by expand(), each parameter's length once.
 class CapString {
   public:
     CapString() = default;
@@ -97,4 +97,4 @@ class MoveCosts {
     Stepper up_, down_, left_, right_;
 };
 
-}  // namespace platform::posix
+}  // namespace terminal

@@ -8,7 +8,17 @@
 #include "text/ascii.hpp"
 #include "text/cp437.hpp"
 
-namespace platform::posix {
+namespace terminal {
+
+using platform::Cell;
+using platform::Colour;
+using platform::CursorShape;
+using platform::Frame;
+using platform::kCols;
+using platform::kRows;
+using platform::lowerAscii;
+namespace cp437 = platform::cp437;
+
 namespace {
 
 // ANSI colour number (30 + n, 40 + n) of each of the first eight PC colours.
@@ -48,7 +58,7 @@ constexpr std::array<Rgb, 16> kVgaRgb{{
 }};
 
 // How many blanks on each side of a drawn run are drawn along when only their foreground
-// differs from what the terminal has (see drawRow).
+// differs from what the terminal has (see VtRenderer::Line::stale).
 constexpr int kStaleReach = 2;
 
 // Output longer than this hides the cursor while it is drawn; a typed character does not.
@@ -340,7 +350,7 @@ std::string VtRenderer::drawCleared(State& state, const Looks& want) const {
     out += caps_.clear;
     state.shown.fill(blank);
     if (blank.bg != kDefault) {
-        // Written, not erased, where the clear paints a colour: see drawRow. A cell the clear
+        // Written, not erased, where the clear paints a colour: see tailToErase. A cell the clear
         // leaves in the terminal's own colours is the same however it is recorded.
         for (int row = 1; row <= kRows; ++row) {
             state.shown[index(row, kCols)].reset();
@@ -367,178 +377,223 @@ bool VtRenderer::sameLook(const Look& a, const Look& b) {
     return a == b;
 }
 
-void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& out) const {
-    auto at = [&](int col) -> const Look& { return want[index(row, col)]; };
-    auto changed = [&](int col) {
+// One row being drawn: the cells it should show, and what the terminal has.
+struct VtRenderer::Line {
+    State& state;
+    const Looks& want;
+    int row;
+    std::string& out;
+    int end = kCols;  // the last column drawn cell by cell; an erase makes the rest
+
+    const Look& at(int col) const { return want[index(row, col)]; }
+    bool changed(int col) const {
         const auto& shown = state.shown[index(row, col)];
         return !shown || !sameLook(*shown, at(col));
-    };
+    }
     // A blank that looks the same but was written in another foreground: drawn along with
     // its neighbours, so that a recording of the terminal, which keeps a foreground for
     // every cell, agrees with the screen. Never drawn for itself.
-    auto stale = [&](int col) {
+    bool stale(int col) const {
         const auto& shown = state.shown[index(row, col)];
         const Look& look = at(col);
         return look.blank && look.fg != look.bg && shown && *shown != look;
-    };
+    }
     // Text with no blinking or bold: blanks beside it are drawn along in the same pen. Beside
     // blinking or bold text a blank would need a pen of its own, and is left as it is.
-    auto quiet = [&](int col) { return !at(col).blink && !at(col).bold; };
-    auto likeBlanks = [](const Look& a, const Look& b) {
-        return a.blank && b.blank && sameLook(a, b);
-    };
-    // A blank that an erase makes: the current background, or the terminal's own colours.
-    auto erasable = [&](const Look& look) {
-        return look.blank && !look.reverse && !look.underline && caps_.sgr &&
-               (caps_.bce || look.bg == kDefault);
-    };
-    // Blanks take the pen of the cell they lead to, so that the pen is set once.
-    auto draw = [&](int col) {
-        Look look = at(col);
-        if (look.blank) {
-            int next = col;
-            while (next < kCols && at(next).blank) {
-                ++next;
-            }
-            const Look& lead = at(next);
-            if (lead.blank || lead.fg != look.fg) {
-                look.fg = kDefault;  // any foreground: the one set stays
-            }
+    bool quiet(int col) const { return !at(col).blink && !at(col).bold; }
+    // The last column of the run of blanks like the one at col, up to end (and short of the
+    // last column, which is written).
+    int blanksEnd(int col) const {
+        int last = col;
+        while (last < std::min(end, kCols - 1) && likeBlanks(at(last + 1), at(col))) {
+            ++last;
         }
-        writeCell(state, row, col, look, out);
-        if (look.blank) {
-            state.shown[index(row, col)] = at(col);
-        }
-    };
-
-    // The end of the row: one erase when it is a run of like blanks that changed. The last
-    // cell is written, not erased: a recording of a pane leaves out erased cells at the end
-    // of a row.
-    int end = kCols;
-    int tailFirst = 0;
-    const Look& last = at(kCols);
-    if (!caps_.el.empty() && eraseToEdge() && erasable(last)) {
-        int tail = kCols;
-        while (tail > 1 && likeBlanks(at(tail - 1), last)) {
-            --tail;
-        }
-        int first = tail;
-        while (first < kCols && !changed(first)) {
-            ++first;
-        }
-        if (first < kCols && kCols - first > 8) {
-            tailFirst = first;
-            end = first - 1;
-        }
+        return last;
     }
+};
 
-    // A run of like blanks no erase makes (a colour without bce, reverse): one blank repeated,
-    // where the terminal can and that is shorter. Leaves col after the run.
-    auto repeatRun = [&](int& col) {
-        const Look& look = at(col);
-        if (!rep_.present() || !look.blank || !caps_.sgr || (erasable(look) && caps_.bce)) {
-            return false;
-        }
-        int runEnd = col;
-        while (runEnd < std::min(end, kCols - 1) && likeBlanks(at(runEnd + 1), look)) {
-            ++runEnd;
-        }
-        const int length = runEnd - col + 1;
-        if (length <= static_cast<int>(rep_.length(' ', length))) {
-            return false;
-        }
-        Look blank = look;
-        blank.fg = kDefault;
-        prepareGlyph(state, blank, false, out);
-        out += rep_.expand(' ', length);
-        for (int c = col; c <= runEnd; ++c) {
-            state.shown[index(row, c)] = at(c);
-        }
-        state.col = runEnd + 1;
-        col = runEnd + 1;
-        return true;
-    };
+bool VtRenderer::likeBlanks(const Look& a, const Look& b) {
+    return a.blank && b.blank && sameLook(a, b);
+}
 
+// A blank that an erase makes: the current background, or the terminal's own colours.
+bool VtRenderer::erasable(const Look& look) const {
+    return look.blank && !look.reverse && !look.underline && caps_.sgr &&
+           (caps_.bce || look.bg == kDefault);
+}
+
+void VtRenderer::drawRow(State& state, const Looks& want, int row, std::string& out) const {
+    Line line{state, want, row, out};
+    const int tailFirst = tailToErase(line);
+    if (tailFirst > 0) {
+        line.end = tailFirst - 1;
+    }
     if (caps_.colours == 0 && caps_.sgr) {
-        coverReverseBlanks(state, want, row, end, out);
+        coverReverseBlanks(state, want, row, line.end, out);
     }
-
     int col = 1;
-    while (col <= end) {
-        if (!changed(col)) {
+    while (col <= line.end) {
+        if (line.changed(col)) {
+            drawRun(line, col);
+        } else {
             ++col;
-            continue;
-        }
-        int start = col;
-        while (start > 1 && start > col - kStaleReach && stale(start - 1) && quiet(col)) {
-            --start;
-        }
-        // Just left of the run on this row: rewriting the cells between may beat a move.
-        if (state.row == row && state.col >= 1 && state.col < start &&
-            rewriteCost(state, want, row, state.col, start) < moveCost(state, row, start)) {
-            start = state.col;
-        }
-        moveTo(state, row, start, out);
-        for (int c = start; c < col; ++c) {
-            draw(c);
-        }
-        while (col <= end) {
-            const Look& look = at(col);
-            // A run of like blanks: erased in place when that is shorter than writing it.
-            if (!caps_.ech.empty() && erasable(look)) {
-                int runEnd = col;
-                while (runEnd < std::min(end, kCols - 1) && likeBlanks(at(runEnd + 1), look)) {
-                    ++runEnd;
-                }
-                const int length = runEnd - col + 1;
-                if (length > static_cast<int>(ech_.length(length)) + 5) {
-                    Look plain = look;
-                    plain.fg = kDefault;
-                    setPen(state.pen, plain, out);
-                    out += ech_.expand(length);
-                    for (int c = col; c <= runEnd; ++c) {
-                        state.shown[index(row, c)] = plain;
-                    }
-                    col = runEnd + 1;
-                    break;  // the cursor stays at the start of the run: placed afresh
-                }
-            }
-            if (!repeatRun(col)) {
-                draw(col);
-                ++col;
-            }
-            // An unchanged gap before the next change is rewritten when that costs less
-            // than moving over it.
-            int next = col;
-            while (next <= end && !changed(next)) {
-                ++next;
-            }
-            if (next == col) {
-                continue;
-            }
-            if (next > end || state.row == 0 ||
-                rewriteCost(state, want, row, col, next) > moveCost(state, row, next)) {
-                // Blanks written in another foreground just after the run go with it.
-                for (int c = col;
-                     c < std::min(next, col + kStaleReach) && stale(c) && quiet(col - 1); ++c) {
-                    draw(c);
-                }
-                col = next;
-                break;
-            }
         }
     }
     if (tailFirst > 0) {
-        moveTo(state, row, tailFirst, out);
-        Look plain = last;
-        plain.fg = kDefault;
-        setPen(state.pen, plain, out);
-        out += caps_.el;
-        for (int c = tailFirst; c <= kCols; ++c) {
-            state.shown[index(row, c)] = plain;
+        eraseTail(line, tailFirst);
+    }
+}
+
+// The end of the row: one erase when it is a run of like blanks that changed. The last cell
+// is written, not erased: a recording of a pane leaves out erased cells at the end of a row.
+int VtRenderer::tailToErase(const Line& line) const {
+    const Look& last = line.at(kCols);
+    if (caps_.el.empty() || !eraseToEdge() || !erasable(last)) {
+        return 0;
+    }
+    int tail = kCols;
+    while (tail > 1 && likeBlanks(line.at(tail - 1), last)) {
+        --tail;
+    }
+    int first = tail;
+    while (first < kCols && !line.changed(first)) {
+        ++first;
+    }
+    return first < kCols && kCols - first > 8 ? first : 0;
+}
+
+void VtRenderer::eraseTail(Line& line, int first) const {
+    State& state = line.state;
+    moveTo(state, line.row, first, line.out);
+    Look plain = line.at(kCols);
+    plain.fg = kDefault;
+    setPen(state.pen, plain, line.out);
+    line.out += caps_.el;
+    for (int c = first; c <= kCols; ++c) {
+        state.shown[index(line.row, c)] = plain;
+    }
+    moveTo(state, line.row, kCols, line.out);
+    drawCell(line, kCols);
+}
+
+// Where drawing the run of changes at col begins: with the stale blanks just before it, or
+// at the cursor just left of it where rewriting the cells between beats a move.
+int VtRenderer::runStart(const Line& line, int col) const {
+    int start = col;
+    while (start > 1 && start > col - kStaleReach && line.stale(start - 1) && line.quiet(col)) {
+        --start;
+    }
+    const State& state = line.state;
+    if (state.row == line.row && state.col >= 1 && state.col < start &&
+        rewriteCost(state, line.want, line.row, state.col, start) <
+            moveCost(state, line.row, start)) {
+        start = state.col;
+    }
+    return start;
+}
+
+// Draws the run of changes that begins at col, on over the unchanged gaps that cost less to
+// rewrite than to move over; leaves col after it.
+void VtRenderer::drawRun(Line& line, int& col) const {
+    const int start = runStart(line, col);
+    moveTo(line.state, line.row, start, line.out);
+    for (int c = start; c < col; ++c) {
+        drawCell(line, c);
+    }
+    while (col <= line.end) {
+        if (eraseRun(line, col)) {
+            return;  // the cursor stays at the start of the run: placed afresh
         }
-        moveTo(state, row, kCols, out);
-        draw(kCols);
+        if (!repeatRun(line, col)) {
+            drawCell(line, col);
+            ++col;
+        }
+        int next = col;
+        while (next <= line.end && !line.changed(next)) {
+            ++next;
+        }
+        if (next == col) {
+            continue;
+        }
+        if (next > line.end || line.state.row == 0 ||
+            rewriteCost(line.state, line.want, line.row, col, next) >
+                moveCost(line.state, line.row, next)) {
+            // Blanks written in another foreground just after the run go with it.
+            for (int c = col;
+                 c < std::min(next, col + kStaleReach) && line.stale(c) && line.quiet(col - 1);
+                 ++c) {
+                drawCell(line, c);
+            }
+            col = next;
+            return;
+        }
+    }
+}
+
+// A run of like blanks at col: erased in place when that is shorter than writing it. Leaves
+// col after the run.
+bool VtRenderer::eraseRun(Line& line, int& col) const {
+    const Look& look = line.at(col);
+    if (caps_.ech.empty() || !erasable(look)) {
+        return false;
+    }
+    const int runEnd = line.blanksEnd(col);
+    const int length = runEnd - col + 1;
+    if (length <= static_cast<int>(ech_.length(length)) + 5) {
+        return false;
+    }
+    Look plain = look;
+    plain.fg = kDefault;
+    setPen(line.state.pen, plain, line.out);
+    line.out += ech_.expand(length);
+    for (int c = col; c <= runEnd; ++c) {
+        line.state.shown[index(line.row, c)] = plain;
+    }
+    col = runEnd + 1;
+    return true;
+}
+
+// A run of like blanks no erase makes (a colour without bce, reverse): one blank repeated,
+// where the terminal can and that is shorter. Leaves col after the run.
+bool VtRenderer::repeatRun(Line& line, int& col) const {
+    const Look& look = line.at(col);
+    if (!rep_.present() || !look.blank || !caps_.sgr || (erasable(look) && caps_.bce)) {
+        return false;
+    }
+    const int runEnd = line.blanksEnd(col);
+    const int length = runEnd - col + 1;
+    if (length <= static_cast<int>(rep_.length(' ', length))) {
+        return false;
+    }
+    Look blank = look;
+    blank.fg = kDefault;
+    State& state = line.state;
+    prepareGlyph(state, blank, false, line.out);
+    line.out += rep_.expand(' ', length);
+    for (int c = col; c <= runEnd; ++c) {
+        state.shown[index(line.row, c)] = line.at(c);
+    }
+    state.col = runEnd + 1;
+    col = runEnd + 1;
+    return true;
+}
+
+// One cell; blanks take the pen of the cell they lead to, so that the pen is set once.
+void VtRenderer::drawCell(Line& line, int col) const {
+    Look look = line.at(col);
+    if (look.blank) {
+        int next = col;
+        while (next < kCols && line.at(next).blank) {
+            ++next;
+        }
+        const Look& lead = line.at(next);
+        if (lead.blank || lead.fg != look.fg) {
+            look.fg = kDefault;  // any foreground: the one set stays
+        }
+    }
+    writeCell(line.state, line.row, col, look, line.out);
+    if (look.blank) {
+        line.state.shown[index(line.row, col)] = line.at(col);
     }
 }
 
@@ -1046,4 +1101,4 @@ std::string renderNotice(const TerminalCaps& caps, int rows, int cols) {
     return out;
 }
 
-}  // namespace platform::posix
+}  // namespace terminal

@@ -10,70 +10,11 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "terminal/capabilities.hpp"
+#include "terminal/expand.hpp"
 #include "terminal/move_cost.hpp"
 
-namespace platform::posix {
-
-// What the terminal can do, as its terminfo entry says (platform/posix/terminfo.hpp reads it).
-// Strings are terminfo strings without padding; those with parameters are expanded with
-// tparm. An empty string: the terminal lacks it. The defaults describe a full-featured
-// terminal (xterm-256color).
-struct TerminalCaps {
-    bool utf8 = true;        // code page 437 as Unicode glyphs; otherwise ASCII and line drawing
-    bool truecolor = false;  // exact VGA colours (COLORTERM truecolor / 24bit)
-    int colours = 256;       // 0: none; 8: bright colours shown as bold; 16 or more: all 16
-    // Attributes, set with ECMA-48 SGR (every terminal with these capabilities takes SGR).
-    bool sgr = true;  // SGR 0 resets the attributes (sgr0)
-    bool bold = true;
-    bool blink = true;
-    bool reverse = true;
-    bool attributesOff = true;  // SGR 22/25/27 switch one attribute off (else SGR 0 and again)
-    bool bce = true;            // an erase takes the current background colour
-
-    std::string cup = "\x1b[%i%p1%d;%p2%dH";
-    std::string home = "\x1b[H";
-    std::string clear = "\x1b[H\x1b[2J";
-    std::string el = "\x1b[K";
-    std::string ech = "\x1b[%p1%dX";
-    std::string rep;  // a character (p1) repeated p2 times; used where no erase makes the run
-    std::string cr = "\r";
-    std::string hpa = "\x1b[%i%p1%dG";
-    std::string vpa = "\x1b[%i%p1%dd";
-    std::string cuf1 = "\x1b[C";
-    std::string cub1 = "\b";
-    std::string cuu1 = "\x1b[A";
-    std::string cud1 = "\n";
-    std::string cuf = "\x1b[%p1%dC";
-    std::string cub = "\x1b[%p1%dD";
-    std::string cuu = "\x1b[%p1%dA";
-    std::string cud = "\x1b[%p1%dB";
-
-    std::string civis = "\x1b[?25l";     // cursor hidden
-    std::string cnorm = "\x1b[?25h";     // cursor shown, normal (underline on the Linux console)
-    std::string cvvis;                   // cursor shown, very visible (block on the Linux console)
-    std::string shape = "\x1b[%p1%d q";  // DECSCUSR (terminfo Ss); empty: cnorm/cvvis give shapes
-
-    std::string rmam = "\x1b[?7l";  // autowrap off
-    std::string smam = "\x1b[?7h";  // autowrap on
-    bool autowrap = true;           // am: a character in the last column moves the cursor on
-
-    bool xenl = true;                 // a character in the last column leaves the cursor there
-    std::string ich = "\x1b[%p1%d@";  // insert blanks, moving the rest of the row right
-    std::string smir = "\x1b[4h";     // insert mode on and off
-    std::string rmir = "\x1b[4l";
-    std::string smul = "\x1b[4m";  // underline (only its presence counts: SGR 4)
-
-    std::string smkx = "\x1b[?1h\x1b=";  // keypad transmit: the keys the entry names
-    std::string rmkx = "\x1b[?1l\x1b>";
-    std::string sync;  // synchronized output (Sync): 1 begins, 2 ends
-
-    // Line drawing for a terminal without UTF-8: acsc pairs, the switches in and out, and
-    // enacs, which makes the set the switch selects the line-drawing one.
-    std::string acsc;
-    std::string smacs;
-    std::string rmacs;
-    std::string enacs;
-};
+namespace terminal {
 
 // The locale that takes UTF-8 (LC_ALL, else LC_CTYPE, else LANG) and COLORTERM's exact colours.
 bool localeIsUtf8(std::string_view locale);
@@ -81,9 +22,6 @@ bool colortermIsTruecolor(std::string_view colorterm);
 
 // The VT100 line-drawing letter (acsc) that shows a code page 437 line character; 0 for none.
 char acsLetter(std::uint8_t code);
-
-// Expands a terminfo string with up to two parameters.
-std::string expand(const std::string& cap, int p1 = 0, int p2 = 0);
 
 class VtRenderer {
   public:
@@ -93,7 +31,7 @@ class VtRenderer {
     // frame, and the first after invalidate(), clears the terminal and draws it all; a frame
     // drawn below the shell's output (nothing has cleared the screen yet) is printed as lines
     // from where the shell's cursor was, with nothing above it touched.
-    std::string render(const Frame& frame);
+    std::string render(const platform::Frame& frame);
     // Forgets what the terminal shows (after a resize, or after something else was drawn).
     void invalidate();
     // The terminal's size: erases that reach the edge are used only when it is 80x25.
@@ -102,7 +40,7 @@ class VtRenderer {
     std::string enter() const;
     // Bytes that put the cursor where the shell's prompt continues after the last frame, and
     // the terminal's modes back as they were (keypad transmit off).
-    std::string leave(const Frame& frame);
+    std::string leave(const platform::Frame& frame);
     // Whether colours reach the terminal.
     bool colour() const { return caps_.colours > 0; }
 
@@ -129,7 +67,7 @@ class VtRenderer {
     };
     // What the terminal shows and where its cursor and pen are, as far as known.
     struct State {
-        std::array<std::optional<Look>, kRows * kCols> shown{};
+        std::array<std::optional<Look>, platform::kRows * platform::kCols> shown{};
         std::optional<Pen> pen;
         int row = 0;  // 0: not known
         int col = 0;
@@ -138,16 +76,28 @@ class VtRenderer {
     };
 
   private:
-    using Looks = std::array<Look, kRows * kCols>;
+    using Looks = std::array<Look, platform::kRows * platform::kCols>;
 
     static bool sameLook(const Look& a, const Look& b);
     static bool onlyReverseBlanks(const Looks& looks);
     static std::uint8_t usualForeground(const Looks& looks);
-    Look lookOf(const Cell& cell) const;
-    Looks looksOf(const Frame& frame) const;
+    Look lookOf(const platform::Cell& cell) const;
+    Looks looksOf(const platform::Frame& frame) const;
     std::string drawChanges(State& state, const Looks& want) const;
     std::string drawCleared(State& state, const Looks& want) const;
+    // One row: its runs of changes, each drawn from where the cursor gets to it cheapest,
+    // with runs of blanks erased or repeated where that is shorter, and an erase to the edge.
+    struct Line;
     void drawRow(State& state, const Looks& want, int row, std::string& out) const;
+    static bool likeBlanks(const Look& a, const Look& b);
+    bool erasable(const Look& look) const;
+    int tailToErase(const Line& line) const;  // its first column, or 0
+    void eraseTail(Line& line, int first) const;
+    int runStart(const Line& line, int col) const;
+    void drawRun(Line& line, int& col) const;
+    bool eraseRun(Line& line, int& col) const;
+    bool repeatRun(Line& line, int& col) const;
+    void drawCell(Line& line, int col) const;
     // Runs of reverse blanks and reverse text on a terminal without colours: see the body.
     void coverReverseBlanks(State& state, const Looks& want, int row, int end,
                             std::string& out) const;
@@ -163,17 +113,19 @@ class VtRenderer {
     // Whether the cursor is drawn into the cells (underline for overwrite, reverse for
     // insert), on a terminal that cannot give its own cursor the two shapes.
     bool paintsCursor() const;
-    void paintCursor(const Frame& frame, Looks& looks) const;
+    void paintCursor(const platform::Frame& frame, Looks& looks) const;
     void setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const;
     // The SGR parameters from pen (or from SGR 0 where reset) to want.
     std::string penParams(const std::optional<Pen>& pen, const Pen& want, bool reset) const;
     void moveTo(State& state, int row, int col, std::string& out) const;
     // Bytes the shortest move from the cursor's place to (row, col) takes.
     std::size_t moveCost(const State& state, int row, int col) const;
-    void placeCursor(const Frame& frame, std::string& out);
-    std::string renderBelowShell(const Frame& frame);
-    bool eraseToEdge() const { return cols_ == kCols; }
-    bool clearInColour() const { return rows_ == kRows && cols_ == kCols && caps_.bce; }
+    void placeCursor(const platform::Frame& frame, std::string& out);
+    std::string renderBelowShell(const platform::Frame& frame);
+    bool eraseToEdge() const { return cols_ == platform::kCols; }
+    bool clearInColour() const {
+        return rows_ == platform::kRows && cols_ == platform::kCols && caps_.bce;
+    }
 
     TerminalCaps caps_;
     MoveCosts moves_;
@@ -186,8 +138,8 @@ class VtRenderer {
     int rows_ = 0;
     int cols_ = 0;
     bool cursorVisible_ = true;  // as far as we know: assume the terminal shows it
-    std::optional<CursorShape> shape_;
-    std::optional<Frame> lastShown_;
+    std::optional<platform::CursorShape> shape_;
+    std::optional<platform::Frame> lastShown_;
     // Frames printed below the shell's output: rows printed and the row the cursor is on.
     int belowRows_ = 0;
     int belowCursor_ = 0;
@@ -197,4 +149,4 @@ class VtRenderer {
 // fitted into a terminal of rows x cols.
 std::string renderNotice(const TerminalCaps& caps, int rows, int cols);
 
-}  // namespace platform::posix
+}  // namespace terminal

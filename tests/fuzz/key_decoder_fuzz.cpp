@@ -9,7 +9,7 @@
 #include "terminal/key_decoder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    platform::posix::KeyDecoder decoder;
+    terminal::KeyDecoder decoder;
     if (size > 0) {
         if (data[0] & 1) {
             decoder.setEightBitControls(true);

@@ -12,8 +12,8 @@
 namespace {
 
 using platform::InputKind;
-using platform::posix::KeyDecoder;
-using platform::posix::Progress;
+using terminal::KeyDecoder;
+using terminal::Progress;
 
 // The names of the inputs decoded so far, blank-separated ("unmappable" for a character code
 // page 437 cannot hold).
@@ -221,15 +221,15 @@ using platform::extended;
 namespace scan = platform::scan;
 
 // scoansi's function keys and a few others, as its terminfo entry gives them.
-std::vector<platform::posix::TerminalKey> scoKeys() {
+std::vector<terminal::TerminalKey> scoKeys() {
     return {{"\x1b[M", extended(scan::kF1)},  {"\x1b[N", extended(scan::kF2)},
             {"\x1b[O", extended(scan::kF3)},  {"\x1b[P", extended(scan::kF4)},
             {"\x1b[V", extended(scan::kF10)}, {"\x1b[I", extended(scan::kPgUp)},
             {"\x1b[G", extended(scan::kPgDn)}};
 }
 
-std::string decodeWith(const std::vector<platform::posix::TerminalKey>& keys,
-                       std::string_view bytes, bool eightBit = false) {
+std::string decodeWith(const std::vector<terminal::TerminalKey>& keys, std::string_view bytes,
+                       bool eightBit = false) {
     KeyDecoder decoder;
     decoder.setTerminalKeys(keys);
     decoder.setEightBitControls(eightBit);
@@ -278,8 +278,8 @@ TEST(TerminalKeys, EightBitControlsOutsideUtf8) {
 
 namespace {
 
-using platform::posix::escWaitMs;
-using platform::posix::familyKeys;
+using terminal::escWaitMs;
+using terminal::familyKeys;
 
 // Keys as a kind of terminal sends them in each of its modes, decoded with what the program
 // adds for that terminal (an entry's own keys come from terminfo and are tested there).
@@ -346,12 +346,12 @@ INSTANTIATE_TEST_SUITE_P(Keypad, Decoding,
                                          DecodeCase{"\x1bOj\x1bOm\x1bOo\x1bOn", "* - / ."}));
 
 TEST(EscDelay, FollowsTheVariableInMilliseconds) {
-    EXPECT_EQ(escWaitMs(""), platform::posix::kEscTimeoutMs);
+    EXPECT_EQ(escWaitMs(""), terminal::kEscTimeoutMs);
     EXPECT_EQ(escWaitMs("300"), 300);
     EXPECT_EQ(escWaitMs("0"), 0);
-    EXPECT_EQ(escWaitMs("99999"), platform::posix::kMaxEscWaitMs);
+    EXPECT_EQ(escWaitMs("99999"), terminal::kMaxEscWaitMs);
     for (std::string_view bad : {"-5", "1e3", "fast", "12 ", "99999999999999"}) {
-        EXPECT_EQ(escWaitMs(bad), platform::posix::kEscTimeoutMs) << bad;
+        EXPECT_EQ(escWaitMs(bad), terminal::kEscTimeoutMs) << bad;
     }
 }
 

@@ -28,7 +28,7 @@ bool decide() {
     const std::string saved = previous != nullptr ? previous : "C";
     const bool installed = std::setlocale(LC_CTYPE, "") != nullptr;
     const bool utf8 = installed ? std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0
-                                : localeIsUtf8(effectiveLocale());
+                                : terminal::localeIsUtf8(effectiveLocale());
     std::setlocale(LC_CTYPE, saved.c_str());
     return utf8;
 }

@@ -25,7 +25,6 @@
 namespace platform {
 namespace {
 
-using posix::localeIsUtf8;
 using posix::locateName;
 using posix::manyNamesAllowed;
 using posix::NamePlace;
@@ -186,7 +185,7 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
     }
     port->device = S_ISCHR(info.st_mode);
     port->terminal = ::isatty(fd) == 1;
-    port->utf8 = localeIsUtf8(localeName());
+    port->utf8 = terminal::localeIsUtf8(localeName());
     if (port->device && !port->terminal) {
         const PrinterStatus status = deviceStatus(fd);
         if (status != PrinterStatus::Ready) {

@@ -116,7 +116,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
     const char* term = std::getenv("TERM");
     OutputWishes wishes;
     wishes.utf8 = localeTakesUtf8();
-    wishes.truecolor = colortermIsTruecolor(environmentValue("COLORTERM"));
+    wishes.truecolor = terminal::colortermIsTruecolor(environmentValue("COLORTERM"));
     wishes.noColour = !environmentValue("NO_COLOR").empty();
     auto description = readTerminfo(term, fd, wishes, &error);
     if (!description) {
@@ -142,15 +142,15 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
     return terminal;
 }
 
-Terminal::Terminal(int fd, const termios& original, TerminalCaps caps,
-                   std::vector<TerminalKey> keys)
+Terminal::Terminal(int fd, const termios& original, terminal::TerminalCaps caps,
+                   std::vector<terminal::TerminalKey> keys)
     : fd_(fd),
       original_(std::make_unique<termios>(original)),
       caps_(caps),
       renderer_(std::move(caps)) {
     decoder_.setTerminalKeys(std::move(keys));
     decoder_.setEightBitControls(!caps_.utf8);
-    escWaitMs_ = escWaitMs(environmentValue("ESCDELAY"));
+    escWaitMs_ = terminal::escWaitMs(environmentValue("ESCDELAY"));
     installHandlers();
     enterRawMode();
     updateSize(false);
@@ -329,7 +329,7 @@ void Terminal::updateSize(bool repaint) {
     tooSmall_ = rows_ > 0 && cols_ > 0 && (rows_ < kRows || cols_ < kCols);
     if (tooSmall_) {
         if (changed || !wasSmall || repaint) {
-            writeOut(renderNotice(caps_, rows_, cols_));
+            writeOut(terminal::renderNotice(caps_, rows_, cols_));
         }
         renderer_.invalidate();
         return;

@@ -41,7 +41,8 @@ class Terminal {
   private:
     using Clock = std::chrono::steady_clock;
 
-    Terminal(int fd, const termios& original, TerminalCaps caps, std::vector<TerminalKey> keys);
+    Terminal(int fd, const termios& original, terminal::TerminalCaps caps,
+             std::vector<terminal::TerminalKey> keys);
 
     // Acts on what the signal handlers noted: size changes, a continue after a stop, hangups.
     void handleSignals();
@@ -59,16 +60,16 @@ class Terminal {
 
     int fd_;
     std::unique_ptr<termios> original_;  // the settings to put back
-    TerminalCaps caps_;
-    VtRenderer renderer_;
-    KeyDecoder decoder_;
+    terminal::TerminalCaps caps_;
+    terminal::VtRenderer renderer_;
+    terminal::KeyDecoder decoder_;
     std::optional<Frame> lastFrame_;
     int rows_ = 0;  // 0: the terminal does not say
     int cols_ = 0;
     bool tooSmall_ = false;
     bool hungUp_ = false;
     Clock::time_point escDeadline_{};
-    int escWaitMs_ = kEscTimeoutMs;  // ESCDELAY's, or the default
+    int escWaitMs_ = terminal::kEscTimeoutMs;  // ESCDELAY's, or the default
 };
 
 }  // namespace platform::posix

@@ -137,14 +137,6 @@ std::string whyUnreadable(const char* term) {
 
 }  // namespace
 
-std::string expand(const std::string& cap, int p1, int p2) {
-    if (cap.empty()) {
-        return {};
-    }
-    const char* out = tiparm(cap.c_str(), p1, p2);
-    return out ? out : "";
-}
-
 std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
                                                 const OutputWishes& wishes, std::string* error) {
     auto refuse = [&](const std::string& why) {
@@ -159,15 +151,18 @@ std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
     const std::string named = std::string("the terminal '") + term + "'";
     int status = 0;
     if (setupterm(term, fd, &status) != 0) {
+        // A hardcopy or generic terminal's entry is read, refused and left current.
+        if (cur_term != nullptr) {
+            del_curterm(cur_term);
+        }
         if (const std::string why = whyUnreadable(term); !why.empty()) {
             return refuse("cannot read the description of " + named + ": " + why);
         }
         return refuse(named + " cannot show the menu");
     }
     TerminalDescription found;
-    TerminalCaps& caps = found.caps;
-    caps.cup = stringCap("cup");
-    const bool usable = !caps.cup.empty() && !flagCap("hc") && !flagCap("gn");
+    terminal::TerminalCaps& caps = found.caps;
+    const bool usable = !stringCap("cup").empty() && !flagCap("hc") && !flagCap("gn");
     if (usable) {
         caps.utf8 = wishes.utf8;
         caps.truecolor = wishes.truecolor && !wishes.noColour;
@@ -177,61 +172,22 @@ std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
         } else if (caps.truecolor) {
             caps.colours = std::max(caps.colours, 16);  // COLORTERM says it takes exact colours
         }
-        caps.bold = !stringCap("bold").empty();
-        caps.blink = !stringCap("blink").empty();
-        caps.reverse = !stringCap("rev").empty();
-        caps.sgr = !stringCap("sgr0").empty();
         // The single-attribute switches (SGR 22, 25, 27) are no terminfo capabilities; a
         // terminal of 16 colours or more takes them.
         caps.attributesOff = numberCap("colors") >= 16;
-        caps.bce = flagCap("bce");
-        caps.home = stringCap("home");
-        caps.clear = stringCap("clear");
-        caps.el = stringCap("el");
+        terminal::readCapabilities(caps, flagCap, stringCap);
         if (caps.el.find('m') != std::string::npos) {
             caps.el.clear();  // an erase that also resets the colours (scoansi) erases wrong
         }
-        caps.ech = stringCap("ech");
-        caps.rep = stringCap("rep");
-        caps.cr = stringCap("cr");
-        caps.hpa = stringCap("hpa");
-        caps.vpa = stringCap("vpa");
-        caps.cuf1 = stringCap("cuf1");
-        caps.cub1 = stringCap("cub1");
-        caps.cuu1 = stringCap("cuu1");
-        caps.cud1 = stringCap("cud1");
-        caps.cuf = stringCap("cuf");
-        caps.cub = stringCap("cub");
-        caps.cuu = stringCap("cuu");
-        caps.cud = stringCap("cud");
-        caps.civis = stringCap("civis");
-        caps.cnorm = stringCap("cnorm");
-        caps.cvvis = stringCap("cvvis");
-        caps.shape = stringCap("Ss");
-        caps.rmam = stringCap("rmam");
-        caps.smam = stringCap("smam");
-        caps.autowrap = flagCap("am");
-        caps.acsc = stringCap("acsc");
-        caps.smacs = stringCap("smacs");
-        caps.rmacs = stringCap("rmacs");
-        caps.enacs = stringCap("enacs");
-        caps.smkx = stringCap("smkx");
-        caps.rmkx = stringCap("rmkx");
-        caps.xenl = flagCap("xenl");
-        caps.ich = stringCap("ich");
-        caps.smir = stringCap("smir");
-        caps.rmir = stringCap("rmir");
-        caps.smul = stringCap("smul");
-        caps.sync = stringCap("Sync");  // an extended capability (tmux's and others' entries)
         // Keypad transmit puts the cursor keys in application mode where it sets DECCKM.
         const bool applicationCursorKeys = caps.smkx.find("\x1b[?1h") != std::string::npos;
-        found.keys = familyKeys(term, applicationCursorKeys);
+        found.keys = terminal::familyKeys(term, applicationCursorKeys);
         for (const auto& entry : kKeyCaps) {
             std::string bytes = stringCap(entry.name);
             // A single byte is a typed character or control key (scoansi's Del is DEL, which
             // is Backspace elsewhere): only sequences are taken from the entry.
             if (bytes.size() >= 2) {
-                found.keys.push_back(TerminalKey{std::move(bytes), entry.key});
+                found.keys.push_back(terminal::TerminalKey{std::move(bytes), entry.key});
             }
         }
     }

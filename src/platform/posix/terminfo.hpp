@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal/capabilities.hpp"
 #include "terminal/key_decoder.hpp"
-#include "terminal/renderer.hpp"
 
 namespace platform::posix {
 
 struct TerminalDescription {
-    TerminalCaps caps;
-    std::vector<TerminalKey> keys;
+    terminal::TerminalCaps caps;
+    std::vector<terminal::TerminalKey> keys;
 };
 
 // What the environment asks of the output, besides the terminal's entry.

@@ -11,7 +11,7 @@ namespace {
 
 using platform::posix::OutputWishes;
 using platform::posix::readTerminfo;
-using platform::posix::TerminalCaps;
+using terminal::TerminalCaps;
 
 // The entries come from the system's terminfo database (ncurses-base, ncurses-term).
 TEST(Terminfo, XtermWith256ColoursGetsTheFullSet) {
@@ -115,6 +115,7 @@ TEST(Terminfo, WhatTheProgramAddsForStAndPutty) {
 
 TEST(Terminfo, TerminalsThatCannotShowTheMenu) {
     std::string error;
+    EXPECT_FALSE(readTerminfo("citoh", -1, OutputWishes{}));  // a printer, refused by setupterm
     EXPECT_FALSE(readTerminfo("no-such-terminal", -1, OutputWishes{}, &error));
     EXPECT_EQ(error, "the terminal 'no-such-terminal' cannot show the menu");
     EXPECT_FALSE(readTerminfo("dumb", -1, OutputWishes{}, &error));

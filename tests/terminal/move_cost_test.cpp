@@ -3,36 +3,89 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
-#include "platform/posix/terminfo.hpp"
 #include "terminal/renderer.hpp"
 
 namespace {
 
-using platform::posix::CapString;
-using platform::posix::expand;
-using platform::posix::Move;
-using platform::posix::MoveCaps;
-using platform::posix::MoveCosts;
-using platform::posix::TerminalCaps;
+using terminal::CapString;
+using terminal::expand;
+using terminal::Move;
+using terminal::MoveCaps;
+using terminal::MoveCosts;
+using terminal::TerminalCaps;
 
-// Entries of the system's terminfo database with every kind of move string: ECMA-48 ones,
-// parameters as bytes (vt52, adm3a), columns first (hp2621), no relative moves of n (vt52).
-constexpr const char* kEntries[] = {"xterm-256color", "xterm",   "vt100",  "vt220", "linux",
-                                    "ansi",           "scoansi", "screen", "vt52",  "adm3a",
-                                    "hp2621",         "wy50",    "cons25", "putty"};
+// The moves (and ech) of entries of the terminfo database with every kind of move string:
+// ECMA-48 ones, parameters as bytes (vt52, adm3a), columns first (hp2621), no relative moves
+// of n (vt52); as ncurses 6.4's database gives them, padding taken off.
+struct Entry {
+    const char* term;
+    std::array<const char*, 14> caps;  // MoveCaps' strings in their order, then ech
+};
+const Entry kEntries[] = {
+    {"xterm-256color",
+     {"\x1b[%i%p1%d;%p2%dH", "\x1b[H", "\r", "\x1b[%i%p1%dG", "\x1b[%i%p1%dd", "\x1b[C", "\b",
+      "\x1b[A", "\n", "\x1b[%p1%dC", "\x1b[%p1%dD", "\x1b[%p1%dA", "\x1b[%p1%dB", "\x1b[%p1%dX"}},
+    {"xterm",
+     {"\x1b[%i%p1%d;%p2%dH", "\x1b[H", "\r", "\x1b[%i%p1%dG", "\x1b[%i%p1%dd", "\x1b[C", "\b",
+      "\x1b[A", "\n", "\x1b[%p1%dC", "\x1b[%p1%dD", "\x1b[%p1%dA", "\x1b[%p1%dB", "\x1b[%p1%dX"}},
+    {"vt100",
+     {"\x1b[%i%p1%d;%p2%dH", "\x1b[H", "\r", "", "", "\x1b[C", "\b", "\x1b[A", "\n", "\x1b[%p1%dC",
+      "\x1b[%p1%dD", "\x1b[%p1%dA", "\x1b[%p1%dB", ""}},
+    {"vt220",
+     {"\x1b[%i%p1%d;%p2%dH", "\x1b[H", "\r", "", "", "\x1b[C", "\b", "\x1b[A", "\n", "\x1b[%p1%dC",
+      "\x1b[%p1%dD", "\x1b[%p1%dA", "\x1b[%p1%dB", "\x1b[%p1%dX"}},
+    {"linux",
+     {"\x1b[%i%p1%d;%p2%dH", "\x1b[H", "\r", "\x1b[%i%p1%dG", "\x1b[%i%p1%dd", "\x1b[C", "\b",
+      "\x1b[A", "\n", "\x1b[%p1%dC", "\x1b[%p1%dD", "\x1b[%p1%dA", "\x1b[%p1%dB", "\x1b[%p1%dX"}},
+    {"ansi",
+     {"\x1b[%i%p1%d;%p2%dH", "\x1b[H", "\r", "\x1b[%i%p1%dG", "\x1b[%i%p1%dd", "\x1b[C", "\x1b[D",
+      "\x1b[A", "\x1b[B", "\x1b[%p1%dC", "\x1b[%p1%dD", "\x1b[%p1%dA", "\x1b[%p1%dB",
+      "\x1b[%p1%dX"}},
+    {"scoansi",
+     {"\x1b[%i%p1%d;%p2%dH", "\x1b[H", "", "", "", "\x1b[C", "\b", "\x1b[A", "\x1b[B",
+      "\x1b[%p1%dC", "\x1b[%p1%dD", "\x1b[%p1%dA", "\x1b[%p1%dB", ""}},
+    {"screen",
+     {"\x1b[%i%p1%d;%p2%dH", "\x1b[H", "\r", "\x1b[%i%p1%dG", "\x1b[%i%p1%dd", "\x1b[C", "\b",
+      "\x1bM", "\n", "\x1b[%p1%dC", "\x1b[%p1%dD", "\x1b[%p1%dA", "\x1b[%p1%dB", ""}},
+    {"vt52",
+     {"\x1bY%p1%' '%+%c%p2%' '%+%c", "\x1bH", "\r", "", "", "\033C", "\033D", "\033A", "\033B", "",
+      "", "", "", ""}},
+    {"adm3a",
+     {"\x1b=%p1%' '%+%c%p2%' '%+%c", "\x1e", "\r", "", "", "\f", "\b", "\v", "\n", "", "", "", "",
+      ""}},
+    {"hp2621",
+     {"\x1b&a%p2%dc%p1%dY", "", "\r", "\x1b&a%p1%dC", "\x1b&a%p1%dY", "\033C", "\b", "\033A", "\n",
+      "", "", "", "", ""}},
+    {"wy50",
+     {"\x1b=%p1%' '%+%c%p2%' '%+%c", "\x1e", "\r", "", "", "\f", "\b", "\v", "\n", "", "", "", "",
+      ""}},
+    {"cons25",
+     {"\x1b[%i%p1%d;%p2%dH", "\x1b[H", "\r", "\x1b[%i%p1%d`", "\x1b[%i%p1%dd", "\x1b[C", "\b",
+      "\x1b[A", "\x1b[B", "\x1b[%p1%dC", "\x1b[%p1%dD", "\x1b[%p1%dA", "\x1b[%p1%dB",
+      "\x1b[%p1%dX"}},
+    {"putty",
+     {"\x1b[%i%p1%d;%p2%dH", "\x1b[H", "\r", "\x1b[%i%p1%dG", "\x1b[%i%p1%dd", "\x1b[C", "\b",
+      "\x1bM", "\033D", "\x1b[%p1%dC", "\x1b[%p1%dD", "\x1b[%p1%dA", "\x1b[%p1%dB", "\x1b[%p1%dX"}},
+};
 
 MoveCaps moveCapsOf(const TerminalCaps& caps) {
     return MoveCaps{caps.cup,  caps.home, caps.cr,  caps.hpa, caps.vpa, caps.cuf1, caps.cub1,
                     caps.cuu1, caps.cud1, caps.cuf, caps.cub, caps.cuu, caps.cud};
 }
 
-TerminalCaps capsOf(const char* term) {
-    const auto found = platform::posix::readTerminfo(term, -1, {});
-    EXPECT_TRUE(found) << term;
-    return found ? found->caps : TerminalCaps{};
+TerminalCaps capsOf(const Entry& entry) {
+    TerminalCaps caps;
+    std::string* const fields[] = {&caps.cup,  &caps.home, &caps.cr,   &caps.hpa,  &caps.vpa,
+                                   &caps.cuf1, &caps.cub1, &caps.cuu1, &caps.cud1, &caps.cuf,
+                                   &caps.cub,  &caps.cuu,  &caps.cud,  &caps.ech};
+    for (std::size_t i = 0; i < entry.caps.size(); ++i) {
+        *fields[i] = entry.caps[i];
+    }
+    return caps;
 }
 
 TEST(CapString, CountsAndExpandsAsLibtinfoDoes) {
@@ -41,11 +94,11 @@ TEST(CapString, CountsAndExpandsAsLibtinfoDoes) {
         "\x1b[%p2%d;%p1%dR%%",                        // the second first, a literal %
         "%p1%d%i%p1%d",                               // %i raises what is pushed after it
         "\x1b=%p1%c",                                 // a byte, 0 sent as 0x80
-        "\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m",  // a condition: left to libtinfo
-        "\x1bY%p1%' '%+%c%p2%' '%+%c",                // arithmetic: left to libtinfo
+        "\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m",  // a condition: left to expand()
+        "\x1bY%p1%' '%+%c%p2%' '%+%c",                // arithmetic: left to expand()
     };
-    for (const char* term : kEntries) {
-        const TerminalCaps caps = capsOf(term);
+    for (const Entry& entry : kEntries) {
+        const TerminalCaps caps = capsOf(entry);
         for (const std::string* cap : {&caps.cup, &caps.hpa, &caps.vpa, &caps.cuf, &caps.cub,
                                        &caps.cuu, &caps.cud, &caps.ech}) {
             strings.push_back(*cap);
@@ -65,7 +118,7 @@ TEST(CapString, CountsAndExpandsAsLibtinfoDoes) {
     }
 }
 
-// Every way the renderer may move, by libtinfo's expansions: the shortest must be among them.
+// Every way the renderer may move, by expand(): the shortest must be among them.
 struct Reference {
     std::size_t length = 0;
     std::vector<std::string> shortest;
@@ -170,8 +223,8 @@ void expectShortestMoves(const TerminalCaps& caps, const std::string& name) {
 }
 
 TEST(MoveCosts, TheShortestWayOfEveryTerminal) {
-    for (const char* term : kEntries) {
-        expectShortestMoves(capsOf(term), term);
+    for (const Entry& entry : kEntries) {
+        expectShortestMoves(capsOf(entry), entry.term);
     }
     expectShortestMoves(TerminalCaps{}, "built-in");
 }

@@ -8,23 +8,22 @@
 #include <vector>
 
 #include "support/screen_golden.hpp"
-#include "support/terminal_model.hpp"
+#include "support/vt_screen.hpp"
 #include "terminal/renderer.hpp"
 #include "text/cp437.hpp"
 
 namespace {
 
-using testing_support::TerminalModel;
+using testing_support::Screen;
 
 // Checks that the terminal shows each cell of the frame: its character, its background, and
 // its foreground and blinking where there is a character to show them.
-void expectShown(const TerminalModel& terminal, const platform::Frame& frame,
-                 const std::string& name) {
+void expectShown(const Screen& terminal, const platform::Frame& frame, const std::string& name) {
     int faults = 0;
     for (int row = 1; row <= platform::kRows && faults < 5; ++row) {
         for (int col = 1; col <= platform::kCols && faults < 5; ++col) {
             const platform::Cell& cell = frame.at(row, col);
-            const TerminalModel::Shown& shown =
+            const Screen::Shown& shown =
                 terminal.cells[static_cast<std::size_t>((row - 1) * platform::kCols + col - 1)];
             std::string glyph;
             platform::cp437::appendUtf8(glyph, cell.ch);
@@ -64,9 +63,9 @@ TEST(GoldenScreensRendered, EachShowsOnTheTerminalAsTheGoldenHasIt) {
                                          "edit_menu_after",
                                          "switch_progress",
                                          "quit_report"};
-    platform::posix::VtRenderer renderer{platform::posix::TerminalCaps{}};
+    terminal::VtRenderer renderer{terminal::TerminalCaps{}};
     renderer.setSize(platform::kRows, platform::kCols);
-    TerminalModel terminal;
+    Screen terminal;
     terminal.feed(renderer.enter());
     for (const std::string& name : names) {
         const auto frame = testing_support::readGolden(name);

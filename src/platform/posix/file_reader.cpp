@@ -41,9 +41,9 @@ bool waitReadable(int fd) {
 // The descriptor of a file open for reading, or -1 with the error.
 int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
     error = FileError::None;
-    posix::NamePlace place;
+    posix::SafePlace place;
     // Non-blocking, so that opening a pipe does not wait for its writer; reads then block.
-    int fd = posix::openName(path, O_RDONLY | O_NONBLOCK, 0, error, &place);
+    int fd = posix::openSafePath(path, O_RDONLY | O_NONBLOCK, 0, error, &place);
     if (fd < 0) {
         return -1;
     }
@@ -52,7 +52,7 @@ int openForReading(const fs::path& path, FileError& error, bool regularOnly) {
         error = fileErrorFromErrno(errno);
     } else if (S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
         error = FileError::AccessError;
-    } else if (S_ISREG(st.st_mode) && !posix::manyNamesAllowed(st, place.dir->fd)) {
+    } else if (S_ISREG(st.st_mode) && !posix::hardLinksAllowed(st, place.dir->fd)) {
         error = FileError::SharedDirHardLink;
     } else {
         const int flags = ::fcntl(fd, F_GETFL);

@@ -25,12 +25,12 @@
 namespace platform {
 namespace {
 
-using posix::locateName;
-using posix::manyNamesAllowed;
-using posix::NamePlace;
+using posix::hardLinksAllowed;
 using posix::openAt;
+using posix::SafePlace;
 using posix::statAt;
 using posix::trustedOwner;
+using posix::walkSafePath;
 
 // How long a busy printer may take no data before the port reports a timeout.
 constexpr int kBusyLimitMs = 10000;
@@ -139,8 +139,8 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
     if (port_) {
         return PrinterStatus::Ready;
     }
-    NamePlace place;
-    const FileError error = locateName(path, Links::Follow, place);
+    SafePlace place;
+    const FileError error = walkSafePath(path, Links::Follow, place);
     if (error == FileError::ForeignLink) {
         return PrinterStatus::ForeignLink;
     }
@@ -180,7 +180,7 @@ PrinterStatus Printer::open(const std::filesystem::path& path) {
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         return PrinterStatus::Unavailable;
     }
-    if (!manyNamesAllowed(info, place.dir->fd)) {
+    if (!hardLinksAllowed(info, place.dir->fd)) {
         return PrinterStatus::SharedDirHardLink;
     }
     port->device = S_ISCHR(info.st_mode);

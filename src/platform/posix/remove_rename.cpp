@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 using posix::syncDirectory;
 
 FileError removeFile(const fs::path& path, bool flush) {
-    posix::NamePlace place;
-    FileError error = posix::locateName(path, Links::Own, place);
+    posix::SafePlace place;
+    FileError error = posix::walkSafePath(path, Links::Own, place);
     if (error != FileError::None) {
         return error;
     }
@@ -32,11 +32,11 @@ FileError removeFile(const fs::path& path, bool flush) {
 }
 
 FileError replaceFile(const fs::path& from, const fs::path& to) {
-    posix::NamePlace source;
-    posix::NamePlace target;
-    FileError error = posix::locateName(from, Links::Own, source);
+    posix::SafePlace source;
+    posix::SafePlace target;
+    FileError error = posix::walkSafePath(from, Links::Own, source);
     if (error == FileError::None) {
-        error = posix::locateName(to, Links::Own, target);
+        error = posix::walkSafePath(to, Links::Own, target);
     }
     if (error != FileError::None) {
         return error;

@@ -73,7 +73,7 @@ bool trustedOwner(uid_t owner) {
     return owner == 0 || owner == ::geteuid();
 }
 
-FileError locateName(const fs::path& path, Links last, NamePlace& place) {
+FileError walkSafePath(const fs::path& path, Links last, SafePlace& place) {
     if (path.empty()) {
         return FileError::FileNotFound;
     }
@@ -96,14 +96,14 @@ FileError locateName(const fs::path& path, Links last, NamePlace& place) {
             name.assign(1, '.');  // not = ".", which GCC 12 warns of falsely at -O3
         }
         if (isLast && last == Links::Own) {
-            place = NamePlace{std::move(dir), name, shown / name};
+            place = SafePlace{std::move(dir), name, shown / name};
             return FileError::None;
         }
         FileHandlePtr entry =
             adoptDescriptor(openAtRetrying(dir->fd, name.c_str(), O_PATH | O_NOFOLLOW));
         if (!entry) {
             if (isLast && errno == ENOENT) {
-                place = NamePlace{std::move(dir), name, shown / name};  // a file to be created
+                place = SafePlace{std::move(dir), name, shown / name};  // a file to be created
                 return FileError::None;
             }
             return fileErrorFromErrno(errno);
@@ -125,7 +125,7 @@ FileError locateName(const fs::path& path, Links last, NamePlace& place) {
                     return fileErrorFromErrno(errno);
                 }
                 if (isLast) {
-                    place = NamePlace{std::move(through), "", shown / name};
+                    place = SafePlace{std::move(through), "", shown / name};
                     return FileError::None;
                 }
                 if (!S_ISDIR(st.st_mode)) {
@@ -157,7 +157,7 @@ FileError locateName(const fs::path& path, Links last, NamePlace& place) {
             continue;
         }
         if (isLast) {
-            place = NamePlace{std::move(dir), name, shown / name};
+            place = SafePlace{std::move(dir), name, shown / name};
             return FileError::None;
         }
         if (!S_ISDIR(st.st_mode)) {
@@ -171,10 +171,10 @@ FileError locateName(const fs::path& path, Links last, NamePlace& place) {
     return FileError::FileNotFound;
 }
 
-int openName(const fs::path& path, int flags, mode_t mode, FileError& error, NamePlace* place) {
+int openSafePath(const fs::path& path, int flags, mode_t mode, FileError& error, SafePlace* place) {
     for (int swaps = 0; swaps < kMaxSwaps; ++swaps) {
-        NamePlace found;
-        error = locateName(path, Links::Follow, found);
+        SafePlace found;
+        error = walkSafePath(path, Links::Follow, found);
         if (error != FileError::None) {
             return -1;
         }
@@ -195,7 +195,7 @@ int openName(const fs::path& path, int flags, mode_t mode, FileError& error, Nam
     return -1;
 }
 
-bool manyNamesAllowed(const struct stat& st, int dir) {
+bool hardLinksAllowed(const struct stat& st, int dir) {
     struct stat dirSt {};
     if (!S_ISREG(st.st_mode) || st.st_nlink <= 1 || ::fstat(dir, &dirSt) != 0) {
         return true;
@@ -206,7 +206,7 @@ bool manyNamesAllowed(const struct stat& st, int dir) {
     return trustedOwner(dirSt.st_uid) || st.st_uid == dirSt.st_uid;
 }
 
-int openAt(const NamePlace& place, int flags, mode_t mode) {
+int openAt(const SafePlace& place, int flags, mode_t mode) {
     if (place.leaf.empty()) {
         const std::string self = "/proc/self/fd/" + std::to_string(place.dir->fd);
         return openAtRetrying(AT_FDCWD, self.c_str(), flags & ~O_CREAT, mode);
@@ -214,7 +214,7 @@ int openAt(const NamePlace& place, int flags, mode_t mode) {
     return openAtRetrying(place.dir->fd, place.leaf.c_str(), flags | O_NOFOLLOW, mode);
 }
 
-bool statAt(const NamePlace& place, struct stat& st) {
+bool statAt(const SafePlace& place, struct stat& st) {
     if (place.leaf.empty()) {
         return ::fstat(place.dir->fd, &st) == 0;
     }

@@ -17,7 +17,7 @@ namespace platform::posix {
 
 // Where a name ends up: its directory, held open (O_PATH), and its last part in it. An empty
 // leaf: dir is the file itself, reached through a link of the proc file system.
-struct NamePlace {
+struct SafePlace {
     FileHandlePtr dir;
     std::string leaf;
     std::filesystem::path shown;  // the path as walked, links resolved, for the caller's records
@@ -28,23 +28,23 @@ bool trustedOwner(uid_t owner);
 
 // Walks path from the working directory (or from the root). last: Follow follows a link at
 // the last part too, Own stops at it. ForeignLink for a link another user owns.
-FileError locateName(const std::filesystem::path& path, Links last, NamePlace& place);
+FileError walkSafePath(const std::filesystem::path& path, Links last, SafePlace& place);
 
-// Opens path, found as locateName finds it with Links::Follow, with flags | O_NOFOLLOW |
+// Opens path, found as walkSafePath finds it with Links::Follow, with flags | O_NOFOLLOW |
 // O_CLOEXEC; -1 with the error. place, when given, receives where the name was opened.
-int openName(const std::filesystem::path& path, int flags, mode_t mode, FileError& error,
-             NamePlace* place = nullptr);
+int openSafePath(const std::filesystem::path& path, int flags, mode_t mode, FileError& error,
+                 SafePlace* place = nullptr);
 
 // Whether a regular file with other names (hard links) may be used from dir: another name
 // of it may have been made by whoever can write the directory (where the kernel lets anyone
 // link any file) and stand for a file that user could not read or write. Refused in a
 // world-writable directory, and in another user's directory unless the file is theirs.
-bool manyNamesAllowed(const struct stat& st, int dir);
+bool hardLinksAllowed(const struct stat& st, int dir);
 
 // Opens the name found, with flags | O_NOFOLLOW | O_CLOEXEC; -1 with errno.
-int openAt(const NamePlace& place, int flags, mode_t mode = 0);
+int openAt(const SafePlace& place, int flags, mode_t mode = 0);
 
 // What the name is in dir, not following a link there; false with errno when it fails.
-bool statAt(const NamePlace& place, struct stat& st);
+bool statAt(const SafePlace& place, struct stat& st);
 
 }  // namespace platform::posix

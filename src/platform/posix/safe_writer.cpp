@@ -43,9 +43,9 @@ namespace {
 // Where the target's name ends up: the program's own scratch name is replaced as a name; any
 // other target where its links end. Every link on the way must be this user's or root's.
 FileError locateTarget(const fs::path& target, const WriteOptions& options,
-                       posix::NamePlace& place) {
+                       posix::SafePlace& place) {
     FileError error =
-        posix::locateName(target, options.scratch ? Links::Own : Links::Follow, place);
+        posix::walkSafePath(target, options.scratch ? Links::Own : Links::Follow, place);
     if (error == FileError::FileNotFound) {
         error = FileError::PathNotFound;  // the target's own absence is no error: a folder's is
     }
@@ -58,7 +58,7 @@ FileError locateTarget(const fs::path& target, const WriteOptions& options,
 // What stands at the name, if anything (existing), and whether it may be replaced. mode is
 // what the new file gets at once: an existing target's own (without set-id bits), the usual
 // permissions for a new one, the owner's alone for ownerOnly and scratch files.
-FileError checkTarget(const posix::NamePlace& place, const WriteOptions& options,
+FileError checkTarget(const posix::SafePlace& place, const WriteOptions& options,
                       std::optional<struct stat>& existing, mode_t& mode) {
     FileError error = FileError::None;
     mode = 0666 & ~currentUmask();
@@ -98,7 +98,7 @@ FileError checkTarget(const posix::NamePlace& place, const WriteOptions& options
 
 // Holds the checked target open in its directory until the commit, which compares the name
 // with it; a name swapped while it was checked is refused.
-FileError holdCheckedTarget(posix::NamePlace& place, const struct stat& existing) {
+FileError holdCheckedTarget(posix::SafePlace& place, const struct stat& existing) {
     place.dir->target =
         ::openat(place.dir->fd, place.leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (place.dir->target < 0 || ::fstat(place.dir->target, &place.dir->checked) != 0 ||
@@ -132,7 +132,7 @@ FileError givePermissionsAndOwner(int fd, mode_t mode, const struct stat* kept, 
 
 SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
     SafeWriter writer;
-    posix::NamePlace place;
+    posix::SafePlace place;
     std::optional<struct stat> existing;
     mode_t mode = 0;
     error = locateTarget(target, options, place);

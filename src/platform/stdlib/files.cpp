@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "dos/dos_name.hpp"
-#include "platform/generic/dos_path_files.hpp"
 #include "platform/stop_request.hpp"
 #include "text/ascii.hpp"
 
@@ -490,29 +489,6 @@ FileError replaceFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
     return ec ? fileErrorFrom(ec) : FileError::None;
-}
-
-// Drive C is a directory here, never a disk image: resolveDosName sets no DosPath::image,
-// and a name said to be inside one is refused.
-
-FileReader FileReader::openInImage(const ImageName&, FileError& error) {
-    error = FileError::PathNotFound;
-    return {};
-}
-
-SafeWriter SafeWriter::createInImage(const DosPath&, FileError& error) {
-    error = FileError::PathNotFound;
-    SafeWriter refused;
-    refused.pending_ = error;
-    return refused;
-}
-
-FileError removeImageFile(const ImageName&) {
-    return FileError::PathNotFound;
-}
-
-FileError renameImageFile(const ImageName&, const ImageName&) {
-    return FileError::PathNotFound;
 }
 
 }  // namespace platform

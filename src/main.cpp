@@ -231,7 +231,7 @@ int runMenu() {
     return status == 0 ? restart(slot) : status;
 }
 
-int run(const std::vector<std::string_view>& args) {
+int run(std::span<const std::string_view> args) {
     const cli::Parsed parsed = cli::parseOptions(args);
     if (!parsed.ok()) {
         std::fprintf(stderr, "bootmenu: %s\nTry 'bootmenu --help'.\n", parsed.error.c_str());
@@ -264,6 +264,5 @@ int run(const std::vector<std::string_view>& args) {
 }  // namespace
 
 int programMain(std::span<const std::string_view> arguments) {
-    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
-    return cli::withLastResort([&] { return run(args); }, printLocaleLine);
+    return cli::withLastResort([arguments] { return run(arguments); }, printLocaleLine);
 }

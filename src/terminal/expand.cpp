@@ -182,6 +182,11 @@ int wrap(std::int64_t value) {
     return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
 }
 
+// The operators that pop two numbers and push one result.
+bool isBinaryOperator(char op) {
+    return op != '\0' && std::string_view("+-*/mAO&|^=<>").find(op) != std::string_view::npos;
+}
+
 // What tparm learns of a string before expanding it: the highest parameter pushed (%p1 to
 // %p9), and how many parameters a string with no %p takes from the stack (at most two).
 struct Outline {
@@ -206,6 +211,12 @@ Outline outline(std::string_view cap) {
         readForm(cap, i);
         if (i >= cap.size()) {
             break;
+        }
+        if (isBinaryOperator(cap[i])) {
+            take();
+            --depth;
+            lastPushed = -1;
+            continue;
         }
         switch (cap[i]) {
             case 'd':
@@ -251,23 +262,6 @@ Outline outline(std::string_view cap) {
                     ++i;
                 }
                 ++i;
-                break;
-            case '+':
-            case '-':
-            case '*':
-            case '/':
-            case 'm':
-            case 'A':
-            case 'O':
-            case '&':
-            case '|':
-            case '^':
-            case '=':
-            case '<':
-            case '>':
-                take();
-                --depth;
-                lastPushed = -1;
                 break;
             case '!':
             case '~':
@@ -412,6 +406,10 @@ struct Expansion {
             ++i;
             const Form form = readForm(cap, i);
             const char op = at(i);
+            if (isBinaryOperator(op)) {
+                binary(op);
+                continue;
+            }
             switch (op) {
                 case '%':
                     out += '%';
@@ -456,21 +454,6 @@ struct Expansion {
                     push(wrap(number));
                     break;  // i is on the closing brace
                 }
-                case '+':
-                case '-':
-                case '*':
-                case '/':
-                case 'm':
-                case 'A':
-                case 'O':
-                case '&':
-                case '|':
-                case '^':
-                case '=':
-                case '<':
-                case '>':
-                    binary(op);
-                    break;
                 case '!':
                     push(popNumber() == 0);
                     break;

@@ -1,11 +1,44 @@
-// The reader, the writer, removal and rename for DOS names as resolved, the same on every
-// platform: a name that did not resolve is refused with its own error and never opened as a
-// path; a name inside a disk image goes to the platform's image files (dos_path_files.hpp);
-// any other is the path it resolved to.
+// The status, the reader, the writer, removal and rename for DOS names as resolved, the same
+// on every platform: a name that did not resolve is refused with its own error and never opened as
+// a path; a name inside a disk image goes to the platform's image files (dos_path_files.hpp); any
+// other is the path it resolved to.
 
 #include "platform/generic/dos_path_files.hpp"
 
 namespace platform {
+
+bool isDirectory(const DosPath& name) {
+    if (name.error != FileError::None) {
+        return false;
+    }
+    return name.image ? isImageDirectory(*name.image) : isDirectory(name.path);
+}
+
+FileStatus fileStatus(const DosPath& name) {
+    if (name.error != FileError::None) {
+        return {FileKind::Missing, name.error};
+    }
+    if (!name.image) {
+        return fileStatus(name.path, Links::Own);
+    }
+    if (isImageDirectory(*name.image)) {
+        return {FileKind::Directory, FileError::None};
+    }
+    if (imageEntryExists(*name.image)) {
+        return {FileKind::Regular, FileError::None};
+    }
+    return {FileKind::Missing, FileError::FileNotFound};
+}
+
+bool isReadOnly(const DosPath& name) {
+    if (name.error != FileError::None) {
+        return false;
+    }
+    if (name.image) {
+        return isImageFileReadOnly(*name.image);
+    }
+    return writeProtected(name.path) || !writable(name.path);
+}
 
 FileReader FileReader::open(const DosPath& name, FileError& error) {
     if (name.error != FileError::None) {

@@ -8,6 +8,10 @@
 
 namespace platform {
 
+bool isImageDirectory(const ImageName& name);
+bool imageEntryExists(const ImageName& name);
+// Whether the file has the DOS read-only mark, which keeps it from being replaced or deleted.
+bool isImageFileReadOnly(const ImageName& name);
 FileError removeImageFile(const ImageName& name);
 // Both names in one image.
 FileError renameImageFile(const ImageName& from, const ImageName& to);

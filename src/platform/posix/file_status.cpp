@@ -7,7 +7,6 @@
 #include <cerrno>
 
 #include "platform/files.hpp"
-#include "platform/posix/drive_c/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
 
 namespace platform {
@@ -55,30 +54,6 @@ bool sameFile(const fs::path& a, const fs::path& b, Links links) {
 FileStamp fileStamp(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? stampFrom(st) : FileStamp{};
-}
-
-bool isDirectory(const DosPath& name) {
-    return name.image ? isImageDirectory(*name.image) : isDirectory(name.path);
-}
-
-FileStatus fileStatus(const DosPath& name) {
-    if (!name.image) {
-        return fileStatus(name.path, Links::Own);
-    }
-    if (isImageDirectory(*name.image)) {
-        return {FileKind::Directory, FileError::None};
-    }
-    if (imageEntryExists(*name.image)) {
-        return {FileKind::Regular, FileError::None};
-    }
-    return {FileKind::Missing, FileError::FileNotFound};
-}
-
-bool isReadOnly(const DosPath& name) {
-    if (name.image) {
-        return isImageFileReadOnly(*name.image);
-    }
-    return writeProtected(name.path) || !writable(name.path);
 }
 
 }  // namespace platform

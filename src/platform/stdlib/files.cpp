@@ -174,10 +174,6 @@ bool isDirectory(const fs::path& path) {
     return fs::is_directory(orDot(path), ec);
 }
 
-bool isDirectory(const DosPath& name) {
-    return isDirectory(name.path);
-}
-
 bool sameFile(const fs::path& a, const fs::path& b, Links links) {
     std::error_code ec;
     if (links == Links::Own) {
@@ -211,10 +207,6 @@ FileStatus fileStatus(const fs::path& path, Links links) {
     }
 }
 
-FileStatus fileStatus(const DosPath& name) {
-    return fileStatus(name.path, Links::Own);
-}
-
 bool writable(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
@@ -226,10 +218,6 @@ bool writeProtected(const fs::path& path) {
     const fs::file_status status = fs::status(path, ec);
     return !ec && fs::is_regular_file(status) &&
            (status.permissions() & kAnyWrite) == fs::perms::none;
-}
-
-bool isReadOnly(const DosPath& name) {
-    return writeProtected(name.path) || !writable(name.path);
 }
 
 namespace {

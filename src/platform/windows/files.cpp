@@ -254,13 +254,6 @@ FileStatus fileStatus(const fs::path& path, Links links) {
             FileError::None};
 }
 
-FileStatus fileStatus(const DosPath& name) {
-    if (name.error != FileError::None) {
-        return {FileKind::Missing, name.error};
-    }
-    return fileStatus(name.path, Links::Own);
-}
-
 bool writable(const fs::path& path) {
     const HANDLE file = CreateFileW(orDot(path).c_str(), FILE_WRITE_DATA,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -270,10 +263,6 @@ bool writable(const fs::path& path) {
     }
     CloseHandle(file);
     return true;
-}
-
-bool isReadOnly(const DosPath& name) {
-    return writeProtected(name.path) || !writable(name.path);
 }
 
 DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
@@ -300,10 +289,6 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
         }
     }
     return {path, FileError::None};
-}
-
-bool isDirectory(const DosPath& name) {
-    return isDirectory(name.path);
 }
 
 namespace {

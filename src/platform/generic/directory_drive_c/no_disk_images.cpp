@@ -7,6 +7,18 @@
 
 namespace platform {
 
+bool isImageDirectory(const ImageName&) {
+    return false;
+}
+
+bool imageEntryExists(const ImageName&) {
+    return false;
+}
+
+bool isImageFileReadOnly(const ImageName&) {
+    return false;
+}
+
 FileReader FileReader::openInImage(const ImageName&, FileError& error) {
     error = FileError::PathNotFound;
     return {};

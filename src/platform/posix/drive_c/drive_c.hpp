@@ -45,9 +45,6 @@ DosPath resolveInImage(std::string_view rest, const std::filesystem::path& drive
 // fd is the open descriptor (close-on-exec) or -1.
 FileError openImageFile(const DiskImage& disk, bool forWriting, int& fd);
 
-bool isImageDirectory(const ImageName& name);
-bool imageEntryExists(const ImageName& name);
-
 // The DOS marks of a file in the image.
 struct DosMarks {
     bool found = false;
@@ -57,8 +54,6 @@ struct DosMarks {
     bool archive = false;
 };
 DosMarks imageFileMarks(const ImageName& name);
-// Whether the file has the DOS read-only mark, which keeps it from being replaced or deleted.
-bool isImageFileReadOnly(const ImageName& name);
 
 // The image held for writing: an advisory lock (flock) of this process on the open image. An
 // image that another process holds locked (flock, or record locks as emulators take them) or

@@ -45,6 +45,15 @@ TEST(DosPathFiles, ANameThatDidNotResolveIsNeverOpenedAsAPath) {
     EXPECT_EQ(writer.write("replaced"), FileError::PathNotFound);
     EXPECT_EQ(writer.commit(), FileError::PathNotFound);
 
+    // Nor is it taken for what its path names: the working directory, a file, a read-only one.
+    EXPECT_FALSE(platform::isDirectory(unresolved("")));
+    const platform::FileStatus status = platform::fileStatus(unresolved("config.sys"));
+    EXPECT_EQ(status.kind, platform::FileKind::Missing);
+    EXPECT_EQ(status.error, FileError::PathNotFound);
+    fs::permissions("other.sys", fs::perms::owner_read);
+    EXPECT_FALSE(platform::isReadOnly(unresolved("other.sys")));
+    fs::permissions("other.sys", fs::perms::owner_read | fs::perms::owner_write);
+
     EXPECT_EQ(platform::removeFile(unresolved("config.sys")), FileError::PathNotFound);
     const DosPath resolved{"other.sys", FileError::None};
     EXPECT_EQ(platform::replaceFile(unresolved("config.sys"), resolved), FileError::PathNotFound);

@@ -133,14 +133,12 @@ Report diffSlot(console::Console& con, int slot) {
             const std::optional<std::string> from = switching::readDosFile(con, file.startup);
             const std::string fromName =
                 std::string(file.startup) + (from ? "" : " (not on drive C)");
-            const std::vector<std::string> diff =
-                unifiedDiff(from.value_or(""), to, fromName, file.slotFile);
-            if (diff.empty()) {
+            const bool differs = unifiedDiff(
+                from.value_or(""), to, fromName, file.slotFile,
+                [&lines](std::string_view line) { lines.push_back(printable(line, true)); });
+            if (!differs) {
                 lines.push_back(std::string(file.startup) + " stays as it is (the same as " +
                                 file.slotFile + ")");
-            }
-            for (const std::string& line : diff) {
-                lines.push_back(printable(line, true));
             }
         }
         const switching::StartupFiles now = switching::readStartupFiles(con);

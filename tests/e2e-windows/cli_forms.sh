@@ -36,6 +36,13 @@ grep -q 'Restarting with configuration 3' "$WORK/out" || fail "the example did n
 # console, the ANSI one: é is 0xE9).
 wine "$BIN" -C "$(winpath "$WORK/café")" --list </dev/null >"$WORK/out" 2>&1 && fail "-C: a missing folder"
 grep -q "caf"$'\xe9'": Path not found" "$WORK/out" || fail "-C: $(od -c "$WORK/out" | head -4)"
+# A disk image as drive C is the POSIX build's: every action that needs drive C says so.
+printf 'FAT image' >"$WORK/disk.img"
+for action in --list --current --active "--apply 2" "--save 3" "--diff 2"; do
+    wine "$BIN" --drive-c "$(winpath "$WORK/disk.img")" $action </dev/null >"$WORK/out" 2>&1
+    grep -q 'disk.img: disk images as drive C need the POSIX build$' <(tr -d '\r' <"$WORK/out") ||
+        fail "--drive-c disk.img $action: $(cat "$WORK/out")"
+done
 wine "$BIN" --help </dev/null | tr -d '\r' >"$WORK/help" || fail "--help failed"
 grep -q 'default: C:\\)' "$WORK/help" || fail "--help: no default drive C: $(cat "$WORK/help")"
 grep -q 'default: LPT1' "$WORK/help" || fail "--help: no default printer"

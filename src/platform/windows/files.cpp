@@ -434,7 +434,14 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     if (dos.onDriveC) {
         path = driveC;
         if (!isDirectory(path)) {
-            return {path, FileError::PathNotFound};  // drive C is a directory here, never an image
+            // Drive C is a folder here: a file named as drive C is a disk image, which the
+            // POSIX build reads; each action that needs drive C says so.
+            const DWORD attributes = attributesOf(path);
+            if (attributes != INVALID_FILE_ATTRIBUTES) {
+                noteForUser(windows::utf8FromWide(path.wstring()) +
+                            ": disk images as drive C need the POSIX build");
+            }
+            return {path, FileError::PathNotFound};
         }
     }
     // The file system finds names without regard to case itself; the name an entry has is

@@ -2,6 +2,19 @@
 # user downloads (cpack -G ZIP): the program, README, LICENSE, the demo configuration and the
 # DOSBox restart example, in one folder.
 target_link_options(bootmenu PRIVATE -municode)
+
+# Its resources: the icon, the manifest (long paths, UTF-8 as the ANSI code page) and the
+# version Explorer shows.
+enable_language(RC)
+set(BOOTMENU_VERSION4 ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+string(REPLACE "." "," BOOTMENU_VERSION_COMMAS ${BOOTMENU_VERSION4})
+set(BOOTMENU_RC_DIR ${PROJECT_SOURCE_DIR}/packaging/windows)
+set(BOOTMENU_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/bootmenu.manifest)
+configure_file(packaging/windows/bootmenu.manifest.in ${BOOTMENU_MANIFEST} @ONLY)
+configure_file(packaging/windows/bootmenu.rc.in ${CMAKE_CURRENT_BINARY_DIR}/bootmenu.rc @ONLY)
+target_sources(bootmenu PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/bootmenu.rc)
+set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/bootmenu.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${BOOTMENU_MANIFEST} ${BOOTMENU_RC_DIR}/bootmenu.ico)
 # The release is stripped: the debug build keeps its symbols for the tests' reports.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   target_link_options(bootmenu PRIVATE -s)

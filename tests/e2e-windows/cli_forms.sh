@@ -33,9 +33,10 @@ want="-noconsole -c \"mount c \"\"$(winpath "$WORK/c")\\.\"\"\" -c \"c:\" -c \"c
 [ "$(tr -d '\r' <dosbox-args.txt)" = "$want" ] || fail "DOSBox was started with [$(cat dosbox-args.txt)]"
 grep -q 'Restarting with configuration 3' "$WORK/out" || fail "the example did not say so: $(cat "$WORK/out")"
 # A message names the folder the user gave as given, in the output's code page (without a
-# console, the ANSI one: é is 0xE9).
+# console, the ANSI one, which the program's manifest makes UTF-8), and so does --list a
+# description: nothing is lost, whatever the system's own code page.
 wine "$BIN" -C "$(winpath "$WORK/café")" --list </dev/null >"$WORK/out" 2>&1 && fail "-C: a missing folder"
-grep -q "caf"$'\xe9'": Path not found" "$WORK/out" || fail "-C: $(od -c "$WORK/out" | head -4)"
+grep -q "café: Path not found" "$WORK/out" || fail "-C: $(od -c "$WORK/out" | head -4)"
 # A disk image as drive C is the POSIX build's: every action that needs drive C says so.
 printf 'FAT image' >"$WORK/disk.img"
 for action in --list --current --active "--apply 2" "--save 3" "--diff 2"; do

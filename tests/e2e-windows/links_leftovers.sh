@@ -30,7 +30,7 @@ wine "$BIN" --describe 5 "Café au lait" </dev/null >"$WORK/out" 2>&1 ||
     fail "--describe: $(cat "$WORK/out")"
 [ -L 'bootmenu.da$' ] || fail "the menu file is no longer a link"
 wine "$BIN" --list </dev/null | tr -d '\r' >"$WORK/list" || fail "--list failed"
-grep -q "^ *5 *Caf"$'\xe9'" au lait\$" "$WORK/list" || fail "--list: $(sed -n 5p "$WORK/list" | od -c)"
+grep -q "^ *5 *Café au lait\$" "$WORK/list" || fail "--list: $(sed -n 5p "$WORK/list" | od -c)"
 # A character code page 437 has no glyph for is named as typed.
 wine "$BIN" --describe 5 "Жук" </dev/null >"$WORK/out" 2>&1
 [ $? = 2 ] || fail "--describe Жук was not refused: $(cat "$WORK/out")"

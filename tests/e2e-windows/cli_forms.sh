@@ -27,7 +27,7 @@ cmp sysexec.002 "$DRIVE_C/autoexec.bat" || fail "--drive-c: the system's drive C
 # given drive C's folder to mount (ending in "\.", so no backslash comes before a quote).
 printf '@echo off\r\n>dosbox-args.txt echo %%*\r\n' >fakebox.bat
 DOSBOX=fakebox.bat wine "$BIN" --drive-c "$(winpath "$WORK/c")" \
-    --restart "$(winpath "$ROOT/examples/dosbox-restart.bat")" --apply 3 </dev/null >"$WORK/out" 2>&1 ||
+    --restart "$(winpath "$ROOT/examples/dosbox-restart.cmd")" --apply 3 </dev/null >"$WORK/out" 2>&1 ||
     fail "the DOSBox restart example: $(cat "$WORK/out")"
 want="-noconsole -c \"mount c \"\"$(winpath "$WORK/c")\\.\"\"\" -c \"c:\" -c \"call autoexec.bat\""
 [ "$(tr -d '\r' <dosbox-args.txt)" = "$want" ] || fail "DOSBox was started with [$(cat dosbox-args.txt)]"

@@ -44,6 +44,11 @@ for action in --list --current --active "--apply 2" "--save 3" "--diff 2"; do
     grep -q 'disk.img: disk images as drive C need the POSIX build$' <(tr -d '\r' <"$WORK/out") ||
         fail "--drive-c disk.img $action: $(cat "$WORK/out")"
 done
+# A reader that goes away early wanted no more: no message, status 1.
+for i in $(seq 20000); do printf 'REM line %d of a long file\r\n' "$i"; done >sysexec.003
+{ wine "$BIN" --show 3 </dev/null 2>"$WORK/err"; echo $? >"$WORK/status"; } | head -c 10 >/dev/null
+[ "$(cat "$WORK/status")" = 1 ] || fail "--show into a closed pipe: status $(cat "$WORK/status")"
+[ ! -s "$WORK/err" ] || fail "--show into a closed pipe: $(cat "$WORK/err")"
 wine "$BIN" --help </dev/null | tr -d '\r' >"$WORK/help" || fail "--help failed"
 grep -q 'default: C:\\)' "$WORK/help" || fail "--help: no default drive C: $(cat "$WORK/help")"
 grep -q 'default: LPT1' "$WORK/help" || fail "--help: no default printer"

@@ -32,9 +32,13 @@ wine "$BIN" --describe 5 "Café au lait" </dev/null >"$WORK/out" 2>&1 ||
 wine "$BIN" --list </dev/null | tr -d '\r' >"$WORK/list" || fail "--list failed"
 grep -q "^ *5 *Café au lait\$" "$WORK/list" || fail "--list: $(sed -n 5p "$WORK/list" | od -c)"
 # A character code page 437 has no glyph for is named as typed.
-wine "$BIN" --describe 5 "Жук" </dev/null >"$WORK/out" 2>&1
-[ $? = 2 ] || fail "--describe Жук was not refused: $(cat "$WORK/out")"
-grep -q "(U+0416) has no code page 437 character" "$WORK/out" || fail "--describe Жук: $(cat "$WORK/out")"
+for refused in "Жук:Ж:U+0416" "就:就:U+5C31" "ok 😀:😀:U+1F600"; do
+    IFS=: read -r typed char code <<<"$refused"
+    wine "$BIN" --describe 5 "$typed" </dev/null >"$WORK/out" 2>&1
+    [ $? = 2 ] || fail "--describe $typed was not refused: $(cat "$WORK/out")"
+    grep -q "'$char' ($code) has no code page 437 character" "$WORK/out" ||
+        fail "--describe $typed: $(cat "$WORK/out")"
+done
 
 # A file of the lock's name that holds something is the user's: refused, and kept.
 printf 'notes\r\n' >"$DRIVE_C/.bootmenu~lock"

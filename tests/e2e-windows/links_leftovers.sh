@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Links and leftovers on drive C under Wine, where a POSIX link shows as a plain file: --apply
 # writes drive C's start-up files through links to files elsewhere and keeps the links, and so
-# does --describe with the menu file; a killed run's staged files go at the next switch, a
+# do --save with a slot file and --describe with the menu file; a killed run's staged files go at the next switch, a
 # user's own file of the old lock's name stays, and a file of the lock's name that holds
 # something is refused, not deleted.
 source "$(dirname "$0")/lib.sh"
@@ -22,6 +22,13 @@ cmp sysexec.013 "$DRIVE_C/autoexec.bat" || fail "autoexec.bat is not sysexec.013
 rm "$DRIVE_C/bootmenu.lck"
 left=$(cd "$DRIVE_C" && ls -A | grep -i -e bootmenu -e '^\.' || true)
 [ -z "$left" ] || fail "drive C holds the program's files after the switch: $left"
+
+# A slot file that is a link: --save writes drive C's file where it leads, and the link stays.
+mv syscfg.004 "$WORK/elsewhere/syscfg.004"
+ln -s "$WORK/elsewhere/syscfg.004" syscfg.004
+wine "$BIN" --save 4 --force </dev/null >"$WORK/out" 2>&1 || fail "--save 4: $(cat "$WORK/out")"
+[ -L syscfg.004 ] || fail "syscfg.004 is no longer a link"
+cmp syscfg.013 "$WORK/elsewhere/syscfg.004" || fail "the slot file's target is not drive C's config.sys"
 
 # The menu file, a link too: the description (accented, as typed) is written through it.
 mv 'bootmenu.da$' "$WORK/elsewhere/menu"

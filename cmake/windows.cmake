@@ -4,6 +4,6 @@ target_compile_definitions(bm_platform PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_ME
   _WIN32_WINNT=0x0601)
 add_link_options(-static)
 
-# Joysticks are counted through the multimedia library; owner-only files take a security
-# descriptor from the advanced API.
-target_link_libraries(bm_platform PUBLIC winmm advapi32)
+# Owner-only files take a security descriptor from the advanced API. The multimedia library,
+# which counts joysticks, is loaded only when F4 asks (platform/windows/equipment.cpp).
+target_link_libraries(bm_platform PUBLIC advapi32)

@@ -34,7 +34,7 @@ constexpr int kUsageError = 2;
 // A line of the program's own on standard error, already in the locale's character set:
 // host file names stand in it as the system gives them.
 void printLocaleLine(const std::string& line) {
-    std::fprintf(stderr, "bootmenu: %s\n", line.c_str());
+    platform::writeOutput(stderr, "bootmenu: " + line + "\n");
 }
 
 // A line in code page 437 (DOS names, messages, a DOS file's text) on standard error.
@@ -44,15 +44,14 @@ void printLine(const std::string& line) {
 
 // The same for a message that begins with a name the user gave (an argument, a variable).
 void printLineAboutArgument(const std::string& name, const std::string& line) {
-    std::fprintf(stderr, "bootmenu: %s%s\n", platform::argumentText(name).c_str(),
-                 platform::localeText(line).c_str());
+    printLocaleLine(platform::argumentText(name) + platform::localeText(line));
 }
 
 // What the platform found out about a failure (a program holding the disk image, a tool
 // missing): text of the machine, in its own character set already.
 void printUserNotes() {
     for (const std::string& line : platform::takeNotesForUser()) {
-        std::fprintf(stderr, "bootmenu: %s\n", line.c_str());
+        printLocaleLine(line);
     }
 }
 
@@ -61,7 +60,7 @@ void printUserNotes() {
 int finishOutput(int status) {
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        if (errno != EPIPE) {
+        if (!platform::outputReaderGone(errno)) {
             std::fprintf(stderr, "bootmenu: standard output: %s\n", std::strerror(errno));
         }
         return 1;
@@ -73,14 +72,12 @@ int finishOutput(int status) {
 // turned a piece at a time, so that it is never held twice.
 void printLine(const cli::Line& line) {
     constexpr std::size_t kPiece = 64 * 1024;  // below malloc's threshold for a mapping of its own
-    const std::string head = platform::localeText(line.head);
-    std::fwrite(head.data(), 1, head.size(), stdout);
+    platform::writeOutput(stdout, platform::localeText(line.head));
     const std::string_view text = line.text;
     for (std::size_t pos = 0; pos < text.size(); pos += kPiece) {
-        const std::string piece = platform::localeText(text.substr(pos, kPiece));
-        std::fwrite(piece.data(), 1, piece.size(), stdout);
+        platform::writeOutput(stdout, platform::localeText(text.substr(pos, kPiece)));
     }
-    std::fputc('\n', stdout);
+    platform::writeOutput(stdout, "\n");
 }
 
 // The options that stand for environment variables set them, so the platform and the
@@ -119,8 +116,8 @@ int restart(int slot) {
     }
     std::fflush(stdout);
     const std::string reason = platform::startRestartProgram(program, slot);
-    std::fprintf(stderr, "bootmenu: cannot start %s: %s\n", platform::argumentText(program).c_str(),
-                 platform::localeText(reason).c_str());
+    printLocaleLine("cannot start " + platform::argumentText(program) + ": " +
+                    platform::localeText(reason));
     return 1;
 }
 
@@ -221,7 +218,7 @@ int runMenu() {
     }
     // F10 kept start-up files that no slot held: say where, once the terminal is back.
     if (!switching::keptPairNote().empty()) {
-        std::printf("%s\n", platform::localeText(switching::keptPairNote()).c_str());
+        platform::writeOutput(stdout, platform::localeText(switching::keptPairNote()) + "\n");
         const int written = finishOutput(0);
         if (written != 0) {
             return written;
@@ -234,16 +231,16 @@ int runMenu() {
 int run(std::span<const std::string_view> args) {
     const cli::Parsed parsed = cli::parseOptions(args);
     if (!parsed.ok()) {
-        std::fprintf(stderr, "bootmenu: %s\nTry 'bootmenu --help'.\n", parsed.error.c_str());
+        platform::writeOutput(stderr, "bootmenu: " + parsed.error + "\nTry 'bootmenu --help'.\n");
         return kUsageError;
     }
     const cli::Options& options = parsed.options;
     switch (options.action) {
         case cli::Action::Help:
-            std::fputs(std::string(cli::usageText()).c_str(), stdout);
+            platform::writeOutput(stdout, cli::usageText());
             return finishOutput(0);
         case cli::Action::Version:
-            std::printf("%s\n", cli::versionLine().c_str());
+            platform::writeOutput(stdout, cli::versionLine() + "\n");
             return finishOutput(0);
         default:
             break;

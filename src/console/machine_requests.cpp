@@ -16,6 +16,10 @@ platform::EquipmentInfo equipment(Console& con) {
     return con.platform.readEquipment();
 }
 
+bool variableNamesIgnoreCase(Console& con) {
+    return con.platform.variableNamesIgnoreCase();
+}
+
 namespace {
 
 void callWaiting(void* context) {

@@ -18,6 +18,8 @@ platform::DosPath resolveName(Console& con, std::string_view dosName);
 // Waits ms milliseconds without using the CPU.
 void pause(Console& con, int ms);
 platform::EquipmentInfo equipment(Console& con);
+// Whether the machine takes variable names without regard to case (Windows).
+bool variableNamesIgnoreCase(Console& con);
 // Drive C held for one switch (see platform::DriveCLock), waiting up to waitMs for another
 // run's; waiting is called once if the wait begins.
 platform::DriveCLock holdDriveC(Console& con, int waitMs, platform::FileError& error,

@@ -7,6 +7,7 @@
 #include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/keyboard.hpp"
+#include "console/machine_requests.hpp"
 #include "console/screen.hpp"
 #include "console/shell_command.hpp"
 #include "console/text_file.hpp"
@@ -132,7 +133,7 @@ void showOtherEntry(Console& con, Viewer& viewer, std::string_view entry) {
 }
 
 void showEntry(Console& con, Viewer& viewer, std::string_view entry) {
-    const RecognisedVariable* v = findRecognised(entry);
+    const RecognisedVariable* v = findRecognised(entry, console::variableNamesIgnoreCase(con));
     if (v == nullptr) {
         showOtherEntry(con, viewer, entry);
         return;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "text/ascii.hpp"
+
 namespace info {
 namespace {
 
@@ -27,9 +29,10 @@ static_assert([] {
 
 }  // namespace
 
-const RecognisedVariable* findRecognised(std::string_view entry) {
+const RecognisedVariable* findRecognised(std::string_view entry, bool ignoreCase) {
     for (const RecognisedVariable& v : kRecognised) {
-        if (entry.starts_with(v.name)) {
+        const std::string_view lead = entry.substr(0, v.name.size());
+        if (ignoreCase ? platform::equalsIgnoreCase(lead, v.name) : lead == v.name) {
             return &v;
         }
     }

@@ -20,8 +20,9 @@ struct RecognisedVariable {
     Shown shown;
 };
 
-// The first variable whose name the entry begins with, byte for byte; nullptr for none.
-// Only the name's own characters are compared, so LIBRARY=... is taken for LIB.
-const RecognisedVariable* findRecognised(std::string_view entry);
+// The first variable whose name the entry begins with, byte for byte (ignoreCase: ASCII
+// letters without regard to case, as Windows takes names); nullptr for none. Only the name's
+// own characters are compared, so LIBRARY=... is taken for LIB.
+const RecognisedVariable* findRecognised(std::string_view entry, bool ignoreCase = false);
 
 }  // namespace info

@@ -132,6 +132,9 @@ class Platform {
     }
     // The environment, one "NAME=value" entry per variable in code page 437, in order.
     virtual std::vector<std::string> environment() = 0;
+    // Whether the system takes variable names without regard to case (on Windows ComSpec is
+    // COMSPEC, Path is PATH); the environment viewer recognises its variables the same way.
+    virtual bool variableNamesIgnoreCase() const { return false; }
     // The directory that stands for the root of drive C.
     virtual std::filesystem::path driveC() = 0;
 

@@ -3,6 +3,7 @@
 // build, the environment variables the options set, text for the program's own output and
 // the restart program that replaces the process.
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +33,13 @@ std::string localeText(std::string_view text);
 // An argument (or a variable the options set, see setVariable) in the character set of the
 // program's output, for a message that names it.
 std::string argumentText(const std::string& argument);
+
+// Writes text in that character set (localeText, argumentText) to stream, standard output or
+// standard error. On a Windows console it goes as the console's own characters.
+void writeOutput(std::FILE* stream, std::string_view text);
+// Whether a write to standard output failed because its reader has gone (a pipe closed
+// early), which needs no message. err: errno after the failure.
+bool outputReaderGone(int err);
 
 // An argument as a path: its bytes on POSIX; on Windows the arguments come as UTF-8.
 std::filesystem::path argumentPath(const std::string& argument);

@@ -27,15 +27,28 @@ cmp sysexec.002 "$DRIVE_C/autoexec.bat" || fail "--drive-c: the system's drive C
 # given drive C's folder to mount (ending in "\.", so no backslash comes before a quote).
 printf '@echo off\r\n>dosbox-args.txt echo %%*\r\n' >fakebox.bat
 DOSBOX=fakebox.bat wine "$BIN" --drive-c "$(winpath "$WORK/c")" \
-    --restart "$(winpath "$ROOT/examples/dosbox-restart.bat")" --apply 3 </dev/null >"$WORK/out" 2>&1 ||
+    --restart "$(winpath "$ROOT/examples/dosbox-restart.cmd")" --apply 3 </dev/null >"$WORK/out" 2>&1 ||
     fail "the DOSBox restart example: $(cat "$WORK/out")"
 want="-noconsole -c \"mount c \"\"$(winpath "$WORK/c")\\.\"\"\" -c \"c:\" -c \"call autoexec.bat\""
 [ "$(tr -d '\r' <dosbox-args.txt)" = "$want" ] || fail "DOSBox was started with [$(cat dosbox-args.txt)]"
 grep -q 'Restarting with configuration 3' "$WORK/out" || fail "the example did not say so: $(cat "$WORK/out")"
 # A message names the folder the user gave as given, in the output's code page (without a
-# console, the ANSI one: é is 0xE9).
+# console, the ANSI one, which the program's manifest makes UTF-8), and so does --list a
+# description: nothing is lost, whatever the system's own code page.
 wine "$BIN" -C "$(winpath "$WORK/café")" --list </dev/null >"$WORK/out" 2>&1 && fail "-C: a missing folder"
-grep -q "caf"$'\xe9'": Path not found" "$WORK/out" || fail "-C: $(od -c "$WORK/out" | head -4)"
+grep -q "café: Path not found" "$WORK/out" || fail "-C: $(od -c "$WORK/out" | head -4)"
+# A disk image as drive C is the POSIX build's: every action that needs drive C says so.
+printf 'FAT image' >"$WORK/disk.img"
+for action in --list --current --active "--apply 2" "--save 3" "--diff 2"; do
+    wine "$BIN" --drive-c "$(winpath "$WORK/disk.img")" $action </dev/null >"$WORK/out" 2>&1
+    grep -q 'disk.img: disk images as drive C need the POSIX build$' <(tr -d '\r' <"$WORK/out") ||
+        fail "--drive-c disk.img $action: $(cat "$WORK/out")"
+done
+# A reader that goes away early wanted no more: no message, status 1.
+for i in $(seq 20000); do printf 'REM line %d of a long file\r\n' "$i"; done >sysexec.003
+{ wine "$BIN" --show 3 </dev/null 2>"$WORK/err"; echo $? >"$WORK/status"; } | head -c 10 >/dev/null
+[ "$(cat "$WORK/status")" = 1 ] || fail "--show into a closed pipe: status $(cat "$WORK/status")"
+[ ! -s "$WORK/err" ] || fail "--show into a closed pipe: $(cat "$WORK/err")"
 wine "$BIN" --help </dev/null | tr -d '\r' >"$WORK/help" || fail "--help failed"
 grep -q 'default: C:\\)' "$WORK/help" || fail "--help: no default drive C: $(cat "$WORK/help")"
 grep -q 'default: LPT1' "$WORK/help" || fail "--help: no default printer"

@@ -105,6 +105,23 @@ struct Viewer {
     }
 };
 
+// Where the system takes names without regard to case (Windows' registry says ComSpec and
+// Path), the viewer recognises them so; elsewhere only the names as written.
+TEST(EnvironmentViewer, RecognisesNamesWithoutRegardToCaseWhereTheSystemDoes) {
+    const std::vector<std::string> env{"ComSpec=C:\\COMMAND.COM", "Path=C:\\DOS", "prompt=$p$g"};
+    Viewer windows(env);
+    windows.machine.namesIgnoreCase = true;
+    windows.run();
+    EXPECT_EQ(windows.row(4), Row().at(10, kComspecLabel).at(44, "C:\\COMMAND.COM").str());
+    EXPECT_EQ(windows.row(12), Row().at(10, kPromptLabel).at(44, "$p$g").str());
+    EXPECT_EQ(windows.row(15), Row().at(5, "C:\\DOS").str());
+    Viewer posix(env);
+    posix.run();
+    EXPECT_EQ(posix.row(4), "");
+    EXPECT_FALSE(posix.shows("Path Specifications are"));
+    EXPECT_TRUE(posix.shows("ComSpec="));
+}
+
 const std::vector<std::string> kEndCommands{"set > config.000", "del chartemp.000",
                                             "del config.000"};
 

@@ -39,6 +39,7 @@ class FakePlatform : public Platform {
     CommandResult runCommand(std::string_view line) override;
     CommandResult runStagedCommand(std::string_view line, StagedFiles& staged) override;
     std::vector<std::string> environment() override { return env; }
+    bool variableNamesIgnoreCase() const override { return namesIgnoreCase; }
     std::filesystem::path driveC() override { return driveCDir; }
 
     PrinterStatus printerOpen() override;
@@ -56,6 +57,7 @@ class FakePlatform : public Platform {
     bool isInteractive = false;
     std::vector<std::string> commands;
     std::vector<std::string> env{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PROMPT=$p$g"};
+    bool namesIgnoreCase = false;  // variable names as Windows takes them
     std::filesystem::path driveCDir = "drive_c";
     PrinterStatus printerOpenStatus = PrinterStatus::Ready;
     PrinterStatus printerWriteStatus = PrinterStatus::Ready;

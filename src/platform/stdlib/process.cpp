@@ -4,7 +4,9 @@
 
 #include "platform/process.hpp"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -72,6 +74,14 @@ std::string localeText(std::string_view text) {
 
 std::filesystem::path argumentPath(const std::string& argument) {
     return std::filesystem::path(argument);
+}
+
+void writeOutput(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+bool outputReaderGone(int err) {
+    return err == EPIPE;
 }
 
 std::string argumentText(const std::string& argument) {

@@ -31,15 +31,29 @@ std::uint32_t countDevices(const wchar_t* prefix, int last) {
     return count;
 }
 
+// The multimedia library counts joysticks. It is loaded here, when the equipment is asked
+// for, and let go again: linked to the program it would bring a score of DLLs into every
+// start.
 std::uint32_t connectedJoysticks() {
+    const HMODULE winmm = LoadLibraryExW(L"winmm.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (winmm == nullptr) {
+        return 0;
+    }
+    using NumDevs = UINT(WINAPI*)();
+    using PosEx = MMRESULT(WINAPI*)(UINT, LPJOYINFOEX);
+    const auto numDevs =
+        reinterpret_cast<NumDevs>(reinterpret_cast<void*>(GetProcAddress(winmm, "joyGetNumDevs")));
+    const auto posEx =
+        reinterpret_cast<PosEx>(reinterpret_cast<void*>(GetProcAddress(winmm, "joyGetPosEx")));
     std::uint32_t count = 0;
-    const UINT slots = joyGetNumDevs();
+    const UINT slots = numDevs != nullptr && posEx != nullptr ? numDevs() : 0;
     for (UINT id = 0; id < slots; ++id) {
         JOYINFOEX state{};
         state.dwSize = sizeof state;
         state.dwFlags = JOY_RETURNALL;
-        count += joyGetPosEx(id, &state) == JOYERR_NOERROR ? 1 : 0;
+        count += posEx(id, &state) == JOYERR_NOERROR ? 1 : 0;
     }
+    FreeLibrary(winmm);
     return count;
 }
 

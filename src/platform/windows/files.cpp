@@ -6,6 +6,7 @@
 
 #include <windows.h>
 // After windows.h, which they need.
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 
 #include "dos/dos_name.hpp"
 #include "platform/stop_request.hpp"
+#include "platform/user_notes.hpp"
 #include "platform/windows/errors.hpp"
 #include "platform/windows/text.hpp"
 #include "text/ascii.hpp"
@@ -149,13 +151,46 @@ class OwnerOnly {
     PSECURITY_DESCRIPTOR descriptor_ = nullptr;
 };
 
+// The program's temporary files are named ".bootmenu~NAME.XXXXXX" beside their target, so a
+// later run can tell them from the user's files; its lock is ".bootmenu~lock", which no
+// temporary file's name can be.
+constexpr std::wstring_view kTempPrefix = L".bootmenu~";
+constexpr std::size_t kTempSuffix = 7;  // ".XXXXXX"
+constexpr std::wstring_view kLockName = L".bootmenu~lock";
+
 // A name beside the target that no file has yet.
 std::wstring temporaryName(const fs::path& target, unsigned attempt) {
-    std::wstring name = L".";
+    constexpr std::wstring_view kDigits = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned counter = 0;
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    auto seed = static_cast<unsigned long long>(now.QuadPart) ^
+                (static_cast<unsigned long long>(GetCurrentProcessId()) << 20) ^
+                ((++counter + attempt) * 7919ULL);
+    std::wstring name(kTempPrefix);
     name += target.filename().wstring().substr(0, 200);
-    name += L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring((GetTickCount() + attempt * 7919u) % 1000000u);
+    name += L'.';
+    for (int i = 0; i < 6; ++i) {
+        name += kDigits[seed % kDigits.size()];
+        seed /= kDigits.size();
+    }
     return name;
+}
+
+bool isTemporaryName(std::wstring_view name) {
+    if (name.size() <= kTempPrefix.size() + kTempSuffix || !name.starts_with(kTempPrefix)) {
+        return false;
+    }
+    const std::wstring_view suffix = name.substr(name.size() - kTempSuffix);
+    if (suffix[0] != L'.') {
+        return false;
+    }
+    for (const wchar_t c : suffix.substr(1)) {
+        if (!(c >= L'a' && c <= L'z') && !(c >= L'0' && c <= L'9')) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // ReplaceFileW takes neither a bare name nor one relative to a drive's directory.
@@ -180,6 +215,131 @@ fs::path asStored(const fs::path& path) {
     }
     FindClose(search);
     return path.parent_path() / found.cFileName;
+}
+
+// The path an open file has now, links resolved; empty where the system cannot say. The
+// "\\?\" form is given back as an ordinary path, as the program shows its names.
+fs::path finalPath(HANDLE file) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                             VOLUME_NAME_DOS);
+    if (length >= buffer.size()) {
+        buffer.resize(length + 1);
+        length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           VOLUME_NAME_DOS);
+    }
+    if (length == 0 || length >= buffer.size()) {
+        return {};
+    }
+    buffer.resize(length);
+    if (buffer.starts_with(L"\\\\?\\UNC\\")) {
+        buffer.replace(0, 8, L"\\\\");
+    } else if (buffer.starts_with(L"\\\\?\\") && buffer.size() >= 6 && buffer[5] == L':') {
+        buffer.erase(0, 4);
+    }
+    return fs::path(buffer);
+}
+
+fs::path finalPathOf(const fs::path& path) {
+    const HANDLE file = openForIdentity(path, Links::Follow);
+    if (file == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    fs::path found = finalPath(file);
+    CloseHandle(file);
+    return found;
+}
+
+bool sameText(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The owner of the open file; null where it cannot be read. The descriptor holds it.
+PSID ownerOf(HANDLE file, PSECURITY_DESCRIPTOR& descriptor) {
+    PSID owner = nullptr;
+    descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                        nullptr, &descriptor) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return owner;
+}
+
+bool isCurrentUser(PSID sid) {
+    HANDLE token = nullptr;
+    if (sid == nullptr || !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return false;
+    }
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    const bool same = size > 0 &&
+                      GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+                      EqualSid(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, sid);
+    CloseHandle(token);
+    return same;
+}
+
+bool ownedByCurrentUser(HANDLE file) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const bool own = isCurrentUser(ownerOf(file, descriptor));
+    LocalFree(descriptor);
+    return own;
+}
+
+// Whether the current user, the administrators or the system own the open file: a link
+// anyone else made is not followed.
+bool trustedOwner(HANDLE file) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const PSID owner = ownerOf(file, descriptor);
+    const bool trusted =
+        owner != nullptr && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                             IsWellKnownSid(owner, WinLocalSystemSid) || isCurrentUser(owner));
+    LocalFree(descriptor);
+    return trusted;
+}
+
+// Where a name leads: the file itself, or, when the name is a link (a symbolic link, or under
+// Wine a POSIX one, which shows as a plain file), the file where its links end.
+struct Destination {
+    fs::path file;      // empty: the name is missing
+    bool link = false;  // file is another name than the one given
+    FileError error = FileError::None;
+};
+
+Destination destinationOf(const fs::path& name) {
+    const DWORD own = attributesOf(name);
+    if (own == INVALID_FILE_ATTRIBUTES) {
+        return {};
+    }
+    Destination found;
+    const bool reparse = (own & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (reparse) {
+        const HANDLE link = CreateFileW(
+            name.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+            nullptr);
+        const bool trusted = link != INVALID_HANDLE_VALUE && trustedOwner(link);
+        if (link != INVALID_HANDLE_VALUE) {
+            CloseHandle(link);
+        }
+        if (!trusted) {
+            return {name, true, FileError::ForeignLink};
+        }
+    }
+    found.file = finalPathOf(name);
+    if (found.file.empty()) {
+        // A link that leads nowhere, or a file the system cannot name: not written through.
+        return {name, true, reparse ? FileError::AccessError : FileError::None};
+    }
+    const fs::path parent = finalPathOf(name.parent_path());
+    const fs::path asGiven = parent / asStored(name).filename();
+    found.link = reparse || parent.empty() || !sameText(found.file.wstring(), asGiven.wstring());
+    if (found.link && (attributesOf(found.file) & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        found.error = FileError::AccessError;  // a reparse point that is no link: not replaced
+    }
+    return found;
 }
 
 }  // namespace
@@ -274,7 +434,14 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     if (dos.onDriveC) {
         path = driveC;
         if (!isDirectory(path)) {
-            return {path, FileError::PathNotFound};  // drive C is a directory here, never an image
+            // Drive C is a folder here: a file named as drive C is a disk image, which the
+            // POSIX build reads; each action that needs drive C says so.
+            const DWORD attributes = attributesOf(path);
+            if (attributes != INVALID_FILE_ATTRIBUTES) {
+                noteForUser(windows::utf8FromWide(path.wstring()) +
+                            ": disk images as drive C need the POSIX build");
+            }
+            return {path, FileError::PathNotFound};
         }
     }
     // The file system finds names without regard to case itself; the name an entry has is
@@ -386,9 +553,22 @@ FileStamp FileReader::stamp() const {
                                                     info.ftLastWriteTime.dwLowDateTime))};
 }
 
-SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOptions options) {
+SafeWriter SafeWriter::create(const fs::path& given, FileError& error, WriteOptions options) {
     SafeWriter writer;
     error = FileError::None;
+    // A target that is a link is written where its links end, and the link stays; the
+    // program's own scratch name is replaced as a name (see replaceFile).
+    fs::path target = given;
+    if (!options.scratch) {
+        const Destination destination = destinationOf(given);
+        if (destination.error != FileError::None) {
+            writer.pending_ = error = destination.error;
+            return writer;
+        }
+        if (destination.link) {
+            target = destination.file;
+        }
+    }
     const DWORD attributes = attributesOf(target);
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -507,8 +687,9 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
     return commitInTurn(writers, failed);
 }
 
-// Drive C held for one switch: a lock file beside the start-up files, open for this run
-// alone (no sharing) and deleted when it closes, so another run's open fails until then.
+// Drive C held for one switch: the program's own lock file beside the start-up files, open
+// for this run alone (no sharing) and deleted when it closes, so another run's open fails
+// until then.
 struct DriveCLockState {
     HANDLE handle = INVALID_HANDLE_VALUE;
     DriveCLockState() = default;
@@ -521,6 +702,35 @@ struct DriveCLockState {
     }
 };
 
+namespace {
+
+// Opens the file at name for this run alone and marks it to go when it closes: the program's
+// own lock only, an empty plain file that a run stopped with the machine left behind. Any
+// other file of that name is kept, and the lock refused with the reason.
+HANDLE takeLeftLock(const fs::path& name, DWORD& why) {
+    const HANDLE file =
+        CreateFileW(name.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = GetLastError();
+        return file;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_DISPOSITION_INFO gone{TRUE};
+    const bool own =
+        GetFileInformationByHandle(file, &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        info.nFileSizeHigh == 0 && info.nFileSizeLow == 0 && destinationOf(name).link == false;
+    if (own && SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone)) {
+        return file;
+    }
+    why = own ? GetLastError() : ERROR_ALREADY_EXISTS;
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
 DriveCLock DriveCLock::take(const fs::path& driveC, int waitMs, FileError& error,
                             void (*notice)(void*), void* context) {
     // A lock file another run is closing is "access denied" for a moment; a drive C that
@@ -528,17 +738,35 @@ DriveCLock DriveCLock::take(const fs::path& driveC, int waitMs, FileError& error
     constexpr int kClosingTries = 4;  // of 50 ms each
     DriveCLock lock;
     auto hold = std::make_shared<DriveCLockState>();
-    const fs::path name = driveC / "bootmenu.lck";
+    const fs::path name = driveC / kLockName;
     int tries = 0;
     error = waitWhileBusy(waitMs, notice, context, [&](FileError& tried) {
-        hold->handle =
-            CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         tried = FileError::None;
+        DWORD why = ERROR_SUCCESS;
+        // A lock that goes between the two tries is taken at the next one.
+        for (int round = 0; round < 2 && hold->handle == INVALID_HANDLE_VALUE; ++round) {
+            hold->handle =
+                CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            why = GetLastError();
+            if (hold->handle == INVALID_HANDLE_VALUE &&
+                (why == ERROR_FILE_EXISTS || why == ERROR_ALREADY_EXISTS)) {
+                hold->handle = takeLeftLock(name, why);
+            }
+            if (why != ERROR_FILE_NOT_FOUND) {
+                break;
+            }
+        }
         if (hold->handle != INVALID_HANDLE_VALUE) {
             return false;
         }
-        const DWORD why = GetLastError();
+        if (why == ERROR_ALREADY_EXISTS) {
+            // The name holds a file of someone else's: the switch is refused, and the file kept.
+            tried = FileError::Locked;
+            noteForUser(windows::utf8FromWide(name.wstring()) +
+                        " is not the program's lock; drive C is switched once it is removed");
+            return false;
+        }
         return why == ERROR_SHARING_VIOLATION ||
                (why == ERROR_ACCESS_DENIED && ++tries <= kClosingTries);
     });
@@ -548,8 +776,43 @@ DriveCLock DriveCLock::take(const fs::path& driveC, int waitMs, FileError& error
     return lock;
 }
 
-int removeLeftoverTemporaries(const fs::path& /*dir*/) {
-    return 0;
+int removeLeftoverTemporaries(const fs::path& dir) {
+    WIN32_FIND_DATAW found{};
+    const fs::path pattern = orDot(dir) / (std::wstring(kTempPrefix) + L"*");
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    std::vector<std::wstring> names;
+    do {
+        if (isTemporaryName(found.cFileName)) {
+            names.emplace_back(found.cFileName);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    int removed = 0;
+    for (const std::wstring& name : names) {
+        // A plain file of this user's, not a link, that no live writer holds: a writer keeps
+        // its file open unshared, so this open fails while it lives. Deleted through the
+        // handle, so it is the file that was checked.
+        const fs::path path = orDot(dir) / name;
+        const HANDLE file = CreateFileW(path.c_str(), DELETE | READ_CONTROL, 0, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            continue;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        FILE_DISPOSITION_INFO gone{TRUE};
+        if (GetFileInformationByHandle(file, &info) &&
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+                0 &&
+            !destinationOf(path).link && ownedByCurrentUser(file) &&
+            SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone)) {
+            ++removed;
+        }
+        CloseHandle(file);
+    }
+    return removed;
 }
 
 FileStamp fileStamp(const fs::path& path) {
@@ -584,8 +847,18 @@ bool writeProtected(const fs::path& path) {
 }
 
 FileError replaceFile(const fs::path& from, const fs::path& to) {
+    // A file renamed onto itself (another spelling of its name): ReplaceFileW would delete it.
+    if (sameFile(from, to, Links::Own)) {
+        return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)
+                   ? FileError::None
+                   : fileErrorFromWin32(GetLastError());
+    }
+    // ReplaceFileW puts the new file in a link's place and deletes the file it led to: a link
+    // is replaced as a name, by a rename, and what it led to stays.
+    const bool link = destinationOf(to).link;
     const DWORD attributes = attributesOf(to);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    if (!link && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         // A file another program holds open without sharing its deletion cannot be replaced;
         // asked first, since a failed ReplaceFileW may leave a backup file of its own behind.
         const HANDLE probe =

@@ -1,7 +1,10 @@
 #include "platform/process.hpp"
 
+#include <io.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,22 +20,12 @@ namespace {
 using windows::cp437FromWide;
 using windows::wideFromCp437;
 
-// The program's own text on Windows (arguments, the variables the options set) is UTF-8.
+// The program's own text on Windows (arguments, the variables the options set, its output
+// before it is written) is UTF-8.
+using windows::utf8FromWide;
+using windows::wideFromUtf8;
 std::wstring widen(const std::string& text) {
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), length);
-    return out;
-}
-
-std::string narrow(std::wstring_view text) {
-    const int size = static_cast<int>(text.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), length, nullptr, nullptr);
-    return out;
+    return wideFromUtf8(text);
 }
 
 // The argument as the C runtime splits a command line: quoted, with backslashes before a
@@ -85,18 +78,11 @@ void setVariable(const char* name, const std::string& value) {
 
 std::string variable(const char* name) {
     const wchar_t* value = _wgetenv(widen(name).c_str());
-    return value != nullptr ? narrow(value) : std::string();
+    return value != nullptr ? utf8FromWide(value) : std::string();
 }
 
 std::string localeText(std::string_view text) {
-    const std::wstring wide = wideFromCp437(text);
-    const UINT codePage = outputCodePage();
-    const int size = static_cast<int>(wide.size());
-    const int length =
-        WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(codePage, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
-    return out;
+    return utf8FromWide(wideFromCp437(text));
 }
 
 std::filesystem::path argumentPath(const std::string& argument) {
@@ -104,14 +90,63 @@ std::filesystem::path argumentPath(const std::string& argument) {
 }
 
 std::string argumentText(const std::string& argument) {
-    const std::wstring wide = widen(argument);
-    const int size = static_cast<int>(wide.size());
+    return argument;
+}
+
+namespace {
+
+// The system's error of the first write to a file or pipe that failed.
+DWORD failedWrite = ERROR_SUCCESS;
+
+void writeBytes(std::FILE* stream, std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() &&
+        failedWrite == ERROR_SUCCESS) {
+        failedWrite = GetLastError();
+    }
+}
+
+}  // namespace
+
+void writeOutput(std::FILE* stream, std::string_view text) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        // The console takes UTF-16 whatever its code page: every glyph as it is.
+        std::fflush(stream);
+        const std::wstring wide = wideFromUtf8(text);
+        std::size_t done = 0;
+        while (done < wide.size()) {
+            DWORD n = 0;
+            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
+            if (!WriteConsoleW(handle, wide.data() + done, chunk, &n, nullptr) || n == 0) {
+                break;
+            }
+            done += n;
+        }
+        return;
+    }
+    // A file or a pipe gets the console's output code page, as other console programs write
+    // it; the ANSI one without a console.
     const UINT codePage = outputCodePage();
+    if (codePage == CP_UTF8) {
+        writeBytes(stream, text);
+        return;
+    }
+    const std::wstring wide = wideFromUtf8(text);
+    const int size = static_cast<int>(wide.size());
     const int length =
         WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
+    std::string out(static_cast<std::size_t>(std::max(length, 0)), '\0');
     WideCharToMultiByte(codePage, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
-    return out;
+    writeBytes(stream, out);
+}
+
+bool outputReaderGone(int err) {
+    // The C runtime reports a pipe closed at the far end without EPIPE
+    // (EINVAL under Wine): the system's own error says it, kept from the write that failed.
+    const DWORD why = failedWrite != ERROR_SUCCESS ? failedWrite : GetLastError();
+    return err == EPIPE || why == ERROR_NO_DATA || why == ERROR_BROKEN_PIPE ||
+           why == ERROR_PIPE_NOT_CONNECTED;
 }
 
 std::string startRestartProgram(const std::string& program, int slot) {

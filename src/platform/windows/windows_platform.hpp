@@ -25,6 +25,7 @@ class WindowsPlatform final : public ConsolePlatform<windows::Console> {
 
     bool interactive() override;
     std::vector<std::string> environment() override;
+    bool variableNamesIgnoreCase() const override { return true; }
     std::filesystem::path driveC() override;
     EquipmentInfo readEquipment() override;
     void warmRestart(std::span<const std::uint8_t, 16> routine, int slot) override;

@@ -2,7 +2,7 @@
 rem A restart program for bootmenu on Windows: starts DOSBox on drive C, so the configuration
 rem just applied is the one that runs. bootmenu starts it with the slot number as its only
 rem argument, once both start-up files are written:
-rem     bootmenu --drive-c D:\dos --restart examples\dosbox-restart.bat
+rem     bootmenu --drive-c D:\dos --restart %CD%\examples\dosbox-restart.cmd
 rem Drive C is BOOTMENU_DRIVE_C (C:\ when it is not set), mounted as C:. DOSBox does not read
 rem CONFIG.SYS (its own settings stand in for it); it runs AUTOEXEC.BAT. DOSBox is started as
 rem "dosbox" (on PATH), or as DOSBOX names it.

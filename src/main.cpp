@@ -16,6 +16,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/failure_word.hpp"
+#include "cli/guarded.hpp"
 #include "cli/last_resort.hpp"
 #include "cli/options.hpp"
 #include "cli/usage.hpp"
@@ -34,7 +35,7 @@ constexpr int kUsageError = 2;
 // A line of the program's own on standard error, already in the locale's character set:
 // host file names stand in it as the system gives them.
 void printLocaleLine(const std::string& line) {
-    std::fprintf(stderr, "bootmenu: %s\n", line.c_str());
+    std::fprintf(stderr, "bootmenu: %s\n", cli::visibleControls(line).c_str());
 }
 
 // A line in code page 437 (DOS names, messages, a DOS file's text) on standard error.
@@ -44,15 +45,14 @@ void printLine(const std::string& line) {
 
 // The same for a message that begins with a name the user gave (an argument, a variable).
 void printLineAboutArgument(const std::string& name, const std::string& line) {
-    std::fprintf(stderr, "bootmenu: %s%s\n", platform::argumentText(name).c_str(),
-                 platform::localeText(line).c_str());
+    printLocaleLine(platform::argumentText(name) + platform::localeText(line));
 }
 
 // What the platform found out about a failure (a program holding the disk image, a tool
 // missing): text of the machine, in its own character set already.
 void printUserNotes() {
     for (const std::string& line : platform::takeNotesForUser()) {
-        std::fprintf(stderr, "bootmenu: %s\n", line.c_str());
+        printLocaleLine(line);
     }
 }
 
@@ -119,8 +119,8 @@ int restart(int slot) {
     }
     std::fflush(stdout);
     const std::string reason = platform::startRestartProgram(program, slot);
-    std::fprintf(stderr, "bootmenu: cannot start %s: %s\n", platform::argumentText(program).c_str(),
-                 platform::localeText(reason).c_str());
+    printLocaleLine("cannot start " + platform::argumentText(program) + ": " +
+                    platform::localeText(reason));
     return 1;
 }
 
@@ -132,12 +132,22 @@ std::optional<std::string> descriptionOf(const cli::Options& options) {
         printLocaleLine("--describe: " + input.error);
         return std::nullopt;
     }
-    const std::string refusal = cli::describeRefusal(input.cp437);
+    std::string refusal = cli::describeRefusal(input.cp437);
+    if (refusal.empty() && !options.force) {
+        refusal = cli::describeWidthRefusal(options.slot, input.cp437);
+    }
     if (!refusal.empty()) {
         printLine("--describe: " + refusal);
         return std::nullopt;
     }
     return input.cp437;
+}
+
+// The actions that read or change drive C: each first makes sure drive C is one. The menu's
+// keys that reach drive C (F1, F10) name it when they fail (failureWord).
+bool needsDriveC(cli::Action action) {
+    return action != cli::Action::Describe && action != cli::Action::Show &&
+           action != cli::Action::Menu;
 }
 
 int runWithoutTerminal(const cli::Options& options) {
@@ -150,6 +160,15 @@ int runWithoutTerminal(const cli::Options& options) {
         description = *text;
     }
     const std::unique_ptr<platform::Platform> machine = platform::openPlatformWithoutTerminal();
+    if (needsDriveC(options.action)) {
+        bool usage = false;
+        const std::string problem = cli::driveCProblem(machine->driveC(), &usage);
+        if (!problem.empty()) {
+            printLocaleLine(problem);
+            printUserNotes();
+            return usage ? kUsageError : 1;
+        }
+    }
     cli::Report report;
     {
         console::Console con(*machine);
@@ -182,11 +201,18 @@ int runWithoutTerminal(const cli::Options& options) {
                 break;
         }
     }
-    for (const cli::Line& line : report.out) {
-        printLine(line);
+    if (!options.quiet) {
+        for (const cli::Line& line : report.out) {
+            printLine(line);
+        }
     }
     for (const std::string& line : report.errors) {
         printLine(line);
+    }
+    if (report.failure) {
+        std::error_code ec;
+        printLocaleLine(cli::failureLine(*report.failure, std::filesystem::current_path(ec),
+                                         machine->driveC()));
     }
     printUserNotes();
     int status = finishOutput(report.status);
@@ -196,7 +222,7 @@ int runWithoutTerminal(const cli::Options& options) {
     return status;
 }
 
-int runMenu() {
+int runMenu(bool quiet) {
     std::string error;
     std::unique_ptr<platform::Platform> machine = platform::openPlatform(error);
     if (!machine) {
@@ -220,7 +246,7 @@ int runMenu() {
         printLocaleLine(word);
     }
     // F10 kept start-up files that no slot held: say where, once the terminal is back.
-    if (!switching::keptPairNote().empty()) {
+    if (!quiet && !switching::keptPairNote().empty()) {
         std::printf("%s\n", platform::localeText(switching::keptPairNote()).c_str());
         const int written = finishOutput(0);
         if (written != 0) {
@@ -234,7 +260,8 @@ int runMenu() {
 int run(std::span<const std::string_view> args) {
     const cli::Parsed parsed = cli::parseOptions(args);
     if (!parsed.ok()) {
-        std::fprintf(stderr, "bootmenu: %s\nTry 'bootmenu --help'.\n", parsed.error.c_str());
+        printLocaleLine(parsed.error);
+        std::fputs("Try 'bootmenu --help'.\n", stderr);
         return kUsageError;
     }
     const cli::Options& options = parsed.options;
@@ -255,8 +282,19 @@ int run(std::span<const std::string_view> args) {
         }
     }
     setVariables(options);
+    // A drive C that no disk could make right is a usage error before anything is shown; the
+    // actions on drive C check the rest of it themselves.
+    if (options.driveC && !needsDriveC(options.action)) {
+        bool usage = false;
+        const std::string problem =
+            cli::driveCProblem(platform::argumentPath(*options.driveC), &usage);
+        if (usage) {
+            printLocaleLine(problem);
+            return kUsageError;
+        }
+    }
     if (options.action == cli::Action::Menu) {
-        return runMenu();
+        return runMenu(options.quiet);
     }
     return runWithoutTerminal(options);
 }

@@ -236,6 +236,10 @@ int runMenu(bool quiet) {
     if (failure) {
         std::error_code ec;
         word = cli::failureWord(*failure, std::filesystem::current_path(ec), machine->driveC());
+    } else if (status != 0) {
+        // A switch that failed has said what failed in its notes; where drive C is none, the
+        // line after them names it.
+        word = cli::driveCProblem(machine->driveC());
     }
     const int slot = machine->slotToRestart();
     machine.reset();  // the terminal is as it was before the program started

@@ -63,9 +63,38 @@ run -- --drive-c "$DRIVE_C" --active
 expect_status 1
 expect_err "bootmenu: drive C's start-up files are in no slot"
 
-# The menu: F1 on a drive C that is not there ends with the failure report, and the line
-# after it names drive C.
+# The menu: F1 on a drive C that is not there ends with the failure report, F10 with its
+# progress lines; the line after each, once the terminal is back, names drive C.
 command -v tmux >/dev/null || pass
+SOCKET="$WORK/tmux.sock"
+tm() { tmux -S "$SOCKET" "$@"; }
+trap 'tm kill-server 2>/dev/null; chmod 700 "$WORK/locked"; rm -rf "$WORK"' EXIT
+waited() {  # session, pattern: waits until the pane shows it
+    local i
+    for ((i = 0; i < 400; i++)); do
+        tm capture-pane -p -t "$1" | grep -q -- "$2" && return 0
+        sleep 0.05
+    done
+    fail "the pane never showed [$2]: $(tm capture-pane -p -t "$1")"
+}
+for key in F1 F10; do
+    tm -f /dev/null new-session -d -s "$key" -x 80 -y 25 -c "$RUN" \
+        "env -i TERM=xterm LANG=C.UTF-8 PATH=/usr/bin:/bin '$BIN' --drive-c '$WORK/none' 2>'$WORK/err'; echo \"status \$?\"; sleep 600"
+    waited "$key" 'F10'
+    tm send-keys -t "$key" "$key"
+    # The report waits for a key, and discards those typed before: a key until the end.
+    for ((i = 0; i < 400; i++)); do
+        tm capture-pane -p -t "$key" | grep -q '^status' && break
+        [ "$key" = F1 ] && tm send-keys -t "$key" Enter
+        sleep 0.05
+    done
+    waited "$key" '^status 1'
+    expect_err "$(
+        [ "$key" = F10 ] && echo 'bootmenu: c:\autoexec.bat: Path not found; drive C was not changed'
+        echo "bootmenu: drive C $WORK/none: no such file or directory"
+    )"
+done
+pass
 SOCKET="$WORK/tmux.sock"
 tm() { tmux -S "$SOCKET" "$@"; }
 trap 'tm kill-server 2>/dev/null; chmod 700 "$WORK/locked"; rm -rf "$WORK"' EXIT

@@ -16,6 +16,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/failure_word.hpp"
+#include "cli/guarded.hpp"
 #include "cli/last_resort.hpp"
 #include "cli/options.hpp"
 #include "cli/usage.hpp"
@@ -34,7 +35,7 @@ constexpr int kUsageError = 2;
 // A line of the program's own on standard error, already in the locale's character set:
 // host file names stand in it as the system gives them.
 void printLocaleLine(const std::string& line) {
-    platform::writeOutput(stderr, "bootmenu: " + line + "\n");
+    platform::writeOutput(stderr, "bootmenu: " + cli::visibleControls(line) + "\n");
 }
 
 // A line in code page 437 (DOS names, messages, a DOS file's text) on standard error.
@@ -129,12 +130,22 @@ std::optional<std::string> descriptionOf(const cli::Options& options) {
         printLocaleLine("--describe: " + input.error);
         return std::nullopt;
     }
-    const std::string refusal = cli::describeRefusal(input.cp437);
+    std::string refusal = cli::describeRefusal(input.cp437);
+    if (refusal.empty() && !options.force) {
+        refusal = cli::describeWidthRefusal(options.slot, input.cp437);
+    }
     if (!refusal.empty()) {
         printLine("--describe: " + refusal);
         return std::nullopt;
     }
     return input.cp437;
+}
+
+// The actions that read or change drive C: each first makes sure drive C is one. The menu's
+// keys that reach drive C (F1, F10) name it when they fail (failureWord).
+bool needsDriveC(cli::Action action) {
+    return action != cli::Action::Describe && action != cli::Action::Show &&
+           action != cli::Action::Menu;
 }
 
 int runWithoutTerminal(const cli::Options& options) {
@@ -147,6 +158,15 @@ int runWithoutTerminal(const cli::Options& options) {
         description = *text;
     }
     const std::unique_ptr<platform::Platform> machine = platform::openPlatformWithoutTerminal();
+    if (needsDriveC(options.action)) {
+        bool usage = false;
+        const std::string problem = cli::driveCProblem(machine->driveC(), &usage);
+        if (!problem.empty()) {
+            printLocaleLine(problem);
+            printUserNotes();
+            return usage ? kUsageError : 1;
+        }
+    }
     cli::Report report;
     {
         console::Console con(*machine);
@@ -179,11 +199,18 @@ int runWithoutTerminal(const cli::Options& options) {
                 break;
         }
     }
-    for (const cli::Line& line : report.out) {
-        printLine(line);
+    if (!options.quiet) {
+        for (const cli::Line& line : report.out) {
+            printLine(line);
+        }
     }
     for (const std::string& line : report.errors) {
         printLine(line);
+    }
+    if (report.failure) {
+        std::error_code ec;
+        printLocaleLine(cli::failureLine(*report.failure, std::filesystem::current_path(ec),
+                                         machine->driveC()));
     }
     printUserNotes();
     int status = finishOutput(report.status);
@@ -193,7 +220,7 @@ int runWithoutTerminal(const cli::Options& options) {
     return status;
 }
 
-int runMenu() {
+int runMenu(bool quiet) {
     std::string error;
     std::unique_ptr<platform::Platform> machine = platform::openPlatform(error);
     if (!machine) {
@@ -207,6 +234,10 @@ int runMenu() {
     if (failure) {
         std::error_code ec;
         word = cli::failureWord(*failure, std::filesystem::current_path(ec), machine->driveC());
+    } else if (status != 0) {
+        // A switch that failed has said what failed in its notes; where drive C is none, the
+        // line after them names it.
+        word = cli::driveCProblem(machine->driveC());
     }
     const int slot = machine->slotToRestart();
     machine.reset();  // the terminal is as it was before the program started
@@ -217,7 +248,7 @@ int runMenu() {
         printLocaleLine(word);
     }
     // F10 kept start-up files that no slot held: say where, once the terminal is back.
-    if (!switching::keptPairNote().empty()) {
+    if (!quiet && !switching::keptPairNote().empty()) {
         platform::writeOutput(stdout, platform::localeText(switching::keptPairNote()) + "\n");
         const int written = finishOutput(0);
         if (written != 0) {
@@ -231,7 +262,8 @@ int runMenu() {
 int run(std::span<const std::string_view> args) {
     const cli::Parsed parsed = cli::parseOptions(args);
     if (!parsed.ok()) {
-        platform::writeOutput(stderr, "bootmenu: " + parsed.error + "\nTry 'bootmenu --help'.\n");
+        printLocaleLine(parsed.error);
+        platform::writeOutput(stderr, "Try 'bootmenu --help'.\n");
         return kUsageError;
     }
     const cli::Options& options = parsed.options;
@@ -252,8 +284,19 @@ int run(std::span<const std::string_view> args) {
         }
     }
     setVariables(options);
+    // A drive C that no disk could make right is a usage error before anything is shown; the
+    // actions on drive C check the rest of it themselves.
+    if (options.driveC && !needsDriveC(options.action)) {
+        bool usage = false;
+        const std::string problem =
+            cli::driveCProblem(platform::argumentPath(*options.driveC), &usage);
+        if (usage) {
+            printLocaleLine(problem);
+            return kUsageError;
+        }
+    }
     if (options.action == cli::Action::Menu) {
-        return runMenu();
+        return runMenu(options.quiet);
     }
     return runWithoutTerminal(options);
 }

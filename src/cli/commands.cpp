@@ -98,6 +98,15 @@ Report applySlot(console::Console& con, int slot, void (*waiting)()) {
             return;
         }
         // A slot file that is not there left its start-up file as it was: said, and status 1.
+        const auto missing = [](const platform::CommandResult& copy) {
+            return copy.outcome != platform::CommandOutcome::Done &&
+                   copy.error == platform::FileError::FileNotFound;
+        };
+        if (missing(result.autoexec) && missing(result.config)) {
+            report.errors.push_back(noFilesLine(slot));
+            report.status = 1;
+            return;
+        }
         for (const platform::CommandResult* copy : {&result.autoexec, &result.config}) {
             if (copy->outcome != platform::CommandOutcome::Done) {
                 report.errors.push_back(copy->failedName + ": " +

@@ -2,12 +2,14 @@
 // The command-line actions that show no screen. They run the screens' own code on a console
 // whose terminal shows nothing.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/options.hpp"
 #include "console/console.hpp"
+#include "console/failure.hpp"
 
 namespace cli {
 
@@ -23,11 +25,13 @@ struct Line {
 };
 
 // What an action has to say: lines for standard output and for standard error (code page
-// 437, without the program's name), and the exit status.
+// 437, without the program's name), the failure that stopped it (its line is failureLine's,
+// which names the directory), and the exit status.
 struct Report {
     int status = 0;
     std::vector<Line> out;
     std::vector<std::string> errors;
+    std::optional<console::Failure> failure;
 };
 
 // The twenty slots. Text: "N  description", with "*" after the number of the slot in force,
@@ -45,11 +49,15 @@ Report applySlot(console::Console& con, int slot, void (*waiting)() = nullptr);
 // Drive C's two start-up files as slot N's pair. Slot files already there are replaced only
 // with force.
 Report saveSlot(console::Console& con, int slot, bool force);
-// Slot N's description (code page 437) in the menu file, rewritten as F3 rewrites it. The text
-// must be one describeRefusal accepts.
+// Slot N's description (code page 437) in the menu file, rewritten as F3 rewrites it; a menu
+// file that is missing or holds no field is begun as twenty lines. The text must be one
+// describeRefusal accepts.
 Report describeSlot(console::Console& con, int slot, const std::string& text);
 // Why the menu file cannot hold text as it is, as its slot's one field; empty when it can.
 std::string describeRefusal(const std::string& text);
+// Why text is wider than the menu shows in the slot's place (35 characters for slots 1 to 10,
+// 31 for 11 to 20); empty when it fits.
+std::string describeWidthRefusal(int slot, const std::string& text);
 // Slot N's two files.
 Report showSlot(console::Console& con, int slot);
 // What applying slot N would change on drive C: for each start-up file, a unified diff or a

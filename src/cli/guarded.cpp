@@ -1,24 +1,12 @@
 #include "cli/guarded.hpp"
 
 #include <new>
+#include <string>
 
 #include "console/failure.hpp"
 #include "console/text_file.hpp"
 
 namespace cli {
-namespace {
-
-std::string failureLine(const console::Failure& failure) {
-    if (failure.ending == console::Ending::Hangup && failure.message.empty()) {
-        return "asked to end";
-    }
-    if (failure.subject.empty()) {
-        return failure.message;
-    }
-    return failure.subject + ": " + (failure.reason.empty() ? failure.message : failure.reason);
-}
-
-}  // namespace
 
 Report guarded(console::Console& con, const std::function<void(Report&)>& action) {
     Report report;
@@ -27,13 +15,32 @@ Report guarded(console::Console& con, const std::function<void(Report&)>& action
     } catch (const console::Failure& failure) {
         console::abandonFiles(con);
         report.status = 1;
-        report.errors.push_back(failureLine(failure));
+        report.failure = failure;
     } catch (const std::bad_alloc&) {
         console::abandonFiles(con);
         report.status = 1;
         report.errors.emplace_back(console::message::kOutOfMemory);
     }
     return report;
+}
+
+std::string noFilesLine(int slot) {
+    return "slot " + std::to_string(slot) + " has no files";
+}
+
+std::string visibleControls(std::string_view line) {
+    std::string shown;
+    shown.reserve(line.size());
+    for (const char c : line) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127) {
+            shown += '^';
+            shown += static_cast<char>(code ^ 0x40);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 std::string printable(std::string_view text, bool keepTabs) {

@@ -19,6 +19,7 @@ enum Id : int {
     kApply,
     kSave,
     kForce,
+    kQuiet,
     kDescribe,
     kShow,
     kDiff,
@@ -33,7 +34,7 @@ struct OptionRow {
     Action action;  // Menu: the option sets a value and asks for no action
 };
 
-constexpr std::array<OptionRow, 15> kOptions{{
+constexpr std::array<OptionRow, 16> kOptions{{
     {{"help", 'h', OptionValue::None, kHelp}, Action::Help},
     {{"version", 'V', OptionValue::None, kVersion}, Action::Version},
     {{"list", '\0', OptionValue::Optional, kList}, Action::List},
@@ -42,6 +43,7 @@ constexpr std::array<OptionRow, 15> kOptions{{
     {{"apply", '\0', OptionValue::Required, kApply}, Action::Apply},
     {{"save", '\0', OptionValue::Required, kSave}, Action::Save},
     {{"force", '\0', OptionValue::None, kForce}, Action::Menu},
+    {{"quiet", 'q', OptionValue::None, kQuiet}, Action::Menu},
     {{"describe", '\0', OptionValue::Required, kDescribe}, Action::Describe},
     {{"show", '\0', OptionValue::Required, kShow}, Action::Show},
     {{"diff", '\0', OptionValue::Required, kDiff}, Action::Diff},
@@ -104,6 +106,9 @@ std::string take(Options& options, const platform::OptionItem& item) {
         case kForce:
             options.force = true;
             return {};
+        case kQuiet:
+            options.quiet = true;
+            return {};
         case kDirectory:
             options.directories.push_back(item.value);
             break;
@@ -160,7 +165,14 @@ Parsed parseOptions(std::span<const std::string_view> args) {
         if (action == Action::Menu) {
             continue;
         }
-        if (actionId != 0 && actionId != item.id) {
+        // At most one action, and that one once: "--apply 1 --apply 2" is no clearer than
+        // "--apply 1 --list".
+        if (actionId == item.id) {
+            parsed.error =
+                "option '" + displayName(item.id) + "' given twice (one action at a time)";
+            return parsed;
+        }
+        if (actionId != 0) {
             parsed.error = "options '" + displayName(actionId) + "' and '" + displayName(item.id) +
                            "' cannot be used together";
             return parsed;
@@ -168,8 +180,8 @@ Parsed parseOptions(std::span<const std::string_view> args) {
         actionId = item.id;
         options.action = action;
     }
-    if (options.force && options.action != Action::Save) {
-        parsed.error = "option '--force' goes with --save";
+    if (options.force && options.action != Action::Save && options.action != Action::Describe) {
+        parsed.error = "option '--force' goes with --save or --describe";
         return parsed;
     }
     // --describe takes its text as the one operand; nothing else takes any.

@@ -28,7 +28,9 @@ enum class ListForm : unsigned char { Text, Tsv };
 struct Options {
     Action action = Action::Menu;
     int slot = 0;                          // for Apply, Save, Describe, Show, Diff: 1..20
-    bool force = false;                    // --force: --save may replace a slot's files
+    bool force = false;                    // --force: --save may replace a slot's files,
+                                           // --describe store a text wider than the menu shows
+    bool quiet = false;                    // -q: nothing on standard output, the status alone
     ListForm listForm = ListForm::Text;    // --list=FORM
     std::string description;               // for Describe, as typed (the locale's charset)
     std::vector<std::string> directories;  // -C, each relative to the one before

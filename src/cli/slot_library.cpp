@@ -39,6 +39,18 @@ std::string required(console::Console& con, const std::string& name) {
     return std::move(*bytes);
 }
 
+// --diff's status when applying would change drive C, as diff(1) has it.
+constexpr int kChanges = 1;
+
+// How many of the slot's two files are there.
+int filesOf(console::Console& con, int slot) {
+    int found = 0;
+    for (const PairFile& file : pairOf(slot)) {
+        found += switching::readDosFile(con, file.slotFile) ? 1 : 0;
+    }
+    return found;
+}
+
 // A file's lines for the terminal, without their line ends.
 void addLines(Report& report, std::string_view text) {
     while (!text.empty()) {
@@ -50,6 +62,26 @@ void addLines(Report& report, std::string_view text) {
         report.out.push_back(printable(line, true));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
+}
+
+// A menu file that is missing, or holds no field (empty, blanks alone), to begin a library
+// with: written whole as twenty lines, the slot's description among empty ones. False when
+// there is a menu file to rewrite.
+bool startMenuFile(console::Console& con, int slot, const std::string& text) {
+    const std::optional<std::string> bytes =
+        switching::readDosFile(con, std::string(slots::kMenuFileName));
+    if (bytes) {
+        const std::size_t first = bytes->find_first_not_of(' ');
+        if (first != std::string::npos && (*bytes)[first] != kCtrlZ) {
+            return false;
+        }
+    }
+    console::openWrite(con, slots::kMenuFileName, maintain::kDraftNumber);
+    for (int n = 1; n <= slots::kSlotCount; ++n) {
+        console::writeLine(con, maintain::kDraftNumber, n == slot ? maintain::menuLine(text) : "");
+    }
+    console::closeFiles(con, {maintain::kDraftNumber});
+    return true;
 }
 
 }  // namespace
@@ -88,14 +120,28 @@ std::string describeRefusal(const std::string& text) {
     return {};
 }
 
+std::string describeWidthRefusal(int slot, const std::string& text) {
+    // Slots 1 to 10 print from column 10 up to the right half's entries at column 45; slots
+    // 11 to 20 from column 50 to the row's end. A longer text runs on into another entry.
+    const std::size_t shown = slot <= 10 ? 35 : 31;
+    if (text.size() <= shown) {
+        return {};
+    }
+    return "slot " + std::to_string(slot) + "'s place in the menu shows " + std::to_string(shown) +
+           " characters, and this text has " + std::to_string(text.size()) +
+           " (--force stores it all the same)";
+}
+
 Report describeSlot(console::Console& con, int slot, const std::string& text) {
     return guarded(con, [&con, slot, &text](Report& report) {
         try {
             // The menu file is rewritten as F3 rewrites it: a draft, then one replacement.
             console::requireReplaceable(con, slots::kMenuFileName);
-            maintain::writeMenuDraft(con, slot, text);
-            console::closeFiles(con, {maintain::kMenuNumber, maintain::kDraftNumber});
-            console::replaceFile(con, maintain::kDraftFile, slots::kMenuFileName);
+            if (!startMenuFile(con, slot, text)) {
+                maintain::writeMenuDraft(con, slot, text);
+                console::closeFiles(con, {maintain::kMenuNumber, maintain::kDraftNumber});
+                console::replaceFile(con, maintain::kDraftFile, slots::kMenuFileName);
+            }
         } catch (...) {
             console::abandonFiles(con);
             console::removeScratch(con, maintain::kDraftFile);
@@ -108,6 +154,11 @@ Report describeSlot(console::Console& con, int slot, const std::string& text) {
 
 Report showSlot(console::Console& con, int slot) {
     return guarded(con, [&con, slot](Report& report) {
+        if (filesOf(con, slot) == 0) {
+            report.status = 1;
+            report.errors.push_back(noFilesLine(slot));
+            return;
+        }
         for (const PairFile& file : pairOf(slot)) {
             const std::optional<std::string> bytes = switching::readDosFile(con, file.slotFile);
             if (!bytes) {
@@ -127,6 +178,11 @@ Report showSlot(console::Console& con, int slot) {
 
 Report diffSlot(console::Console& con, int slot) {
     return guarded(con, [&con, slot](Report& report) {
+        if (filesOf(con, slot) == 0) {
+            report.status = 1;
+            report.errors.push_back(noFilesLine(slot));
+            return;
+        }
         std::vector<Line> lines;
         for (const PairFile& file : pairOf(slot)) {
             const std::string to = required(con, file.slotFile);
@@ -139,6 +195,8 @@ Report diffSlot(console::Console& con, int slot) {
             if (!differs) {
                 lines.push_back(std::string(file.startup) + " stays as it is (the same as " +
                                 file.slotFile + ")");
+            } else {
+                report.status = kChanges;
             }
         }
         const switching::StartupFiles now = switching::readStartupFiles(con);

@@ -10,7 +10,7 @@ constexpr std::string_view kHead{
     R"(Usage: bootmenu [OPTION]...                    the full-screen menu
        bootmenu [OPTION]... --apply N           apply slot N, then restart
        bootmenu [OPTION]... --list[=tsv] | --active | --current
-       bootmenu [OPTION]... --save N [--force] | --describe N TEXT
+       bootmenu [OPTION]... --save N [--force] | --describe N TEXT [--force]
        bootmenu [OPTION]... --show N | --diff N
        bootmenu --help | --version
 
@@ -27,9 +27,13 @@ Actions (no terminal needed):
                          restart program if one is set
       --save N           save drive C's two start-up files as slot N; with
                          --force, over files the slot has already
-      --describe N TEXT  set slot N's description in the menu file
+      --describe N TEXT  set slot N's description in the menu file (made if
+                         missing); one wider than the menu shows (35
+                         characters, 31 for slots 11 to 20) with --force
       --show N           show slot N's two files
       --diff N           what applying slot N would change on drive C
+                         (status 1: it would change it, 0: it would not)
+  -q, --quiet            nothing on standard output: the status alone
   -h, --help             show this help and exit
   -V, --version          show the version and exit
 
@@ -54,10 +58,12 @@ constexpr std::string_view kAfterDefaults{
 
 Exit status:
   0  success
-  1  a failure: a file that cannot be read or written, a slot with no files,
-     output that cannot be written, no slot in force for --active
-  2  a usage error, a description the menu file cannot hold, or no usable
-     terminal for the menu
+  1  a failure: a file that cannot be read or written, a drive C that is
+     none, a slot with no files, output that cannot be written, no slot in
+     force for --active; for --diff, a slot that would change drive C
+  2  a usage error (two actions or one twice, a partition number outside 1
+     to 4), a description the menu file cannot hold or the menu does not
+     show, or no usable terminal for the menu
   otherwise, after a switch, the restart program's own exit status
 
 See bootmenu(1) for the keys, the files and the details.

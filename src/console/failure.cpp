@@ -102,6 +102,7 @@ Failure fileFailure(platform::FileError error, std::string_view about, CallSite 
     }
     Failure failure(messageFor(error), about, where);
     failure.reason = std::string(reasonFor(error));
+    failure.error = error;
     return failure;
 }
 

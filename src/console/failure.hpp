@@ -54,6 +54,8 @@ struct Failure {
     std::string subject;  // empty when the failure concerns no file or command
     // Why, for the line on standard error, where the message alone does not say it.
     std::string reason;
+    // The file error it stands for, where it is one: the command line's words for it.
+    platform::FileError error = platform::FileError::None;
     Ending ending = Ending::Report;
     CallSite location;
 };

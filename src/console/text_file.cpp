@@ -3,6 +3,7 @@
 #include <cassert>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "console/console.hpp"
@@ -48,7 +49,23 @@ FileSlot& readSlot(Console& con, int number) {
 
 }  // namespace
 
-void openRead(Console& con, std::string_view name, int number, CallSite where) {
+namespace {
+
+// A line feed that follows no carriage return as the carriage return that ends a line, so
+// that the field rule reads the lines of a file written with line feeds alone. The byte
+// before a refill's first is the last of the one before.
+void lineFeedsAsLineEnds(std::span<char> bytes, bool& afterReturn) {
+    for (char& c : bytes) {
+        const bool isReturn = c == '\r';
+        if (c == '\n' && !afterReturn) {
+            c = '\r';
+        }
+        afterReturn = isReturn;
+    }
+}
+
+void openReading(Console& con, std::string_view name, int number, bool lineFeedEnds,
+                 const CallSite& where) {
     FileSlot& slot = slotFor(con, number);
     assert(slot.mode == FileMode::Closed);
     const platform::DosPath path = resolve(con, name, where);
@@ -58,14 +75,35 @@ void openRead(Console& con, std::string_view name, int number, CallSite where) {
     // The refill function must be copyable; the open file is shared with it.
     const long long size = file.size();
     auto shared = std::make_shared<platform::FileReader>(std::move(file));
-    slot.reader.emplace([shared](std::span<char> buffer, FileError& readError) {
-        return shared->read(buffer, readError);
-    });
+    if (lineFeedEnds) {
+        auto afterReturn = std::make_shared<bool>(false);
+        slot.reader.emplace([shared, afterReturn](std::span<char> buffer, FileError& readError) {
+            const long count = shared->read(buffer, readError);
+            if (count > 0) {
+                lineFeedsAsLineEnds(buffer.first(static_cast<std::size_t>(count)), *afterReturn);
+            }
+            return count;
+        });
+    } else {
+        slot.reader.emplace([shared](std::span<char> buffer, FileError& readError) {
+            return shared->read(buffer, readError);
+        });
+    }
     if (size >= 0) {
         slot.reader->expectSize(static_cast<std::size_t>(size));
     }
     slot.mode = FileMode::Read;
     slot.name = std::string(name);
+}
+
+}  // namespace
+
+void openRead(Console& con, std::string_view name, int number, CallSite where) {
+    openReading(con, name, number, false, where);
+}
+
+void openReadLines(Console& con, std::string_view name, int number, CallSite where) {
+    openReading(con, name, number, true, where);
 }
 
 void openWrite(Console& con, std::string_view name, int number, platform::WriteOptions options,

@@ -14,6 +14,10 @@ struct Console;
 
 // Names are DOS names: "bootmenu.da$", "c:\config.sys".
 void openRead(Console& con, std::string_view name, int number, CallSite where = CallSite::here());
+// The same, with a line feed that follows no carriage return ending a line as carriage return
+// and line feed do: for the menu file, which an editor may have written with line feeds alone.
+void openReadLines(Console& con, std::string_view name, int number,
+                   CallSite where = CallSite::here());
 // Only regular files are read: a pipe or a device fails with "Path/File access error".
 // The new content replaces the file only when it is closed; a file still open when the program
 // fails is left as it was. options: owner-only, or one of the program's scratch files.

@@ -26,7 +26,7 @@ bool needsEnclosing(std::string_view text) {
 }  // namespace
 
 std::string readSlotDescription(console::Console& con, int slot) {
-    console::openRead(con, slots::kMenuFileName, kMenuNumber);
+    console::openReadLines(con, slots::kMenuFileName, kMenuNumber);
     std::string field;
     int count = 0;
     // The first field is read even from a file at its end, so that an empty menu file fails.
@@ -58,7 +58,7 @@ std::string menuLine(std::string_view text) {
 }
 
 void writeMenuDraft(console::Console& con, int slot, std::string_view replacement) {
-    console::openRead(con, slots::kMenuFileName, kMenuNumber);
+    console::openReadLines(con, slots::kMenuFileName, kMenuNumber);
     // The draft is the program's own scratch file: a link planted at its name is replaced.
     console::openWrite(con, kDraftFile, kDraftNumber, platform::WriteOptions{.scratch = true});
     int count = 0;

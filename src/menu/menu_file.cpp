@@ -5,7 +5,7 @@
 namespace menu {
 
 void readMenuFile(console::Console& con, MenuState& menu) {
-    console::openRead(con, slots::kMenuFileName, 1);
+    console::openReadLines(con, slots::kMenuFileName, 1);
     for (std::size_t n = 1; !console::atEnd(con, 1); ++n) {
         // Fields after the last slot's are read to the end of the file but not kept.
         if (n <= slots::kSlotCount) {

@@ -58,6 +58,16 @@ struct LocaleInput {
 };
 LocaleInput cp437FromLocale(std::string_view text);
 
+// Whether driveC (as Platform::driveC() gives it) is a drive C: an empty reason when it is,
+// else why not, in words ("no such file or directory", "not a FAT file system", "partition 3:
+// the disk has 2"). usage: no disk could make the name right (a partition number outside 1
+// to 4), which is a usage error.
+struct DriveCCheck {
+    std::string reason;
+    bool usage = false;
+};
+DriveCCheck checkDriveC(const std::filesystem::path& driveC);
+
 // Replaces the process with program (a path, or a name looked up on PATH), its only argument
 // the slot number. Returns only when the program could not be started, with the reason.
 std::string startRestartProgram(const std::string& program, int slot);

@@ -62,24 +62,23 @@ cp "$DRIVE_C/config.sys" "$WORK/config.before"
 run BOOTMENU_RESTART="$WORK/restart.sh" -- --apply 9
 expect_status 1
 expect_no_out
-expect_err 'bootmenu: sysexec.009: File not found
-bootmenu: syscfg.009: File not found'
+expect_err 'bootmenu: slot 9 has no files'
 cmp -s "$WORK/autoexec.before" "$DRIVE_C/autoexec.bat" || fail "autoexec.bat changed"
 cmp -s "$WORK/config.before" "$DRIVE_C/config.sys" || fail "config.sys changed"
 [ ! -e "$WORK/restarted" ] || fail "restart after a failed apply"
 
-# Start-up files that cannot be written (drive C is not there): no restart, status 1.
+# Drive C is not there: named, no restart, status 1.
 run BOOTMENU_RESTART="$WORK/restart.sh" -- --drive-c "$WORK/no-drive" --apply 2
 expect_status 1
 expect_no_out
-expect_err 'bootmenu: c:\autoexec.bat: Path not found; drive C was not changed'
+expect_err "bootmenu: drive C $WORK/no-drive: no such file or directory"
 [ ! -e "$WORK/restarted" ] || fail "restart after a failed write"
 
 # No menu file: nothing is applied.
 mv "$RUN/bootmenu.da\$" "$WORK/"
 run -- --apply 4
 expect_status 1
-expect_err 'bootmenu: bootmenu.da$: File not found'
+expect_err "bootmenu: bootmenu.da\$: File not found in $RUN"
 cmp -s "$WORK/config.before" "$DRIVE_C/config.sys" || fail "config.sys changed without a menu"
 mv "$WORK/bootmenu.da\$" "$RUN/"
 pass

@@ -133,7 +133,7 @@ run -- --apply 6
 exec 8>&-
 rm "$RUN/syscfg.006" && mv "$WORK/syscfg.006" "$RUN/syscfg.006"
 expect_status 1
-expect_err "bootmenu: syscfg.006: Path/File access error"
+expect_err "bootmenu: syscfg.006: Path/File access error in $RUN"
 expect_old_pair "pipe"
 expect_no_temporaries "pipe"
 

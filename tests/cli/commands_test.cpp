@@ -18,6 +18,11 @@ std::string whole(const cli::Line& line) {
     return line.head + line.text;
 }
 
+// The failure that stopped an action, as file and message.
+std::string failed(const cli::Report& report) {
+    return report.failure ? report.failure->subject + ": " + report.failure->message : "";
+}
+
 struct Machine {
     testing_support::TempDir dir;
     platform::FakePlatform machine;
@@ -72,22 +77,21 @@ TEST(CommandLineFailures, NameTheFileAndTheMessageWithStatus1) {
         const cli::Report report = cli::listSlots(m.con);
         EXPECT_EQ(report.status, 1);
         EXPECT_TRUE(report.out.empty());
-        ASSERT_EQ(report.errors.size(), 1u);
-        EXPECT_EQ(report.errors[0], "bootmenu.da$: File not found");
+        EXPECT_TRUE(report.errors.empty());
+        EXPECT_EQ(failed(report), "bootmenu.da$: File not found");
     }
     {
         Machine m;  // no c:\config.sys
         const cli::Report report = cli::currentConfiguration(m.con);
         EXPECT_EQ(report.status, 1);
-        ASSERT_EQ(report.errors.size(), 1u);
-        EXPECT_EQ(report.errors[0], "c:\\config.sys: File not found");
+        EXPECT_EQ(failed(report), "c:\\config.sys: File not found");
     }
     {
         Machine m;
         m.driveC("config.sys", "");
         const cli::Report report = cli::currentConfiguration(m.con);
         EXPECT_EQ(report.status, 1);
-        EXPECT_EQ(report.errors.at(0), "c:\\config.sys: Input past end of file");
+        EXPECT_EQ(failed(report), "c:\\config.sys: Input past end of file");
     }
 }
 
@@ -131,9 +135,8 @@ TEST(ApplySlot, MissingSlotFilesChangeNothingAndFail) {
     const cli::Report report = cli::applySlot(m.con, 1);
     EXPECT_EQ(report.status, 1);
     EXPECT_TRUE(report.out.empty());
-    ASSERT_EQ(report.errors.size(), 2u);
-    EXPECT_EQ(report.errors[0], "sysexec.001: File not found");
-    EXPECT_EQ(report.errors[1], "syscfg.001: File not found");
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0], "slot 1 has no files");
     EXPECT_EQ(readFile(m.machine.driveCDir / "autoexec.bat"), "old batch\r\n");
     EXPECT_EQ(readFile(m.machine.driveCDir / "config.sys"), "old config\r\n");
 }
@@ -157,7 +160,7 @@ TEST(ApplySlot, NoMenuFileAppliesNothing) {
     writeFile("sysexec.002", "b\r\n");
     const cli::Report report = cli::applySlot(m.con, 2);
     EXPECT_EQ(report.status, 1);
-    EXPECT_EQ(report.errors.at(0), "bootmenu.da$: File not found");
+    EXPECT_EQ(failed(report), "bootmenu.da$: File not found");
     EXPECT_TRUE(m.machine.commands.empty());
 }
 
@@ -165,27 +168,42 @@ TEST(FailureWord, NamesTheFileTheMessageAndTheDirectory) {
 #ifdef _WIN32
     GTEST_SKIP() << "the cases name POSIX directories, which Windows writes with backslashes";
 #endif
-    const std::filesystem::path work = "/home/me/dos";
+    const testing_support::TempDir dir;
+    const std::filesystem::path work = dir.path();
+    const std::string at = work.string();
+    std::filesystem::create_directories(work / "c" / "config.sys");
+    std::filesystem::create_directories(work / "drive");
+    writeFile(work / "syscfg.003", "x\r\n");
     struct Case {
         console::Failure failure;
         std::filesystem::path driveC;
         std::string word;
     };
     const Case cases[] = {
-        {console::Failure("File not found", "bootmenu.da$"), "/srv/c",
-         "bootmenu.da$: File not found in /home/me/dos"},
-        {console::Failure("File not found", "c:\\config.sys"), "/srv/c/",
-         "c:\\config.sys: File not found in /srv/c"},
+        {console::Failure("File not found", "bootmenu.da$"), work / "c",
+         "bootmenu.da$: File not found in " + at},
+        {console::Failure("File not found", "c:\\autoexec.bat"), work / "c/",
+         "c:\\autoexec.bat: File not found in " + at + "/c"},
         {console::Failure("Disk full", "C:\\AUTOEXEC.BAT"), "drive",
-         "C:\\AUTOEXEC.BAT: Disk full in /home/me/dos/drive"},
+         "C:\\AUTOEXEC.BAT: Disk full in " + at + "/drive"},
         {console::Failure("Disk full", "c:\\autoexec.bat"), ".",
-         "c:\\autoexec.bat: Disk full in /home/me/dos"},
+         "c:\\autoexec.bat: Disk full in " + at},
         {console::Failure("Device unavailable"), ".", "Device unavailable"},
         // A refusal with a reason says it in place of the message.
-        {console::fileFailure(platform::FileError::ForeignLink, "c:\\config.sys"), "/srv/c",
+        {console::fileFailure(platform::FileError::ForeignLink, "c:\\config.sys"), work / "c",
          "c:\\config.sys: a link owned by another user is not followed"},
-        {console::fileFailure(platform::FileError::SharedDirHardLink, "syscfg.002"), "/srv/c",
+        {console::fileFailure(platform::FileError::SharedDirHardLink, "syscfg.002"), work / "c",
          "syscfg.002: a file with other names in a directory others can write is not used"},
+        // What DOS calls an access error, in the system's words.
+        {console::fileFailure(platform::FileError::AccessError, "c:\\config.sys"), work / "c",
+         "c:\\config.sys: Is a directory in " + at + "/c"},
+        {console::fileFailure(platform::FileError::AccessError, "syscfg.003"), work / "c",
+         "syscfg.003: Permission denied in " + at},
+        // A file of a drive C that is no drive C: drive C is named instead.
+        {console::Failure("Path not found", "c:\\config.sys"), work / "none",
+         "drive C " + at + "/none: no such file or directory"},
+        {console::Failure("File not found", "bootmenu.da$"), work / "none",
+         "bootmenu.da$: File not found in " + at},
         {console::Failure(console::Ending::Break), ".", ""},
         {console::Failure(console::Ending::Hangup), ".", ""},
     };
@@ -196,6 +214,9 @@ TEST(FailureWord, NamesTheFileTheMessageAndTheDirectory) {
     EXPECT_EQ(cli::failureWord(console::Failure("File not found", "bootmenu.da$"),
                                "/home/\xC3\x84rger", "."),
               "bootmenu.da$: File not found in /home/\xC3\x84rger");
+    // An action of the command line that was asked to end says so.
+    EXPECT_EQ(cli::failureLine(console::Failure(console::Ending::Hangup), work, "."),
+              "asked to end");
 }
 
 }  // namespace

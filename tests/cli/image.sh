@@ -58,6 +58,6 @@ head -c 1474560 /dev/urandom >"$WORK/noise.img"
 cp "$WORK/noise.img" "$WORK/noise.before"
 run BOOTMENU_DRIVE_C="$WORK/noise.img" -- --apply 4
 expect_status 1
-grep -q 'Path not found' "$WORK/err" || fail "no 'Path not found' for an image without FAT"
+expect_err "bootmenu: drive C $WORK/noise.img: not a FAT file system"
 cmp -s "$WORK/noise.img" "$WORK/noise.before" || fail "the random image was changed"
 pass

@@ -45,10 +45,10 @@ rm "$DRIVE_C/config.sys"
 run -- --current
 expect_status 1
 expect_no_out
-expect_err 'bootmenu: c:\config.sys: File not found'
+expect_err "bootmenu: c:\\config.sys: File not found in $DRIVE_C"
 rm "$RUN/bootmenu.da\$"
 run -- --list
 expect_status 1
 expect_no_out
-expect_err 'bootmenu: bootmenu.da$: File not found'
+expect_err "bootmenu: bootmenu.da\$: File not found in $RUN"
 pass

@@ -27,7 +27,7 @@ run -- --list
 [ "$(sed -n 21p "$WORK/out")" = "Drive C's start-up files are in no slot (--save N keeps them as slot N)." ] \
     || fail "--list does not say that drive C's pair is in no slot"
 run -- --diff 4
-expect_status 0
+expect_status 1  # applying would change drive C, as diff(1) has it
 expect_out "--- c:\\config.sys
 +++ syscfg.004
 @@ -9,4 +9,3 @@
@@ -38,6 +38,9 @@ expect_out "--- c:\\config.sys
 c:\\autoexec.bat stays as it is (the same as sysexec.004)
 Drive C's start-up files are in no slot: applying keeps them as c:\\autoexec.bak and c:\\config.bak."
 cp "$DRIVE_C/config.sys" "$WORK/edited.sys"
+run -- -q --diff 4
+expect_status 1
+expect_no_out
 
 # --save: not over a slot's files without --force; then both files, byte for byte.
 run -- --save 4
@@ -51,6 +54,11 @@ cmp -s "$RUN/syscfg.010" "$DRIVE_C/config.sys" || fail "syscfg.010"
 cmp -s "$RUN/sysexec.010" "$DRIVE_C/autoexec.bat" || fail "sysexec.010"
 run -- --active
 expect_out 10
+run -- --diff 10
+expect_status 0
+run -- --quiet --diff 10
+expect_status 0
+expect_no_out
 run -- --save 12 --force
 expect_status 0
 run -- --save 4 --force
@@ -92,8 +100,12 @@ expect_status 0
 grep -qx 'DEVICE=C:\\CDROM\\CDROM.SYS' "$WORK/out" || fail "--show lacks the file's line"
 run -- --show 14
 expect_status 1
-expect_err 'bootmenu: syscfg.014: File not found
-bootmenu: sysexec.014: File not found'
+expect_err 'bootmenu: slot 14 has no files'
+rm "$RUN/sysexec.010"
+run -- --show 10
+expect_status 1
+expect_err 'bootmenu: sysexec.010: File not found'
+cp "$DRIVE_C/autoexec.bat" "$RUN/sysexec.010"
 
 # Applying another slot over a pair no slot holds keeps it first, and says so.
 printf 'REM edited again\r\n' >>"$DRIVE_C/autoexec.bat"

@@ -2,12 +2,14 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "menu/dispatch.hpp"
 #include "menu/main_menu.hpp"
+#include "menu/menu_file.hpp"
 #include "menu/program.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "slots/slots.hpp"
@@ -291,6 +293,35 @@ TEST(Program, BadMenuFilesShowWhatTheFieldsGiveAndStayResponsive) {
     run.go();
     EXPECT_EQ(run.left(10), leftEntry(1, "line 0", 10));
     EXPECT_EQ(run.left(19), leftEntry(10, "line 9", 10));
+}
+
+TEST(MenuFile, ALineFeedAloneEndsALineAsCarriageReturnAndLineFeedDo) {
+    struct Case {
+        std::string content;
+        std::vector<std::string> entries;  // slots 1, 2, ...
+    };
+    // A carriage return at the end of one refill and its line feed at the start of the next
+    // are one line end still.
+    const std::string wide(64 * 1024 - 1, 'w');
+    const Case cases[] = {
+        {"One\nTwo\nThree\n", {"One", "Two", "Three", ""}},
+        {"One\r\nTwo\nThree\r\n", {"One", "Two", "Three", ""}},
+        {"One\n\nThree, a comma\n", {"One", "", "Three", "a comma"}},
+        {"\"Quoted, one\"\nTwo\n", {"Quoted, one", "Two"}},
+        {"One\n\r\nThree\n", {"One", "", "Three"}},
+        {wide + "\r\nTwo\n", {wide, "Two", ""}},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run;
+        console::Console con(run.machine);
+        writeFile("bootmenu.da$", c.content);
+        menu::MenuState menu;
+        menu::readMenuFile(con, menu);
+        for (std::size_t n = 0; n < c.entries.size(); ++n) {
+            EXPECT_EQ(menu.entries[n + 1], c.entries[n])
+                << "slot " << n + 1 << " of [" << c.content.substr(0, 40) << "]";
+        }
+    }
 }
 
 TEST(QuitReport, ShowsTheFirstFieldOfConfigSys) {

@@ -20,7 +20,7 @@ done
 version=$(sed -n 's/^project(bootmenu VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
 grep -q "^\.TH BOOTMENU 1 [0-9-]* \"bootmenu $version\"" "$page" || fail ".TH does not name version $version"
 text=$(groff -man -Tutf8 "$page" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g')
-for word in --list --active --current --apply --save --force --describe --show --diff -C --drive-c \
+for word in --list --active --current --apply --save --force --quiet --describe --show --diff -C --drive-c \
     --printer --restart --help --version BOOTMENU_DRIVE_C BOOTMENU_LPT1 BOOTMENU_RESTART TERM \
     COLORTERM NO_COLOR LANG LC_ALL PATH 'autoexec.bak'; do
     grep -q -- "$word" <<<"$text" || fail "$word is not described"

@@ -31,6 +31,7 @@ struct ImageLookup {
     bool isImage = false;  // driveC names a regular file (with or without a partition suffix)
     DiskImage disk;
     FileError error = FileError::None;  // PathNotFound: no FAT file system where it points
+    std::string why;  // for PathNotFound: what is there instead ("partition 3: the disk has 2")
 };
 
 // The image that driveC names. Costs one stat() when driveC is a directory.

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "disk/partition_table.hpp"
 #include "dos/dos_name.hpp"
@@ -25,8 +28,28 @@ using posix::readAt;
 
 namespace {
 
-// Where the FAT file system of the image starts.
-FileError locateFileSystem(const ImageChoice& choice, std::uint64_t& offset) {
+// The partitions of a table that are in use, as "2" or "partitions 1 and 3".
+std::string usedPartitions(const std::array<Partition, 4>& table) {
+    std::vector<int> used;
+    for (int n = 1; n <= 4; ++n) {
+        const Partition& p = table[static_cast<std::size_t>(n - 1)];
+        if (p.type != 0 && p.sectors != 0 && p.firstSector != 0) {
+            used.push_back(n);
+        }
+    }
+    if (used.empty() || used.back() == static_cast<int>(used.size())) {
+        return std::to_string(used.size());
+    }
+    std::string list = "partitions";
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        list += (i == 0 ? " " : i + 1 == used.size() ? " and " : ", ") + std::to_string(used[i]);
+    }
+    return list;
+}
+
+// Where the FAT file system of the image starts. why: what the image holds instead, when it
+// holds none where the name points.
+FileError locateFileSystem(const ImageChoice& choice, std::uint64_t& offset, std::string& why) {
     OpenFd image;
     const FileError opened = openImageFile(DiskImage{choice.file, 0}, false, image.fd);
     if (opened != FileError::None) {
@@ -34,26 +57,42 @@ FileError locateFileSystem(const ImageChoice& choice, std::uint64_t& offset) {
     }
     Sector first{};
     FileError error = readAt(image.fd, 0, first);
+    if (error == FileError::PathNotFound) {
+        why = "not a FAT file system (shorter than one sector)";
+    }
     if (error != FileError::None) {
         return error;
     }
+    const std::string part = "partition " + std::to_string(choice.partition);
     if (choice.partition == 0 && isFatBootSector(first)) {
         offset = 0;
         return FileError::None;
     }
-    if (const auto table = partitionTable(first)) {
-        const int chosen = choosePartition(*table, choice.partition);
-        Sector boot{};
-        if (chosen != 0) {
-            const std::uint64_t at =
-                std::uint64_t{(*table)[static_cast<std::size_t>(chosen - 1)].firstSector} *
-                kSectorSize;
-            if (readAt(image.fd, at, boot) == FileError::None && isFatBootSector(boot)) {
-                offset = at;
-                return FileError::None;
-            }
-        }
+    const auto table = partitionTable(first);
+    if (!table) {
+        why = isFatBootSector(first) ? "a floppy image has no partitions" : "not a FAT file system";
+        return FileError::PathNotFound;
     }
+    const int chosen = choosePartition(*table, choice.partition);
+    if (chosen == 0 && isFatBootSector(first)) {
+        // A boot sector's code can read as a table of partitions, none of them in use.
+        why = "a floppy image has no partitions";
+        return FileError::PathNotFound;
+    }
+    if (chosen == 0) {
+        why = choice.partition == 0
+                  ? "no FAT partition (the disk has " + usedPartitions(*table) + ")"
+                  : part + ": the disk has " + usedPartitions(*table);
+        return FileError::PathNotFound;
+    }
+    Sector boot{};
+    const std::uint64_t at =
+        std::uint64_t{(*table)[static_cast<std::size_t>(chosen - 1)].firstSector} * kSectorSize;
+    if (readAt(image.fd, at, boot) == FileError::None && isFatBootSector(boot)) {
+        offset = at;
+        return FileError::None;
+    }
+    why = "partition " + std::to_string(chosen) + ": not a FAT file system";
     return FileError::PathNotFound;
 }
 
@@ -103,7 +142,7 @@ ImageLookup findDiskImage(const fs::path& driveC) {
     lookup.error = posix::rawViewOf(choice->file);
     lookup.disk.file = choice->file;
     if (lookup.error == FileError::None) {
-        lookup.error = locateFileSystem(*choice, lookup.disk.offset);
+        lookup.error = locateFileSystem(*choice, lookup.disk.offset, lookup.why);
     }
     if (lookup.error == FileError::AccessError && posix::isBlockDevice(named)) {
         posix::explainDeviceAccess(named);

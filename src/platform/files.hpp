@@ -103,6 +103,32 @@ bool writable(const std::filesystem::path& path);
 // mode or for this process; inside a disk image, the DOS read-only mark.
 bool isReadOnly(const DosPath& name);
 
+// The size of a regular file named by its DOS name, without reading it; nothing for a name
+// that is missing or no regular file.
+std::optional<std::uint64_t> regularFileSize(const DosPath& name);
+
+// The room left for new files in a directory: the bytes this user may still write, in whole
+// units (a file takes whole clusters or blocks), and where the number of names is limited (a
+// FAT root directory, a file system's free inodes) how many more fit. error: the room could
+// not be told.
+struct DiskRoom {
+    FileError error = FileError::None;
+    std::uint64_t freeBytes = 0;
+    std::uint64_t unitBytes = 1;
+    std::optional<std::uint64_t> freeEntries;
+    // FAT: a name that is not an upper-case 8.3 name takes a long-name entry besides its own.
+    bool shortNames = false;
+
+    static DiskRoom unknown(FileError why) {
+        DiskRoom room;
+        room.error = why;
+        return room;
+    }
+};
+DiskRoom directoryRoom(const std::filesystem::path& dir);
+// The same for a directory named by its DOS name ("c:\"), on a directory or inside an image.
+DiskRoom roomIn(const DosPath& dir);
+
 // What tells one version of a file from another: a replacement or a write changes it.
 struct FileStamp {
     bool exists = false;

@@ -25,7 +25,6 @@
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "platform/user_notes.hpp"
-#include "switching/keep_unsaved.hpp"
 
 namespace {
 
@@ -218,14 +217,6 @@ int runMenu() {
     }
     if (!word.empty()) {
         printLocaleLine(word);
-    }
-    // F10 kept start-up files that no slot held: say where, once the terminal is back.
-    if (!switching::keptPairNote().empty()) {
-        std::printf("%s\n", platform::localeText(switching::keptPairNote()).c_str());
-        const int written = finishOutput(0);
-        if (written != 0) {
-            return written;
-        }
     }
     printUserNotes();
     return status == 0 ? restart(slot) : status;

@@ -94,7 +94,9 @@ if [ "$(id -u)" = 0 ] && mkdir -p "$WORK/small" && mount -t tmpfs -o size=64k tm
     head -c 20480 /dev/zero >"$WORK/small/filler"
     run BOOTMENU_DRIVE_C="$WORK/small" -- --apply 6
     expect_status 1
-    expect_err "bootmenu: c:\\config.sys: Insufficient disk space; drive C was not changed"
+    # Seen before anything is written: the room is checked first.
+    grep -Eqx 'bootmenu: c:\\: Disk full \(the switch needs [0-9]+ bytes, [0-9]+ (is|are) free\); nothing was kept and drive C was not changed' "$WORK/err" \
+        || fail "full disk: $(cat "$WORK/err")"
     cmp -s "$WORK/autoexec.before" "$WORK/small/autoexec.bat" || fail "full disk: autoexec.bat changed"
     cmp -s "$WORK/config.before" "$WORK/small/config.sys" || fail "full disk: config.sys changed"
     [ -z "$(find "$WORK/small" -name '.*')" ] || fail "full disk: left behind: $(find "$WORK/small" -name '.*')"

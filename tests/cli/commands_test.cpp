@@ -112,7 +112,7 @@ TEST(ApplySlot, RunsF10sCommandsAndHandsOverToTheRestart) {
     ASSERT_EQ(report.out.size(), 2u);
     EXPECT_EQ(whole(report.out[0]), "Applied configuration 7: Seventh one");
     // The autoexec.bat it replaced was in no slot: it is kept first, and the report says so.
-    EXPECT_EQ(whole(report.out[1]), "Kept the start-up files no slot held as c:\\autoexec.bak.");
+    EXPECT_EQ(whole(report.out[1]), "Kept the start-up file no slot held as c:\\autoexec.bak.");
     EXPECT_EQ(readFile(m.machine.driveCDir / "autoexec.bak"), "old\r\n");
     EXPECT_FALSE(std::filesystem::exists(m.machine.driveCDir / "config.bak"));
     ASSERT_EQ(m.machine.commands.size(), 2u);

@@ -51,11 +51,11 @@ TEST(SwitchPair, NamesWhatItReplacedAndWhatItKept) {
          false,
          {"c:\\autoexec.bat", "c:\\config.sys"},
          {"c:\\autoexec.bak", "c:\\config.bak"}},
-        {"the slot lacks its batch file",
+        {"the slot lacks its batch file: autoexec.bat is not replaced, nor kept",
          false,
          false,
          {"c:\\config.sys"},
-         {"c:\\autoexec.bak", "c:\\config.bak"}},
+         {"c:\\config.bak"}},
         {"drive C is slot 2's", true, true, {"c:\\autoexec.bat", "c:\\config.sys"}, {}},
     };
     for (const Case& c : cases) {

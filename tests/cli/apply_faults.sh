@@ -105,6 +105,25 @@ else
     echo "note [$CASE]: no tmpfs could be mounted; the full-disk row is left out"
 fi
 
+# A file system with three free inodes and a pair no slot holds: two kept copies and the two
+# staged files do not fit, so nothing is kept and nothing is switched (root only).
+if [ "$(id -u)" = 0 ] && mkdir -p "$WORK/small" &&
+    mount -t tmpfs -o size=1m,nr_inodes=6 tmpfs "$WORK/small" 2>/dev/null; then
+    printf 'REM edited\r\n' | cat "$WORK/autoexec.before" - >"$WORK/small/autoexec.bat"
+    printf 'REM edited\r\n' | cat "$WORK/config.before" - >"$WORK/small/config.sys"
+    cp "$WORK/small/autoexec.bat" "$WORK/small/config.sys" "$WORK/"
+    run BOOTMENU_DRIVE_C="$WORK/small" -- --apply 6
+    expect_status 1
+    expect_err "bootmenu: c:\\: Too many files (the kept copies and the switch need 4 directory entries, 3 are free); nothing was kept and drive C was not changed"
+    [ "$(ls -A "$WORK/small" | sort | tr '\n' ' ')" = "autoexec.bat config.sys " ] \
+        || fail "full file system: $(ls -A "$WORK/small")"
+    cmp -s "$WORK/autoexec.bat" "$WORK/small/autoexec.bat" || fail "full file system: autoexec.bat changed"
+    cmp -s "$WORK/config.sys" "$WORK/small/config.sys" || fail "full file system: config.sys changed"
+    umount "$WORK/small"
+else
+    echo "note [$CASE]: no tmpfs could be mounted; the full-inode row is left out"
+fi
+
 # A config.sys of another user's that this user may write: only the superuser can give the new
 # file that owner, so it is refused for anyone else (run here as nobody, when root can).
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then

@@ -66,6 +66,28 @@ TEST(ListSlots, NoSlotIsMarkedWhenDriveCLacksAStartUpFile) {
     EXPECT_EQ(whole(report.out[0]), "1  A");
 }
 
+// The text form ends with how many kept copies drive C holds, up to the first free name;
+// the tab-separated form stays twenty lines.
+TEST(ListSlots, SaysHowManyKeptCopiesDriveCHolds) {
+    Machine m;
+    writeFile("bootmenu.da$", "A\r\n");
+    writeFile("sysexec.001", "x\r\n");
+    writeFile("syscfg.001", "y\r\n");
+    m.driveC("autoexec.bat", "x\r\n");
+    m.driveC("config.sys", "y\r\n");
+    m.driveC("AUTOEXEC.BAK", "old\r\n");
+    m.driveC("config.bak", "older\r\n");
+    m.driveC("config.b01", "old\r\n");
+    m.driveC("config.b03", "after a free name\r\n");
+    const cli::Report report = cli::listSlots(m.con);
+    ASSERT_EQ(report.out.size(), 21u);
+    EXPECT_EQ(whole(report.out[0]), "1*  A");
+    EXPECT_EQ(whole(report.out[20]),
+              "Drive C holds 3 kept start-up files (c:\\autoexec.bak, "
+              "c:\\config.bak and the next names).");
+    EXPECT_EQ(cli::listSlots(m.con, cli::ListForm::Tsv).out.size(), 20u);
+}
+
 TEST(CommandLineFailures, NameTheFileAndTheMessageWithStatus1) {
     {
         Machine m;  // no menu file
@@ -98,6 +120,23 @@ TEST(CurrentConfiguration, TheFirstFieldAsF1ShowsIt) {
     EXPECT_EQ(report.status, 0);
     ASSERT_EQ(report.out.size(), 1u);
     EXPECT_EQ(whole(report.out[0]), "Network");
+}
+
+// A slot with its config file alone: config.sys, in no slot, is kept and the line says so,
+// though the switch ends with status 1 for the missing batch file.
+TEST(ApplySlot, SaysWhatItKeptWhateverBecameOfTheSwitch) {
+    Machine m;
+    writeFile("bootmenu.da$", "a\r\nb\r\nc\r\nd\r\nFifth\r\n");
+    writeFile("syscfg.005", "config 5\r\n");
+    m.driveC("autoexec.bat", "old batch\r\n");
+    m.driveC("config.sys", "old config\r\n");
+    const cli::Report report = cli::applySlot(m.con, 5);
+    EXPECT_EQ(report.status, 1);
+    ASSERT_EQ(report.out.size(), 1u);
+    EXPECT_EQ(whole(report.out[0]), "Kept the start-up file no slot held as c:\\config.bak.");
+    EXPECT_EQ(readFile(m.machine.driveCDir / "config.bak"), "old config\r\n");
+    EXPECT_EQ(readFile(m.machine.driveCDir / "config.sys"), "config 5\r\n");
+    EXPECT_FALSE(std::filesystem::exists(m.machine.driveCDir / "autoexec.bak"));
 }
 
 TEST(ApplySlot, RunsF10sCommandsAndHandsOverToTheRestart) {

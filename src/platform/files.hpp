@@ -176,6 +176,7 @@ class FileReader {
     void close();
 
   private:
+    friend class SafeWriter;  // copyRestOf copies from the open file itself
     // A file inside a disk image, where the platform's drive C can be one.
     static FileReader openInImage(const ImageName& name, FileError& error);
 
@@ -220,6 +221,12 @@ class SafeWriter {
     static SafeWriter create(const DosPath& target, FileError& error, WriteOptions options = {});
     bool isOpen() const { return handle_ != nullptr; }
     FileError write(std::string_view bytes);
+    // Writes the rest of reader's file, as write() would its bytes, where the platform copies
+    // between two files itself (copy_file_range) without the bytes passing through the
+    // program. copied is false, and nothing is done, where it cannot (another file system, a
+    // pipe, a platform without it): the caller then reads and writes piece by piece. A request
+    // to end stops it with Interrupted.
+    FileError copyRestOf(FileReader& reader, bool& copied);
     // Writes what is buffered and flushes the temporary file; the target is not touched. A
     // failure abandons the writer.
     FileError stage();

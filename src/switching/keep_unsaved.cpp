@@ -101,20 +101,37 @@ bool heldBySlot(console::Console& con, const PairKind& kind, const std::string& 
     return false;
 }
 
-// The start-up file as the keeping sees it: one that is no regular file (a directory where
-// c:\autoexec.bat should be) or a name that is not followed (another user's link) holds
-// nothing to keep, and the copy refuses it anyway, saying why.
-std::optional<std::uint64_t> startupSize(console::Console& con, const std::string& name) {
-    const platform::DosPath path = console::resolveName(con, name);
-    if (path.error != FileError::None) {
-        return std::nullopt;
-    }
+// The start-up file as the keeping sees it: a name that is not there, one that is no regular
+// file (a directory where c:\autoexec.bat should be) or a name that is not followed (another
+// user's link) holds nothing to keep, and the copy refuses the last two anyway, saying why.
+// A file that is there but cannot be read cannot be kept: error says why, and it is not to be
+// replaced.
+struct StartupFile {
+    std::optional<std::uint64_t> size;
     FileError error = FileError::None;
-    platform::FileReader::openRegular(path, error);
-    if (error != FileError::None) {
-        return std::nullopt;
+};
+StartupFile startupFile(console::Console& con, const std::string& name) {
+    const platform::DosPath path = console::resolveName(con, name);
+    if (path.error != FileError::None || platform::isDirectory(path)) {
+        return {};
     }
-    return platform::regularFileSize(path);
+    // Inside an image the FAT tells a file's size; its bytes are read only where compared.
+    FileError error = FileError::None;
+    if (!path.image) {
+        platform::FileReader::openRegular(path, error);
+    }
+    switch (error) {
+        case FileError::None:
+            return {platform::regularFileSize(path), FileError::None};
+        case FileError::FileNotFound:
+        case FileError::PathNotFound:
+        case FileError::NotRegular:
+        case FileError::ForeignLink:
+        case FileError::SharedDirHardLink:
+            return {};
+        default:
+            return {std::nullopt, error};
+    }
 }
 
 std::string inUpperCase(std::string text) {
@@ -188,15 +205,23 @@ KeepPlan planKeeping(console::Console& con, int slot) {
         if (!dosFileSize(con, kind.slotFile(slot))) {
             continue;
         }
-        const std::optional<std::uint64_t> size = startupSize(con, kind.startup);
-        if (!size || heldBySlot(con, kind, kind.startup, *size)) {
+        const StartupFile now = startupFile(con, kind.startup);
+        if (now.error != FileError::None) {
+            plan.failure = std::string(kind.startup) + ": " +
+                           std::string(console::messageFor(now.error)) +
+                           " (it cannot be read, so it cannot be kept)";
+            plan.error = now.error;
+            return plan;
+        }
+        if (!now.size || heldBySlot(con, kind, kind.startup, *now.size)) {
             continue;
         }
-        std::optional<KeptFile> place = keptPlace(con, kind, *size);
+        std::optional<KeptFile> place = keptPlace(con, kind, *now.size);
         if (!place) {
             plan.failure = std::string(kind.startup) + ": no name is free to keep it under (" +
                            keptName(con, kind, 0) + " to " + keptName(con, kind, kKeptNames - 1) +
                            " hold files no slot holds)";
+            plan.error = FileError::TooManyFiles;
             return plan;
         }
         plan.files.push_back(std::move(*place));
@@ -303,8 +328,8 @@ RoomProblem roomProblem(console::Console& con, int slot, const KeepPlan& plan) {
     return {};
 }
 
-// Copies the start-up file to its kept name a piece at a time, into a writer not yet put in
-// place; the error that stopped it, if any.
+// Copies the start-up file to its kept name (by the platform, or a piece at a time), into a
+// writer not yet put in place; the error that stopped it, if any.
 FileError copyInPieces(console::Console& con, const KeptFile& file, platform::SafeWriter& writer) {
     FileError error = FileError::None;
     platform::FileReader reader =
@@ -312,9 +337,13 @@ FileError copyInPieces(console::Console& con, const KeptFile& file, platform::Sa
     if (error == FileError::None) {
         writer = platform::SafeWriter::create(console::resolveName(con, file.keptAs), error);
     }
-    std::vector<char> piece(kPiece);
+    bool copied = false;
+    if (error == FileError::None) {
+        error = writer.copyRestOf(reader, copied);
+    }
+    std::vector<char> piece(copied ? 0 : kPiece);
     long n = 0;
-    while (error == FileError::None && (n = reader.read(piece, error)) > 0) {
+    while (error == FileError::None && !copied && (n = reader.read(piece, error)) > 0) {
         error = writer.write(std::string_view(piece.data(), static_cast<std::size_t>(n)));
     }
     if (error == FileError::Interrupted) {
@@ -330,7 +359,7 @@ KeptCopies keepUnsavedFiles(console::Console& con, int slot) {
     const KeepPlan plan = planKeeping(con, slot);
     if (!plan.failure.empty()) {
         kept.failure = plan.failure + outcome({});
-        kept.error = FileError::TooManyFiles;
+        kept.error = plan.error;
         return kept;
     }
     if (RoomProblem problem = roomProblem(con, slot, plan); !problem.line.empty()) {

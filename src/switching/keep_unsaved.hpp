@@ -41,10 +41,11 @@ struct KeptFile {
 // file) that no slot holds byte for byte (compared with every slot's file of its kind, sizes
 // first), under the first name of its sequence that is free, holds these bytes already or
 // holds a file that a slot holds. A name that holds a file no slot holds is never taken.
-// failure is set when a file has no such name left.
+// failure is set when a file has no such name left, or cannot be read to be kept.
 struct KeepPlan {
     std::vector<KeptFile> files;
     std::string failure;
+    platform::FileError error = platform::FileError::None;
 };
 KeepPlan planKeeping(console::Console& con, int slot);
 

@@ -141,8 +141,23 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2
     [ "$(stat -c %U "$DRIVE_C/config.sys")" = root ] || fail "another owner: the owner changed"
     expect_no_temporaries "another owner"
     chown -R root "$DRIVE_C"
+
+    # A config.sys its owner may write but not read cannot be kept, so it is not replaced.
+    reset_drive_c
+    chown -R nobody "$DRIVE_C"
+    chmod 0200 "$DRIVE_C/config.sys"
+    STATUS=0
+    (cd "$RUN" && setsid -w setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+        env -i PATH=/usr/bin:/bin BOOTMENU_DRIVE_C="$DRIVE_C" "$BIN" --apply 6 \
+        </dev/null >"$WORK/out" 2>"$WORK/err") || STATUS=$?
+    expect_status 1
+    expect_err "bootmenu: c:\\config.sys: Path/File access error (it cannot be read, so it cannot be kept); nothing was kept and drive C was not changed"
+    chmod 0644 "$DRIVE_C/config.sys"
+    expect_old_pair "unreadable"
+    [ "$(ls -A "$DRIVE_C" | sort | tr '\n' ' ')" = "autoexec.bat config.sys " ] || fail "unreadable: $(ls -A "$DRIVE_C")"
+    chown -R root "$DRIVE_C"
 else
-    echo "note [$CASE]: not root or no setpriv; the row of another user's file is left out"
+    echo "note [$CASE]: not root or no setpriv; the rows of another user's file are left out"
 fi
 
 # A slot file that is a pipe, held open by a writer: named, nothing changes, no wait.

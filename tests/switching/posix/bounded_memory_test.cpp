@@ -26,6 +26,13 @@ using testing_support::writeFile;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
+// The sanitizer's shadow memory needs an address space without a limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A file of size bytes, all holes but for tail at its end.
 void sparseFile(const fs::path& path, std::uint64_t size, const std::string& tail) {
     { std::ofstream(path, std::ios::binary); }
@@ -69,9 +76,9 @@ class AddressSpaceLimit {
 // C's autoexec.bat (96 MiB), in no slot, is kept. Reading any of them whole would take far
 // more than the 32 MiB the switch is given.
 TEST(BoundedMemory, ASwitchReadsInPiecesAndNeverTheSlotsOfOtherSizes) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
-#else
+    if (kSanitized) {
+        GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+    }
     testing_support::TempDir dir;
     const fs::path c = dir.path() / "c";
     fs::create_directories(c);
@@ -96,7 +103,6 @@ TEST(BoundedMemory, ASwitchReadsInPiecesAndNeverTheSlotsOfOtherSizes) {
     EXPECT_EQ(fs::file_size(c / "autoexec.bak"), 96 * kMiB);
     EXPECT_FALSE(fs::exists(c / "config.bak"));  // slot 3 holds it
     EXPECT_EQ(readFile(c / "config.sys"), "slot 1 config\r\n");
-#endif
 }
 
 }  // namespace

@@ -329,11 +329,14 @@ RoomProblem roomProblem(console::Console& con, int slot, const KeepPlan& plan) {
 }
 
 // Copies the start-up file to its kept name (by the platform, or a piece at a time), into a
-// writer not yet put in place; the error that stopped it, if any.
-FileError copyInPieces(console::Console& con, const KeptFile& file, platform::SafeWriter& writer) {
+// writer not yet put in place; the error that stopped it, if any, and whether it was the
+// start-up file's (readFailed) or the copy's.
+FileError copyInPieces(console::Console& con, const KeptFile& file, platform::SafeWriter& writer,
+                       bool& readFailed) {
     FileError error = FileError::None;
     platform::FileReader reader =
         platform::FileReader::openRegular(console::resolveName(con, file.startup), error);
+    readFailed = error != FileError::None;
     if (error == FileError::None) {
         writer = platform::SafeWriter::create(console::resolveName(con, file.keptAs), error);
     }
@@ -346,6 +349,7 @@ FileError copyInPieces(console::Console& con, const KeptFile& file, platform::Sa
     while (error == FileError::None && !copied && (n = reader.read(piece, error)) > 0) {
         error = writer.write(std::string_view(piece.data(), static_cast<std::size_t>(n)));
     }
+    readFailed = readFailed || n < 0;
     if (error == FileError::Interrupted) {
         throw console::fileFailure(error, file.startup);  // asked to end: nothing is switched
     }
@@ -368,8 +372,8 @@ KeptCopies keepUnsavedFiles(console::Console& con, int slot) {
         return kept;
     }
     const bool inImage = console::resolveName(con, "c:\\").image.has_value();
-    const auto refuse = [&kept](const KeptFile& file, FileError error) {
-        kept.failure = file.keptAs + ": " + refusal(error) + outcome(kept.names);
+    const auto refuse = [&kept](const std::string& name, FileError error) {
+        kept.failure = name + ": " + refusal(error) + outcome(kept.names);
         kept.error = error;
     };
     // On a directory both copies are written before either is put in place; a disk image is
@@ -381,7 +385,8 @@ KeptCopies keepUnsavedFiles(console::Console& con, int slot) {
             continue;
         }
         platform::SafeWriter writer;
-        FileError error = copyInPieces(con, file, writer);
+        bool readFailed = false;
+        FileError error = copyInPieces(con, file, writer, readFailed);
         if (error == FileError::None && inImage) {
             const platform::StopDeferral hold;
             error = writer.commit();
@@ -393,7 +398,7 @@ KeptCopies keepUnsavedFiles(console::Console& con, int slot) {
             writers.emplace_back(&file, std::move(writer));
         }
         if (error != FileError::None) {
-            refuse(file, error);
+            refuse(readFailed ? file.startup : file.keptAs, error);
             break;
         }
     }
@@ -402,7 +407,7 @@ KeptCopies keepUnsavedFiles(console::Console& con, int slot) {
         for (auto& [file, writer] : writers) {
             const FileError error = writer.commit();
             if (error != FileError::None) {
-                refuse(*file, error);
+                refuse(file->keptAs, error);
                 break;
             }
             kept.names.push_back(file->keptAs);

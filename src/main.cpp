@@ -26,7 +26,6 @@
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "platform/user_notes.hpp"
-#include "switching/keep_unsaved.hpp"
 
 namespace {
 
@@ -220,7 +219,7 @@ int runWithoutTerminal(const cli::Options& options) {
     return status;
 }
 
-int runMenu(bool quiet) {
+int runMenu() {
     std::string error;
     std::unique_ptr<platform::Platform> machine = platform::openPlatform(error);
     if (!machine) {
@@ -246,14 +245,6 @@ int runMenu(bool quiet) {
     }
     if (!word.empty()) {
         printLocaleLine(word);
-    }
-    // F10 kept start-up files that no slot held: say where, once the terminal is back.
-    if (!quiet && !switching::keptPairNote().empty()) {
-        platform::writeOutput(stdout, platform::localeText(switching::keptPairNote()) + "\n");
-        const int written = finishOutput(0);
-        if (written != 0) {
-            return written;
-        }
     }
     printUserNotes();
     return status == 0 ? restart(slot) : status;
@@ -296,7 +287,7 @@ int run(std::span<const std::string_view> args) {
         }
     }
     if (options.action == cli::Action::Menu) {
-        return runMenu(options.quiet);
+        return runMenu();
     }
     return runWithoutTerminal(options);
 }

@@ -19,8 +19,8 @@ namespace {
 
 // How many of the slot's two files are there.
 int filesOf(console::Console& con, int slot) {
-    return (switching::readDosFile(con, slots::batchFileName(slot)) ? 1 : 0) +
-           (switching::readDosFile(con, slots::configFileName(slot)) ? 1 : 0);
+    return (switching::dosFileSize(con, slots::batchFileName(slot)) ? 1 : 0) +
+           (switching::dosFileSize(con, slots::configFileName(slot)) ? 1 : 0);
 }
 
 }  // namespace
@@ -50,6 +50,12 @@ Report listSlots(console::Console& con, ListForm form) {
         if (form == ListForm::Text && !held && (now.autoexec || now.config)) {
             report.out.emplace_back(
                 "Drive C's start-up files are in no slot (--save N keeps them as slot N).");
+        }
+        const int kept = form == ListForm::Text ? switching::keptCopiesOnDriveC(con) : 0;
+        if (kept > 0) {
+            report.out.emplace_back("Drive C holds " + std::to_string(kept) +
+                                    (kept == 1 ? " kept start-up file" : " kept start-up files") +
+                                    " (c:\\autoexec.bak, c:\\config.bak and the next names).");
         }
     });
 }
@@ -92,7 +98,15 @@ Report applySlot(console::Console& con, int slot, void (*waiting)()) {
             throw;
         }
         report.errors = result.reasons;
+        // Copies made are said whatever became of the switch, after the line that says it.
+        const std::string keptLine = switching::keptSentence(result.kept);
+        const auto sayKept = [&report, &keptLine] {
+            if (!keptLine.empty()) {
+                report.out.push_back(keptLine);
+            }
+        };
         if (result.failed()) {
+            sayKept();
             report.errors.push_back(result.failure);
             report.status = 1;
             return;
@@ -115,14 +129,13 @@ Report applySlot(console::Console& con, int slot, void (*waiting)()) {
             }
         }
         if (report.status != 0) {
+            sayKept();
             return;
         }
         report.out.emplace_back(
             "Applied configuration " + std::to_string(slot) + ": ",
             printableInPlace(std::move(menu.entries[static_cast<std::size_t>(slot)])));
-        if (!result.kept.empty()) {
-            report.out.push_back(switching::keptSentence(result.kept));
-        }
+        sayKept();
     });
 }
 

@@ -199,15 +199,9 @@ Report diffSlot(console::Console& con, int slot) {
                 report.status = kChanges;
             }
         }
-        const switching::StartupFiles now = switching::readStartupFiles(con);
-        bool held = false;
-        for (int other = 1; other <= slots::kSlotCount && !held; ++other) {
-            held = switching::isActiveSlot(con, other, now);
-        }
-        if (!held && (now.autoexec || now.config)) {
-            lines.push_back(std::string("Drive C's start-up files are in no slot: applying keeps "
-                                        "them as ") +
-                            switching::kKeptBatch + " and " + switching::kKeptConfig + ".");
+        for (const switching::KeptFile& kept : switching::planKeeping(con, slot).files) {
+            lines.push_back(kept.startup + " is in no slot: applying keeps it as " + kept.keptAs +
+                            ".");
         }
         report.out = std::move(lines);
     });

@@ -190,6 +190,30 @@ std::uint64_t FatVolume::clusterAt(std::uint32_t cluster) const {
     return dataStart_ + std::uint64_t{cluster - 2} * clusterBytes_;
 }
 
+std::optional<FatVolume::Room> FatVolume::room() const {
+    Room room;
+    room.clusterBytes = clusterBytes_;
+    for (std::uint32_t cluster = 2; cluster < clusters_ + 2; ++cluster) {
+        const std::uint32_t value = next(cluster);
+        if (value == kBroken) {
+            return std::nullopt;
+        }
+        room.freeClusters += value == 0 ? 1 : 0;
+    }
+    if (bits_ != 32) {
+        std::uint32_t free = 0;
+        const bool read = entries(0, [&free](std::span<const std::uint8_t> e) {
+            free += e[0] == 0 || e[0] == kDeleted ? 1 : 0;
+            return true;
+        });
+        if (!read) {
+            return std::nullopt;
+        }
+        room.freeRootEntries = free;
+    }
+    return room;
+}
+
 bool FatVolume::entries(std::uint32_t cluster,
                         const std::function<bool(std::span<const std::uint8_t>)>& each) const {
     std::vector<std::uint8_t> piece;

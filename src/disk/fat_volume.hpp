@@ -50,6 +50,16 @@ class FatVolume {
     // only, and as many as the file's size needs. Empty when sound, else what was found.
     std::string check() const;
 
+    // The room left: clusters free in the FAT, and the free entries of the root directory
+    // where it has a fixed size (FAT12 and FAT16; on FAT32 it grows as a file does). Nothing
+    // when the FAT or the root cannot be read.
+    struct Room {
+        std::uint64_t freeClusters = 0;
+        std::uint32_t clusterBytes = 0;
+        std::optional<std::uint32_t> freeRootEntries;
+    };
+    std::optional<Room> room() const;
+
   private:
     FatVolume() = default;
     std::uint32_t next(std::uint32_t cluster) const;  // the FAT entry; kBroken when unreadable

@@ -46,14 +46,26 @@ bool endsWithSeparator(std::string_view name) {
     return !name.empty() && (name.back() == '\\' || name.back() == '/');
 }
 
-// Reads the whole source into writer (or nowhere, for the null device). With staged, the
-// written target is staged there instead of put in place.
+// Copies the whole source into writer (or reads it into nowhere, for the null device). With staged,
+// the written target is staged there instead of put in place.
 CommandResult copyBytes(FileReader& reader, SafeWriter* writer, std::string_view sourceName,
                         std::string_view targetName, StagedFiles* staged = nullptr) {
-    std::vector<char> chunk(64 * 1024);  // on the heap: the stack may be small
+    // Between two files the platform may copy the bytes itself; else they come a piece at a
+    // time.
+    bool copied = false;
+    if (writer != nullptr) {
+        const FileError error = writer->copyRestOf(reader, copied);
+        if (error == FileError::Interrupted) {
+            return notCopied(messageFor(error), CommandOutcome::Failed, sourceName, error);
+        }
+        if (error != FileError::None) {
+            return notCopied(messageFor(error), CommandOutcome::WriteFailed, targetName, error);
+        }
+    }
+    std::vector<char> chunk(copied ? 0 : 64 * 1024);  // on the heap: the stack may be small
     FileError error = FileError::None;
     long n = 0;
-    while ((n = reader.read(chunk, error)) > 0) {
+    while (!copied && (n = reader.read(chunk, error)) > 0) {
         if (writer == nullptr) {
             continue;
         }

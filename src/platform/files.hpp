@@ -103,6 +103,32 @@ bool writable(const std::filesystem::path& path);
 // mode or for this process; inside a disk image, the DOS read-only mark.
 bool isReadOnly(const DosPath& name);
 
+// The size of a regular file named by its DOS name, without reading it; nothing for a name
+// that is missing or no regular file.
+std::optional<std::uint64_t> regularFileSize(const DosPath& name);
+
+// The room left for new files in a directory: the bytes this user may still write, in whole
+// units (a file takes whole clusters or blocks), and where the number of names is limited (a
+// FAT root directory, a file system's free inodes) how many more fit. error: the room could
+// not be told.
+struct DiskRoom {
+    FileError error = FileError::None;
+    std::uint64_t freeBytes = 0;
+    std::uint64_t unitBytes = 1;
+    std::optional<std::uint64_t> freeEntries;
+    // FAT: a name that is not an upper-case 8.3 name takes a long-name entry besides its own.
+    bool shortNames = false;
+
+    static DiskRoom unknown(FileError why) {
+        DiskRoom room;
+        room.error = why;
+        return room;
+    }
+};
+DiskRoom directoryRoom(const std::filesystem::path& dir);
+// The same for a directory named by its DOS name ("c:\"), on a directory or inside an image.
+DiskRoom roomIn(const DosPath& dir);
+
 // What tells one version of a file from another: a replacement or a write changes it.
 struct FileStamp {
     bool exists = false;
@@ -150,6 +176,7 @@ class FileReader {
     void close();
 
   private:
+    friend class SafeWriter;  // copyRestOf copies from the open file itself
     // A file inside a disk image, where the platform's drive C can be one.
     static FileReader openInImage(const ImageName& name, FileError& error);
 
@@ -194,6 +221,12 @@ class SafeWriter {
     static SafeWriter create(const DosPath& target, FileError& error, WriteOptions options = {});
     bool isOpen() const { return handle_ != nullptr; }
     FileError write(std::string_view bytes);
+    // Writes the rest of reader's file, as write() would its bytes, where the platform copies
+    // between two files itself (copy_file_range) without the bytes passing through the
+    // program. copied is false, and nothing is done, where it cannot (another file system, a
+    // pipe, a platform without it): the caller then reads and writes piece by piece. A request
+    // to end stops it with Interrupted.
+    FileError copyRestOf(FileReader& reader, bool& copied);
     // Writes what is buffered and flushes the temporary file; the target is not touched. A
     // failure abandons the writer.
     FileError stage();

@@ -1,7 +1,9 @@
 #pragma once
 // Which slot is the configuration in force: the one whose two files are byte for byte the
-// start-up files now on drive C.
+// start-up files now on drive C. Files are compared by size first and then a piece at a time,
+// so a comparison costs nothing for files of another size and little memory for any.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -9,18 +11,27 @@
 
 namespace switching {
 
-// The start-up files on drive C as they are now; a missing file is empty.
+// The start-up files on drive C as they are now, by their sizes; a missing file is empty.
 struct StartupFiles {
-    std::optional<std::string> autoexec;
-    std::optional<std::string> config;
+    std::optional<std::uint64_t> autoexec;
+    std::optional<std::uint64_t> config;
 };
 
 // The whole content of a file named by its DOS name; empty when there is no such file. A file
 // that is there but cannot be read is a failure.
 std::optional<std::string> readDosFile(console::Console& con, const std::string& name);
 
-// Reads c:\autoexec.bat and c:\config.sys through their DOS names. A file that is there but
-// cannot be read is a failure.
+// The size of a file named by its DOS name, without reading it; empty when there is no such
+// file. One that is there but is no regular file is a failure, as reading it would be.
+std::optional<std::uint64_t> dosFileSize(console::Console& con, const std::string& name);
+
+// Whether the two files hold the same bytes, both of the given size (as dosFileSize told it):
+// read side by side a piece at a time, up to the first difference. A file that cannot be read
+// is a failure.
+bool sameBytes(console::Console& con, const std::string& a, const std::string& b,
+               std::uint64_t size);
+
+// Reads the sizes of c:\autoexec.bat and c:\config.sys through their DOS names.
 StartupFiles readStartupFiles(console::Console& con);
 
 // True when both of the slot's files exist and equal the start-up files byte for byte.

@@ -1,10 +1,12 @@
 #include "switching/apply.hpp"
 
 #include <string>
+#include <vector>
 
 #include "console/colours.hpp"
 #include "console/console.hpp"
 #include "console/screen.hpp"
+#include "switching/keep_unsaved.hpp"
 #include "switching/restart.hpp"
 
 namespace switching {
@@ -52,6 +54,19 @@ void showProgress(console::Console& con, std::string_view description, SwitchSte
     }
 }
 
+// The note that names the kept copies: a line of the screen below the copies, in their
+// yellow on blue, whatever became of the switch.
+constexpr int kKeptRow = 18;
+void showKept(console::Console& con, const std::vector<std::string>& kept) {
+    const std::string line = keptSentence(kept);
+    if (line.empty()) {
+        return;
+    }
+    placeCentred(con, kKeptRow, line.size());
+    console::setColours(con, colour::kYellow, colour::kBlue);
+    console::print(con, line);
+}
+
 // The screen shows the copies' own messages; standard error says why a file was refused and
 // what failed.
 void noteFailure(console::Console& con, const SwitchResult& result) {
@@ -72,6 +87,7 @@ SwitchResult copySlotAndRestart(console::Console& con, int slot, std::string_vie
         showProgress(con, description, step);
     };
     SwitchResult result = switchPair(con, slot, notices);
+    showKept(con, result.kept);
     restartAfterSwitch(con, slot, result);
     // No restart took place: the shell's prompt continues below the progress lines.
     console::lineEnd(con);

@@ -239,7 +239,11 @@ SwitchResult switchPair(console::Console& con, int slot, const SwitchNotices& no
     const platform::DriveCLock lock = takeDriveC(con, notices.waiting, result);
     // Start-up files that no slot holds are kept first, under the same lock.
     if (!result.failed()) {
-        result.kept = keepUnsavedPair(con, slot);
+        KeptCopies kept = keepUnsavedFiles(con, slot);
+        result.kept = std::move(kept.names);
+        if (!kept.failure.empty()) {
+            fail(result, std::move(kept.failure), kept.error);
+        }
     }
 
     // A disk replaced whole (a virtual disk) takes the pair in one step when the switch ends.

@@ -94,13 +94,34 @@ if [ "$(id -u)" = 0 ] && mkdir -p "$WORK/small" && mount -t tmpfs -o size=64k tm
     head -c 20480 /dev/zero >"$WORK/small/filler"
     run BOOTMENU_DRIVE_C="$WORK/small" -- --apply 6
     expect_status 1
-    expect_err "bootmenu: c:\\config.sys: Insufficient disk space; drive C was not changed"
+    # Seen before anything is written: the room is checked first.
+    grep -Eqx 'bootmenu: c:\\: Disk full \(the switch needs [0-9]+ bytes, [0-9]+ (is|are) free\); nothing was kept and drive C was not changed' "$WORK/err" \
+        || fail "full disk: $(cat "$WORK/err")"
     cmp -s "$WORK/autoexec.before" "$WORK/small/autoexec.bat" || fail "full disk: autoexec.bat changed"
     cmp -s "$WORK/config.before" "$WORK/small/config.sys" || fail "full disk: config.sys changed"
     [ -z "$(find "$WORK/small" -name '.*')" ] || fail "full disk: left behind: $(find "$WORK/small" -name '.*')"
     umount "$WORK/small"
 else
     echo "note [$CASE]: no tmpfs could be mounted; the full-disk row is left out"
+fi
+
+# A file system with three free inodes and a pair no slot holds: two kept copies and the two
+# staged files do not fit, so nothing is kept and nothing is switched (root only).
+if [ "$(id -u)" = 0 ] && mkdir -p "$WORK/small" &&
+    mount -t tmpfs -o size=1m,nr_inodes=6 tmpfs "$WORK/small" 2>/dev/null; then
+    printf 'REM edited\r\n' | cat "$WORK/autoexec.before" - >"$WORK/small/autoexec.bat"
+    printf 'REM edited\r\n' | cat "$WORK/config.before" - >"$WORK/small/config.sys"
+    cp "$WORK/small/autoexec.bat" "$WORK/small/config.sys" "$WORK/"
+    run BOOTMENU_DRIVE_C="$WORK/small" -- --apply 6
+    expect_status 1
+    expect_err "bootmenu: c:\\: Too many files (the kept copies and the switch need 4 directory entries, 3 are free); nothing was kept and drive C was not changed"
+    [ "$(ls -A "$WORK/small" | sort | tr '\n' ' ')" = "autoexec.bat config.sys " ] \
+        || fail "full file system: $(ls -A "$WORK/small")"
+    cmp -s "$WORK/autoexec.bat" "$WORK/small/autoexec.bat" || fail "full file system: autoexec.bat changed"
+    cmp -s "$WORK/config.sys" "$WORK/small/config.sys" || fail "full file system: config.sys changed"
+    umount "$WORK/small"
+else
+    echo "note [$CASE]: no tmpfs could be mounted; the full-inode row is left out"
 fi
 
 # A config.sys of another user's that this user may write: only the superuser can give the new
@@ -120,8 +141,23 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2
     [ "$(stat -c %U "$DRIVE_C/config.sys")" = root ] || fail "another owner: the owner changed"
     expect_no_temporaries "another owner"
     chown -R root "$DRIVE_C"
+
+    # A config.sys its owner may write but not read cannot be kept, so it is not replaced.
+    reset_drive_c
+    chown -R nobody "$DRIVE_C"
+    chmod 0200 "$DRIVE_C/config.sys"
+    STATUS=0
+    (cd "$RUN" && setsid -w setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+        env -i PATH=/usr/bin:/bin BOOTMENU_DRIVE_C="$DRIVE_C" "$BIN" --apply 6 \
+        </dev/null >"$WORK/out" 2>"$WORK/err") || STATUS=$?
+    expect_status 1
+    expect_err "bootmenu: c:\\config.sys: Path/File access error (it cannot be read, so it cannot be kept); nothing was kept and drive C was not changed"
+    chmod 0644 "$DRIVE_C/config.sys"
+    expect_old_pair "unreadable"
+    [ "$(ls -A "$DRIVE_C" | sort | tr '\n' ' ')" = "autoexec.bat config.sys " ] || fail "unreadable: $(ls -A "$DRIVE_C")"
+    chown -R root "$DRIVE_C"
 else
-    echo "note [$CASE]: not root or no setpriv; the row of another user's file is left out"
+    echo "note [$CASE]: not root or no setpriv; the rows of another user's file are left out"
 fi
 
 # A slot file that is a pipe, held open by a writer: named, nothing changes, no wait.

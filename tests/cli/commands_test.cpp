@@ -71,6 +71,28 @@ TEST(ListSlots, NoSlotIsMarkedWhenDriveCLacksAStartUpFile) {
     EXPECT_EQ(whole(report.out[0]), "1  A");
 }
 
+// The text form ends with how many kept copies drive C holds, up to the first free name;
+// the tab-separated form stays twenty lines.
+TEST(ListSlots, SaysHowManyKeptCopiesDriveCHolds) {
+    Machine m;
+    writeFile("bootmenu.da$", "A\r\n");
+    writeFile("sysexec.001", "x\r\n");
+    writeFile("syscfg.001", "y\r\n");
+    m.driveC("autoexec.bat", "x\r\n");
+    m.driveC("config.sys", "y\r\n");
+    m.driveC("AUTOEXEC.BAK", "old\r\n");
+    m.driveC("config.bak", "older\r\n");
+    m.driveC("config.b01", "old\r\n");
+    m.driveC("config.b03", "after a free name\r\n");
+    const cli::Report report = cli::listSlots(m.con);
+    ASSERT_EQ(report.out.size(), 21u);
+    EXPECT_EQ(whole(report.out[0]), "1*  A");
+    EXPECT_EQ(whole(report.out[20]),
+              "Drive C holds 3 kept start-up files (c:\\autoexec.bak, "
+              "c:\\config.bak and the next names).");
+    EXPECT_EQ(cli::listSlots(m.con, cli::ListForm::Tsv).out.size(), 20u);
+}
+
 TEST(CommandLineFailures, NameTheFileAndTheMessageWithStatus1) {
     {
         Machine m;  // no menu file
@@ -104,6 +126,23 @@ TEST(CurrentConfiguration, TheFirstFieldAsF1ShowsIt) {
     EXPECT_EQ(whole(report.out[0]), "Network");
 }
 
+// A slot with its config file alone: config.sys, in no slot, is kept and the line says so,
+// though the switch ends with status 1 for the missing batch file.
+TEST(ApplySlot, SaysWhatItKeptWhateverBecameOfTheSwitch) {
+    Machine m;
+    writeFile("bootmenu.da$", "a\r\nb\r\nc\r\nd\r\nFifth\r\n");
+    writeFile("syscfg.005", "config 5\r\n");
+    m.driveC("autoexec.bat", "old batch\r\n");
+    m.driveC("config.sys", "old config\r\n");
+    const cli::Report report = cli::applySlot(m.con, 5);
+    EXPECT_EQ(report.status, 1);
+    ASSERT_EQ(report.out.size(), 1u);
+    EXPECT_EQ(whole(report.out[0]), "Kept the start-up file no slot held as c:\\config.bak.");
+    EXPECT_EQ(readFile(m.machine.driveCDir / "config.bak"), "old config\r\n");
+    EXPECT_EQ(readFile(m.machine.driveCDir / "config.sys"), "config 5\r\n");
+    EXPECT_FALSE(std::filesystem::exists(m.machine.driveCDir / "autoexec.bak"));
+}
+
 TEST(ApplySlot, RunsF10sCommandsAndHandsOverToTheRestart) {
     Machine m;
     writeFile("bootmenu.da$", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\nSeventh one\r\n");
@@ -116,7 +155,7 @@ TEST(ApplySlot, RunsF10sCommandsAndHandsOverToTheRestart) {
     ASSERT_EQ(report.out.size(), 2u);
     EXPECT_EQ(whole(report.out[0]), "Applied configuration 7: Seventh one");
     // The autoexec.bat it replaced was in no slot: it is kept first, and the report says so.
-    EXPECT_EQ(whole(report.out[1]), "Kept the start-up files no slot held as c:\\autoexec.bak.");
+    EXPECT_EQ(whole(report.out[1]), "Kept the start-up file no slot held as c:\\autoexec.bak.");
     EXPECT_EQ(readFile(m.machine.driveCDir / "autoexec.bak"), "old\r\n");
     EXPECT_FALSE(std::filesystem::exists(m.machine.driveCDir / "config.bak"));
     ASSERT_EQ(m.machine.commands.size(), 2u);

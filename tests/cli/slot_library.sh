@@ -36,7 +36,7 @@ expect_out "--- c:\\config.sys
  SHELL=C:\\DOS\\COMMAND.COM C:\\DOS\\ /E:512 /P
 -DEVICE=C:\\CDROM\\CDROM.SYS
 c:\\autoexec.bat stays as it is (the same as sysexec.004)
-Drive C's start-up files are in no slot: applying keeps them as c:\\autoexec.bak and c:\\config.bak."
+c:\\config.sys is in no slot: applying keeps it as c:\\config.bak."
 cp "$DRIVE_C/config.sys" "$WORK/edited.sys"
 run -- -q --diff 4
 expect_status 1
@@ -107,15 +107,16 @@ expect_status 1
 expect_err 'bootmenu: sysexec.010: File not found'
 cp "$DRIVE_C/autoexec.bat" "$RUN/sysexec.010"
 
-# Applying another slot over a pair no slot holds keeps it first, and says so.
+# Applying another slot over a file no slot holds keeps it first, and says so; config.sys,
+# saved as a slot above, is not kept.
 printf 'REM edited again\r\n' >>"$DRIVE_C/autoexec.bat"
 cp "$DRIVE_C/autoexec.bat" "$WORK/edited.bat"
 run -- --apply 1
 expect_status 0
 expect_out "Applied configuration 1: Standard DOS 6 set-up
-Kept the start-up files no slot held as c:\\autoexec.bak and c:\\config.bak."
+Kept the start-up file no slot held as c:\\autoexec.bak."
 cmp -s "$WORK/edited.bat" "$DRIVE_C/autoexec.bak" || fail "autoexec.bak"
-cmp -s "$WORK/edited.sys" "$DRIVE_C/config.bak" || fail "config.bak"
+[ ! -e "$DRIVE_C/config.bak" ] || fail "config.bak made for a config.sys a slot holds"
 cmp -s "$RUN/syscfg.001" "$DRIVE_C/config.sys" || fail "slot 1 not applied"
 # A pair that a slot holds is not copied again: the .bak files stay.
 run -- --apply 2

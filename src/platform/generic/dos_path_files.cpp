@@ -30,6 +30,28 @@ FileStatus fileStatus(const DosPath& name) {
     return {FileKind::Missing, FileError::FileNotFound};
 }
 
+std::optional<std::uint64_t> regularFileSize(const DosPath& name) {
+    if (name.error != FileError::None) {
+        return std::nullopt;
+    }
+    if (name.image) {
+        return imageFileSize(*name.image);
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(name.path, ec)) {
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(name.path, ec);
+    return ec ? std::nullopt : std::optional<std::uint64_t>(size);
+}
+
+DiskRoom roomIn(const DosPath& dir) {
+    if (dir.error != FileError::None) {
+        return DiskRoom::unknown(dir.error);
+    }
+    return dir.image ? imageRoom(*dir.image) : directoryRoom(dir.path);
+}
+
 bool isReadOnly(const DosPath& name) {
     if (name.error != FileError::None) {
         return false;

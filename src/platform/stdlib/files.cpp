@@ -359,6 +359,12 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     return writer;
 }
 
+// The standard library has no copy between two files: the caller copies piece by piece.
+FileError SafeWriter::copyRestOf(FileReader&, bool& copied) {
+    copied = false;
+    return FileError::None;
+}
+
 FileError SafeWriter::flushBuffer() {
     errno = 0;
     const std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), handle_->file);

@@ -621,6 +621,12 @@ SafeWriter SafeWriter::create(const fs::path& given, FileError& error, WriteOpti
     return writer;
 }
 
+// The standard library has no copy between two files: the caller copies piece by piece.
+FileError SafeWriter::copyRestOf(FileReader&, bool& copied) {
+    copied = false;
+    return FileError::None;
+}
+
 FileError SafeWriter::flushBuffer() {
     std::size_t done = 0;
     while (done < buffer_.size()) {

@@ -15,6 +15,14 @@ bool imageEntryExists(const ImageName&) {
     return false;
 }
 
+std::optional<std::uint64_t> imageFileSize(const ImageName&) {
+    return std::nullopt;
+}
+
+DiskRoom imageRoom(const ImageName&) {
+    return DiskRoom::unknown(FileError::PathNotFound);
+}
+
 bool isImageFileReadOnly(const ImageName&) {
     return false;
 }

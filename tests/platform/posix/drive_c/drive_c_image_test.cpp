@@ -206,9 +206,9 @@ TEST_F(DriveCImage, F10WritesBothFilesByteForByteAndF1ReadsTheImage) {
     }
 }
 
-// A pair in the image that no slot holds is copied to AUTOEXEC.BAK and CONFIG.BAK inside it
-// before F10 replaces it.
-TEST_F(DriveCImage, F10KeepsAPairNoSlotHoldsInTheImage) {
+// A CONFIG.SYS in the image that no slot holds is copied to CONFIG.BAK inside it before F10
+// replaces it; its AUTOEXEC.BAT, slot 2's, is not copied.
+TEST_F(DriveCImage, F10KeepsAFileNoSlotHoldsInTheImage) {
     const TestImage image = testing_support::makeFloppy("floppy.img", 1440);
     fill(image);
     fs::remove("syscfg.002");
@@ -216,12 +216,10 @@ TEST_F(DriveCImage, F10KeepsAPairNoSlotHoldsInTheImage) {
     machine.driveCDir = image.driveC;
     console::Console con{machine};
     EXPECT_EQ(switching::applyConfiguration(con, 1, "New").exitStatus, 0);
-    EXPECT_EQ(imageFile(image, "AUTOEXEC.BAK"), kOldAutoexec);
     EXPECT_EQ(imageFile(image, "CONFIG.BAK"), kOldConfig);
     EXPECT_EQ(imageFile(image, "CONFIG.SYS"), kNewConfig);
-    EXPECT_EQ(imageRoot(image),
-              (std::vector<std::string>{"::/AUTOEXEC.BAK", "::/AUTOEXEC.BAT", "::/CONFIG.BAK",
-                                        "::/CONFIG.SYS", "::/KEEP.TXT"}));
+    EXPECT_EQ(imageRoot(image), (std::vector<std::string>{"::/AUTOEXEC.BAT", "::/CONFIG.BAK",
+                                                          "::/CONFIG.SYS", "::/KEEP.TXT"}));
     EXPECT_TRUE(fsckClean(image));
 }
 

@@ -1,6 +1,7 @@
 // bootmenu: a full-screen menu of twenty boot configurations, and the same actions from the
 // command line.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "cli/commands.hpp"
 #include "cli/failure_word.hpp"
 #include "cli/last_resort.hpp"
+#include "cli/once.hpp"
 #include "cli/options.hpp"
 #include "cli/usage.hpp"
 #include "console/failure.hpp"
@@ -95,6 +97,43 @@ void setVariables(const cli::Options& options) {
     if (options.restart) {
         platform::setVariable("BOOTMENU_RESTART", *options.restart);
     }
+    if (options.select) {
+        platform::setVariable("BOOTMENU_SELECT", *options.select);
+    }
+    if (options.configFile) {
+        platform::setVariable("BOOTMENU_CONFIG_FILE", *options.configFile);
+    }
+    if (options.batchFile) {
+        platform::setVariable("BOOTMENU_BATCH_FILE", *options.batchFile);
+    }
+}
+
+void waitingForDriveC() {
+    printLine("drive C is being switched by another run; waiting up to 10 seconds");
+}
+
+// --apply N --once: the restart program runs as a child, and drive C goes back after it.
+cli::Report applyOnce(console::Console& con, int slot) {
+    const std::string program = platform::variable("BOOTMENU_RESTART");
+    return cli::applySlotOnce(
+        con, slot, waitingForDriveC, [&program, slot](cli::Report& applied, std::string& why) {
+            // What the switch said comes before what the program says.
+            for (const cli::Line& line : applied.out) {
+                printLine(line);
+            }
+            for (const std::string& line : applied.errors) {
+                printLine(line);
+            }
+            applied.out.clear();
+            applied.errors.clear();
+            std::fflush(stdout);
+            const platform::ChildEnd end = platform::runRestartProgram(program, slot);
+            if (!end.started) {
+                why = "cannot start " + program + ": " + end.reason;
+                return -1;
+            }
+            return end.status;
+        });
 }
 
 bool changeDirectory(const std::string& dir) {
@@ -176,11 +215,20 @@ int runWithoutTerminal(const cli::Options& options) {
                 report = cli::diffSlot(con, options.slot);
                 break;
             default:
-                report = cli::applySlot(con, options.slot, [] {
-                    printLine("drive C is being switched by another run; waiting up to 10 seconds");
-                });
+                report = options.once ? applyOnce(con, options.slot)
+                                      : cli::applySlot(con, options.slot, waitingForDriveC);
                 break;
         }
+        // The console's notes the report does not hold already (how the start-up files in
+        // force were found, where it was not plain) come first.
+        std::vector<std::string> notes;
+        for (const std::string& note : con.notes) {
+            if (std::find(report.errors.begin(), report.errors.end(), note) ==
+                report.errors.end()) {
+                notes.push_back(note);
+            }
+        }
+        report.errors.insert(report.errors.begin(), notes.begin(), notes.end());
     }
     for (const cli::Line& line : report.out) {
         printLine(line);
@@ -190,7 +238,7 @@ int runWithoutTerminal(const cli::Options& options) {
     }
     printUserNotes();
     int status = finishOutput(report.status);
-    if (status == 0 && options.action == cli::Action::Apply) {
+    if (status == 0 && options.action == cli::Action::Apply && !options.once) {
         status = restart(machine->slotToRestart());
     }
     return status;
@@ -255,6 +303,12 @@ int run(std::span<const std::string_view> args) {
         }
     }
     setVariables(options);
+    if (options.once && platform::variable("BOOTMENU_RESTART").empty()) {
+        std::fprintf(stderr,
+                     "bootmenu: option '--once' needs a restart program (--restart or "
+                     "BOOTMENU_RESTART)\nTry 'bootmenu --help'.\n");
+        return kUsageError;
+    }
     if (options.action == cli::Action::Menu) {
         return runMenu();
     }

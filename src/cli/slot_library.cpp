@@ -14,6 +14,7 @@
 #include "slots/slots.hpp"
 #include "switching/active_slot.hpp"
 #include "switching/keep_unsaved.hpp"
+#include "switching/startup_names.hpp"
 
 namespace cli {
 namespace {
@@ -22,13 +23,17 @@ constexpr char kCtrlZ = '\x1a';
 
 // A start-up file of drive C beside the slot file that would replace it.
 struct PairFile {
-    const char* startup;
+    std::string startup;
     std::string slotFile;
 };
 
-std::vector<PairFile> pairOf(int slot) {
-    return {{"c:\\config.sys", slots::configFileName(slot)},
-            {"c:\\autoexec.bat", slots::batchFileName(slot)}};
+std::vector<PairFile> pairOf(int slot, const switching::StartupNames& names) {
+    return {{names.config, slots::configFileName(slot)}, {names.batch, slots::batchFileName(slot)}};
+}
+
+// The pair a switch to the slot would write.
+std::vector<PairFile> pairToWrite(console::Console& con, int slot) {
+    return pairOf(slot, switching::startupNamesForSlot(con, slots::configFileName(slot)));
 }
 
 std::string required(console::Console& con, const std::string& name) {
@@ -58,7 +63,7 @@ Report saveSlot(console::Console& con, int slot, bool force) {
     return guarded(con, [&con, slot, force](Report& report) {
         std::vector<switching::NamedBytes> files;
         std::vector<std::string> there;
-        for (const PairFile& file : pairOf(slot)) {
+        for (const PairFile& file : pairOf(slot, switching::startupNames(con))) {
             files.push_back({file.slotFile, required(con, file.startup)});
             if (switching::readDosFile(con, file.slotFile)) {
                 there.push_back(file.slotFile);
@@ -108,7 +113,7 @@ Report describeSlot(console::Console& con, int slot, const std::string& text) {
 
 Report showSlot(console::Console& con, int slot) {
     return guarded(con, [&con, slot](Report& report) {
-        for (const PairFile& file : pairOf(slot)) {
+        for (const PairFile& file : pairToWrite(con, slot)) {
             const std::optional<std::string> bytes = switching::readDosFile(con, file.slotFile);
             if (!bytes) {
                 report.status = 1;
@@ -128,7 +133,7 @@ Report showSlot(console::Console& con, int slot) {
 Report diffSlot(console::Console& con, int slot) {
     return guarded(con, [&con, slot](Report& report) {
         std::vector<Line> lines;
-        for (const PairFile& file : pairOf(slot)) {
+        for (const PairFile& file : pairToWrite(con, slot)) {
             const std::string to = required(con, file.slotFile);
             const std::optional<std::string> from = switching::readDosFile(con, file.startup);
             const std::string fromName =

@@ -54,4 +54,15 @@ LocaleInput cp437FromLocale(std::string_view text);
 // the slot number. Returns only when the program could not be started, with the reason.
 std::string startRestartProgram(const std::string& program, int slot);
 
+// How a restart program run as a child ended.
+struct ChildEnd {
+    bool started = false;
+    int status = 0;      // its exit status; 128 + N when signal N ended it
+    std::string reason;  // why it did not start
+};
+// Runs program as a child, its only argument the slot number, and waits for it to end. A
+// request to end this process that another process sends meanwhile (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT by kill) is passed on to the child; the terminal's own signals reach both already.
+ChildEnd runRestartProgram(const std::string& program, int slot);
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "console/machine_requests.hpp"
 #include "platform/files.hpp"
 #include "slots/slots.hpp"
+#include "switching/startup_names.hpp"
 
 namespace switching {
 
@@ -34,7 +35,8 @@ std::optional<std::string> readDosFile(console::Console& con, const std::string&
 }
 
 StartupFiles readStartupFiles(console::Console& con) {
-    return StartupFiles{readDosFile(con, "c:\\autoexec.bat"), readDosFile(con, "c:\\config.sys")};
+    const StartupNames names = startupNames(con);
+    return StartupFiles{readDosFile(con, names.batch), readDosFile(con, names.config)};
 }
 
 bool isActiveSlot(console::Console& con, int slot, const StartupFiles& now) {
@@ -46,6 +48,16 @@ bool isActiveSlot(console::Console& con, int slot, const StartupFiles& now) {
         return false;
     }
     return readDosFile(con, slots::configFileName(slot)) == now.config;
+}
+
+int slotInForce(console::Console& con) {
+    const StartupFiles now = readStartupFiles(con);
+    for (int slot = 1; slot <= slots::kSlotCount; ++slot) {
+        if (isActiveSlot(con, slot, now)) {
+            return slot;
+        }
+    }
+    return 0;
 }
 
 }  // namespace switching

@@ -19,11 +19,14 @@ struct StartupFiles {
 // that is there but cannot be read is a failure.
 std::optional<std::string> readDosFile(console::Console& con, const std::string& name);
 
-// Reads c:\autoexec.bat and c:\config.sys through their DOS names. A file that is there but
-// cannot be read is a failure.
+// Reads the start-up files drive C's DOS reads (c:\autoexec.bat and c:\config.sys unless it
+// reads others) through their DOS names. A file that is there but cannot be read is a failure.
 StartupFiles readStartupFiles(console::Console& con);
 
 // True when both of the slot's files exist and equal the start-up files byte for byte.
 bool isActiveSlot(console::Console& con, int slot, const StartupFiles& now);
+
+// The slot whose pair drive C holds now, the first of them; 0 when no slot holds it.
+int slotInForce(console::Console& con);
 
 }  // namespace switching

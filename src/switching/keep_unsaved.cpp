@@ -8,6 +8,7 @@
 #include "platform/stop_request.hpp"
 #include "slots/slots.hpp"
 #include "switching/active_slot.hpp"
+#include "switching/startup_names.hpp"
 
 namespace switching {
 namespace {
@@ -91,7 +92,8 @@ std::vector<std::string> keepUnsavedPair(console::Console& con, int slot) {
     // way this happens inside an image, they refuse to write and say why.
     StartupFiles now;
     try {
-        now = {startupFile(con, "c:\\autoexec.bat"), startupFile(con, "c:\\config.sys")};
+        const StartupNames names = startupNamesForSlot(con, slots::configFileName(slot));
+        now = {startupFile(con, names.batch), startupFile(con, names.config)};
     } catch (const console::Failure& failure) {
         if (failure.ending == console::Ending::Hangup) {
             throw;  // asked to end: nothing is switched

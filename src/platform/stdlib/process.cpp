@@ -82,6 +82,10 @@ std::string startRestartProgram(const std::string& /*program*/, int /*slot*/) {
     return "this build starts no programs";
 }
 
+ChildEnd runRestartProgram(const std::string& /*program*/, int /*slot*/) {
+    return {false, 0, "this build starts no programs"};
+}
+
 }  // namespace platform
 
 namespace platform {

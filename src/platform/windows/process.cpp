@@ -132,4 +132,23 @@ std::string startRestartProgram(const std::string& program, int slot) {
     std::exit(static_cast<int>(status));
 }
 
+ChildEnd runRestartProgram(const std::string& program, int slot) {
+    std::wstring line = quoted(widen(program)) + L" " + std::to_wstring(slot);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::fflush(nullptr);
+    // A console's Ctrl+C and Ctrl+Break reach every process attached to it, the child too.
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return {false, 0, lastErrorText(GetLastError())};
+    }
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    return {true, static_cast<int>(status), {}};
+}
+
 }  // namespace platform

@@ -127,6 +127,16 @@ Report showSlot(console::Console& con, int slot) {
             report.out.push_back("==> " + file.slotFile + " (for " + file.startup + ") <==");
             addLines(report, *bytes);
         }
+        // The emulators' settings for the slot, where it has them.
+        const std::pair<std::string, const char*> settings[] = {
+            {slots::dosboxConfName(slot), "DOSBox"}, {slots::qemuArgsName(slot), "QEMU"}};
+        for (const auto& [name, emulator] : settings) {
+            if (const std::optional<std::string> bytes = switching::readDosFile(con, name)) {
+                report.out.emplace_back();
+                report.out.push_back("==> " + name + " (for " + emulator + ") <==");
+                addLines(report, *bytes);
+            }
+        }
     });
 }
 

@@ -1,6 +1,7 @@
 // bootmenu: a full-screen menu of twenty boot configurations, and the same actions from the
 // command line.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "cli/failure_word.hpp"
 #include "cli/guarded.hpp"
 #include "cli/last_resort.hpp"
+#include "cli/once.hpp"
 #include "cli/options.hpp"
 #include "cli/usage.hpp"
 #include "console/failure.hpp"
@@ -60,8 +62,10 @@ void printUserNotes() {
 int finishOutput(int status) {
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        if (!platform::outputReaderGone(errno)) {
-            std::fprintf(stderr, "bootmenu: standard output: %s\n", std::strerror(errno));
+        int err = errno != 0 ? errno : platform::outputErrno();
+        err = err != 0 ? err : EIO;
+        if (!platform::outputReaderGone(err)) {
+            std::fprintf(stderr, "bootmenu: standard output: %s\n", std::strerror(err));
         }
         return 1;
     }
@@ -92,6 +96,43 @@ void setVariables(const cli::Options& options) {
     if (options.restart) {
         platform::setVariable("BOOTMENU_RESTART", *options.restart);
     }
+    if (options.select) {
+        platform::setVariable("BOOTMENU_SELECT", *options.select);
+    }
+    if (options.configFile) {
+        platform::setVariable("BOOTMENU_CONFIG_FILE", *options.configFile);
+    }
+    if (options.batchFile) {
+        platform::setVariable("BOOTMENU_BATCH_FILE", *options.batchFile);
+    }
+}
+
+void waitingForDriveC() {
+    printLine("drive C is being switched by another run; waiting up to 10 seconds");
+}
+
+// --apply N --once: the restart program runs as a child, and drive C goes back after it.
+cli::Report applyOnce(console::Console& con, int slot) {
+    const std::string program = platform::variable("BOOTMENU_RESTART");
+    return cli::applySlotOnce(
+        con, slot, waitingForDriveC, [&program, slot](cli::Report& applied, std::string& why) {
+            // What the switch said comes before what the program says.
+            for (const cli::Line& line : applied.out) {
+                printLine(line);
+            }
+            for (const std::string& line : applied.errors) {
+                printLine(line);
+            }
+            applied.out.clear();
+            applied.errors.clear();
+            std::fflush(stdout);
+            const platform::ChildEnd end = platform::runRestartProgram(program, slot);
+            if (!end.started) {
+                why = "cannot start " + program + ": " + end.reason;
+                return -1;
+            }
+            return end.status;
+        });
 }
 
 bool changeDirectory(const std::string& dir) {
@@ -192,11 +233,22 @@ int runWithoutTerminal(const cli::Options& options) {
                 report = cli::diffSlot(con, options.slot);
                 break;
             default:
-                report = cli::applySlot(con, options.slot, [] {
-                    printLine("drive C is being switched by another run; waiting up to 10 seconds");
-                });
+                report = options.once ? applyOnce(con, options.slot)
+                                      : cli::applySlot(con, options.slot, waitingForDriveC);
                 break;
         }
+        // The console's notes the report does not hold already (how the start-up files in
+        // force were found, where it was not plain) come first.
+        std::vector<std::string> notes;
+        for (const std::string& note : con.notes) {
+            const bool told = std::find(report.errors.begin(), report.errors.end(), note) !=
+                                  report.errors.end() ||
+                              (report.failure && report.failure->message == note);
+            if (!told) {
+                notes.push_back(note);
+            }
+        }
+        report.errors.insert(report.errors.begin(), notes.begin(), notes.end());
     }
     if (!options.quiet) {
         for (const cli::Line& line : report.out) {
@@ -213,7 +265,7 @@ int runWithoutTerminal(const cli::Options& options) {
     }
     printUserNotes();
     int status = finishOutput(report.status);
-    if (status == 0 && options.action == cli::Action::Apply) {
+    if (status == 0 && options.action == cli::Action::Apply && !options.once) {
         status = restart(machine->slotToRestart());
     }
     return status;
@@ -285,6 +337,11 @@ int run(std::span<const std::string_view> args) {
             printLocaleLine(problem);
             return kUsageError;
         }
+    }
+    if (options.once && platform::variable("BOOTMENU_RESTART").empty()) {
+        printLocaleLine("option '--once' needs a restart program (--restart or BOOTMENU_RESTART)");
+        platform::writeOutput(stderr, "Try 'bootmenu --help'.\n");
+        return kUsageError;
     }
     if (options.action == cli::Action::Menu) {
         return runMenu();

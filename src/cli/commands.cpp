@@ -80,8 +80,9 @@ Report currentConfiguration(console::Console& con) {
     });
 }
 
-Report applySlot(console::Console& con, int slot, void (*waiting)()) {
-    return guarded(con, [&con, slot, waiting](Report& report) {
+Report applySlot(console::Console& con, int slot, void (*waiting)(),
+                 switching::SwitchResult* outcome) {
+    return guarded(con, [&con, slot, waiting, outcome](Report& report) {
         menu::MenuState menu;
         switching::SwitchResult result;
         try {
@@ -96,6 +97,9 @@ Report applySlot(console::Console& con, int slot, void (*waiting)()) {
                 failure.message = "asked to end" + switching::whatDriveCHolds({});
             }
             throw;
+        }
+        if (outcome != nullptr) {
+            *outcome = result;
         }
         report.errors = result.reasons;
         // Copies made are said whatever became of the switch, after the line that says it.

@@ -10,6 +10,7 @@
 #include "cli/options.hpp"
 #include "console/console.hpp"
 #include "console/failure.hpp"
+#include "switching/switch_pair.hpp"
 
 namespace cli {
 
@@ -44,7 +45,9 @@ Report activeSlot(console::Console& con);
 Report currentConfiguration(console::Console& con);
 // Slot N's two files over the start-up files by F10's own switch, and the warm restart.
 // waiting is called once when another run's switch of drive C is waited for.
-Report applySlot(console::Console& con, int slot, void (*waiting)() = nullptr);
+// outcome, where given, takes the switch's result.
+Report applySlot(console::Console& con, int slot, void (*waiting)() = nullptr,
+                 switching::SwitchResult* outcome = nullptr);
 
 // Drive C's two start-up files as slot N's pair. Slot files already there are replaced only
 // with force.

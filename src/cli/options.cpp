@@ -4,6 +4,7 @@
 
 #include "platform/command_line.hpp"
 #include "slots/slots.hpp"
+#include "switching/startup_names.hpp"
 
 namespace cli {
 namespace {
@@ -27,6 +28,10 @@ enum Id : int {
     kDriveC,
     kPrinter,
     kRestart,
+    kOnce,
+    kSelect,
+    kConfigFile,
+    kBatchFile,
 };
 
 struct OptionRow {
@@ -34,7 +39,7 @@ struct OptionRow {
     Action action;  // Menu: the option sets a value and asks for no action
 };
 
-constexpr std::array<OptionRow, 16> kOptions{{
+constexpr std::array<OptionRow, 20> kOptions{{
     {{"help", 'h', OptionValue::None, kHelp}, Action::Help},
     {{"version", 'V', OptionValue::None, kVersion}, Action::Version},
     {{"list", '\0', OptionValue::Optional, kList}, Action::List},
@@ -51,6 +56,10 @@ constexpr std::array<OptionRow, 16> kOptions{{
     {{"drive-c", '\0', OptionValue::Required, kDriveC}, Action::Menu},
     {{"printer", '\0', OptionValue::Required, kPrinter}, Action::Menu},
     {{"restart", '\0', OptionValue::Required, kRestart}, Action::Menu},
+    {{"once", '\0', OptionValue::None, kOnce}, Action::Menu},
+    {{"select", '\0', OptionValue::Required, kSelect}, Action::Menu},
+    {{"config-file", '\0', OptionValue::Required, kConfigFile}, Action::Menu},
+    {{"batch-file", '\0', OptionValue::Required, kBatchFile}, Action::Menu},
 }};
 
 const OptionRow& rowOf(int id) {
@@ -122,6 +131,23 @@ std::string take(Options& options, const platform::OptionItem& item) {
             // An empty program name turns off a restart program named in the environment.
             options.restart = item.value;
             return {};
+        case kOnce:
+            options.once = true;
+            return {};
+        case kSelect:
+            if (item.value != "active" && item.value != "first") {
+                return "invalid choice '" + item.value + "' for --select (active or first)";
+            }
+            options.select = item.value;
+            return {};
+        case kConfigFile:
+        case kBatchFile:
+            if (switching::driveCName(item.value).empty()) {
+                return "invalid file '" + item.value + "' for " + displayName(item.id) +
+                       " (a DOS file name on drive C, such as FDCONFIG.SYS)";
+            }
+            (item.id == kConfigFile ? options.configFile : options.batchFile) = item.value;
+            return {};
         default:
             return {};
     }
@@ -179,6 +205,10 @@ Parsed parseOptions(std::span<const std::string_view> args) {
         }
         actionId = item.id;
         options.action = action;
+    }
+    if (options.once && options.action != Action::Apply) {
+        parsed.error = "option '--once' goes with --apply";
+        return parsed;
     }
     if (options.force && options.action != Action::Save && options.action != Action::Describe) {
         parsed.error = "option '--force' goes with --save or --describe";

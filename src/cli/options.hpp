@@ -27,16 +27,20 @@ enum class ListForm : unsigned char { Text, Tsv };
 
 struct Options {
     Action action = Action::Menu;
-    int slot = 0;                          // for Apply, Save, Describe, Show, Diff: 1..20
-    bool force = false;                    // --force: --save may replace a slot's files,
-                                           // --describe store a text wider than the menu shows
-    bool quiet = false;                    // -q: nothing on standard output, the status alone
-    ListForm listForm = ListForm::Text;    // --list=FORM
-    std::string description;               // for Describe, as typed (the locale's charset)
-    std::vector<std::string> directories;  // -C, each relative to the one before
-    std::optional<std::string> driveC;     // --drive-c
-    std::optional<std::string> printer;    // --printer
-    std::optional<std::string> restart;    // --restart; empty: no restart program
+    int slot = 0;                           // for Apply, Save, Describe, Show, Diff: 1..20
+    bool force = false;                     // --force: --save may replace a slot's files,
+                                            // --describe store a text wider than the menu shows
+    bool quiet = false;                     // -q: nothing on standard output, the status alone
+    ListForm listForm = ListForm::Text;     // --list=FORM
+    std::string description;                // for Describe, as typed (the locale's charset)
+    std::vector<std::string> directories;   // -C, each relative to the one before
+    std::optional<std::string> driveC;      // --drive-c
+    std::optional<std::string> printer;     // --printer
+    std::optional<std::string> restart;     // --restart; empty: no restart program
+    bool once = false;                      // --once: --apply, the restart program, and back
+    std::optional<std::string> select;      // --select: active or first
+    std::optional<std::string> configFile;  // --config-file: the DOS's configuration file
+    std::optional<std::string> batchFile;   // --batch-file: the batch file its shell runs
 };
 
 // Either the options or, for a usage error, the reason (without the program's name).

@@ -14,6 +14,7 @@
 #include "slots/slots.hpp"
 #include "switching/active_slot.hpp"
 #include "switching/keep_unsaved.hpp"
+#include "switching/startup_names.hpp"
 
 namespace cli {
 namespace {
@@ -22,13 +23,17 @@ constexpr char kCtrlZ = '\x1a';
 
 // A start-up file of drive C beside the slot file that would replace it.
 struct PairFile {
-    const char* startup;
+    std::string startup;
     std::string slotFile;
 };
 
-std::vector<PairFile> pairOf(int slot) {
-    return {{"c:\\config.sys", slots::configFileName(slot)},
-            {"c:\\autoexec.bat", slots::batchFileName(slot)}};
+std::vector<PairFile> pairOf(int slot, const switching::StartupNames& names) {
+    return {{names.config, slots::configFileName(slot)}, {names.batch, slots::batchFileName(slot)}};
+}
+
+// The pair a switch to the slot would write.
+std::vector<PairFile> pairToWrite(console::Console& con, int slot) {
+    return pairOf(slot, switching::startupNamesForSlot(con, slots::configFileName(slot)));
 }
 
 std::string required(console::Console& con, const std::string& name) {
@@ -45,8 +50,8 @@ constexpr int kChanges = 1;
 // How many of the slot's two files are there.
 int filesOf(console::Console& con, int slot) {
     int found = 0;
-    for (const PairFile& file : pairOf(slot)) {
-        found += switching::readDosFile(con, file.slotFile) ? 1 : 0;
+    for (const std::string& file : {slots::batchFileName(slot), slots::configFileName(slot)}) {
+        found += switching::dosFileSize(con, file) ? 1 : 0;
     }
     return found;
 }
@@ -90,7 +95,7 @@ Report saveSlot(console::Console& con, int slot, bool force) {
     return guarded(con, [&con, slot, force](Report& report) {
         std::vector<switching::NamedBytes> files;
         std::vector<std::string> there;
-        for (const PairFile& file : pairOf(slot)) {
+        for (const PairFile& file : pairOf(slot, switching::startupNames(con))) {
             files.push_back({file.slotFile, required(con, file.startup)});
             if (switching::readDosFile(con, file.slotFile)) {
                 there.push_back(file.slotFile);
@@ -159,7 +164,7 @@ Report showSlot(console::Console& con, int slot) {
             report.errors.push_back(noFilesLine(slot));
             return;
         }
-        for (const PairFile& file : pairOf(slot)) {
+        for (const PairFile& file : pairToWrite(con, slot)) {
             const std::optional<std::string> bytes = switching::readDosFile(con, file.slotFile);
             if (!bytes) {
                 report.status = 1;
@@ -173,6 +178,16 @@ Report showSlot(console::Console& con, int slot) {
             report.out.push_back("==> " + file.slotFile + " (for " + file.startup + ") <==");
             addLines(report, *bytes);
         }
+        // The emulators' settings for the slot, where it has them.
+        const std::pair<std::string, const char*> settings[] = {
+            {slots::dosboxConfName(slot), "DOSBox"}, {slots::qemuArgsName(slot), "QEMU"}};
+        for (const auto& [name, emulator] : settings) {
+            if (const std::optional<std::string> bytes = switching::readDosFile(con, name)) {
+                report.out.emplace_back();
+                report.out.push_back("==> " + name + " (for " + emulator + ") <==");
+                addLines(report, *bytes);
+            }
+        }
     });
 }
 
@@ -184,7 +199,7 @@ Report diffSlot(console::Console& con, int slot) {
             return;
         }
         std::vector<Line> lines;
-        for (const PairFile& file : pairOf(slot)) {
+        for (const PairFile& file : pairToWrite(con, slot)) {
             const std::string to = required(con, file.slotFile);
             const std::optional<std::string> from = switching::readDosFile(con, file.startup);
             const std::string fromName =

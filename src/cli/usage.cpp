@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::string_view kHead{
     R"(Usage: bootmenu [OPTION]...                    the full-screen menu
-       bootmenu [OPTION]... --apply N           apply slot N, then restart
+       bootmenu [OPTION]... --apply N [--once]  apply slot N, then restart
        bootmenu [OPTION]... --list[=tsv] | --active | --current
        bootmenu [OPTION]... --save N [--force] | --describe N TEXT [--force]
        bootmenu [OPTION]... --show N | --diff N
@@ -25,6 +25,8 @@ Actions (no terminal needed):
       --current          the first field of c:\config.sys
       --apply N          apply slot N (1 to 20) as F10 does, then start the
                          restart program if one is set
+      --once             with --apply: run the restart program, wait for it
+                         to end, then switch drive C back to the pair it had
       --save N           save drive C's two start-up files as slot N; with
                          --force, over files the slot has already
       --describe N TEXT  set slot N's description in the menu file (made if
@@ -47,6 +49,15 @@ constexpr std::string_view kAfterDriveC{
                          slot number as its argument (overrides
                          BOOTMENU_RESTART; an empty PROGRAM starts none; a
                          relative one is found from the directory of -C)
+      --select WHICH     the slot the menu opens on: first (slot 1) or
+                         active, the one in force (overrides BOOTMENU_SELECT)
+      --config-file NAME the configuration file drive C's DOS reads, such as
+                         FDCONFIG.SYS (overrides BOOTMENU_CONFIG_FILE; by
+                         default FDCONFIG.SYS, then DCONFIG.SYS where drive C
+                         has one, else CONFIG.SYS)
+      --batch-file NAME  the batch file its shell runs (overrides
+                         BOOTMENU_BATCH_FILE; by default the /P= file of its
+                         SHELL= line, else AUTOEXEC.BAT)
 
 A switch first copies start-up files that no slot holds to c:\autoexec.bak and
 c:\config.bak.

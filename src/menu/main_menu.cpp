@@ -65,7 +65,7 @@ void buildMainMenu(console::Console& con, MenuState& menu) {
         console::pollKey(con);
     }
 
-    menu.selected = 1;
+    menu.selected = menu.openOn;
     for (int slot = 1; slot <= slots::kSlotCount; ++slot) {
         drawMenuEntry(con, menu, slot, kNormalEntry);
     }

@@ -9,6 +9,8 @@
 #include "console/text_file.hpp"
 #include "menu/dispatch.hpp"
 #include "menu/main_menu.hpp"
+#include "platform/process.hpp"
+#include "switching/active_slot.hpp"
 
 namespace menu {
 namespace {
@@ -25,9 +27,26 @@ int endWithReport(console::Console& con, const console::Failure& failure) {
     return 1;
 }
 
+// With BOOTMENU_SELECT=active the menu opens on the slot in force; a drive C that cannot be
+// read leaves it on slot 1, and the switch or F1 says why when asked.
+void selectFirst(console::Console& con, MenuState& menu) {
+    if (platform::variable("BOOTMENU_SELECT") != "active") {
+        return;
+    }
+    try {
+        const int slot = switching::slotInForce(con);
+        menu.openOn = slot == 0 ? 1 : slot;
+    } catch (const console::Failure& failure) {
+        if (failure.ending == console::Ending::Hangup) {
+            throw;
+        }
+    }
+}
+
 int runMenu(console::Console& con, std::optional<console::Failure>* failed) {
     MenuState menu;
     try {
+        selectFirst(con, menu);
         console::setLabelLine(con, false);
         for (;;) {
             buildMainMenu(con, menu);

@@ -40,6 +40,9 @@ void writeOutput(std::FILE* stream, std::string_view text);
 // Whether a write to standard output failed because its reader has gone (a pipe closed
 // early), which needs no message. err: errno after the failure.
 bool outputReaderGone(int err);
+// errno of the first writeOutput that did not take all its text (0: none failed): a buffered
+// write that fails inside fwrite leaves nothing in errno for the flush that reports it.
+int outputErrno();
 
 // An argument as a path: its bytes on POSIX; on Windows the arguments come as UTF-8.
 std::filesystem::path argumentPath(const std::string& argument);
@@ -71,5 +74,16 @@ DriveCCheck checkDriveC(const std::filesystem::path& driveC);
 // Replaces the process with program (a path, or a name looked up on PATH), its only argument
 // the slot number. Returns only when the program could not be started, with the reason.
 std::string startRestartProgram(const std::string& program, int slot);
+
+// How a restart program run as a child ended.
+struct ChildEnd {
+    bool started = false;
+    int status = 0;      // its exit status; 128 + N when signal N ended it
+    std::string reason;  // why it did not start
+};
+// Runs program as a child, its only argument the slot number, and waits for it to end. A
+// request to end this process that another process sends meanwhile (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT by kill) is passed on to the child; the terminal's own signals reach both already.
+ChildEnd runRestartProgram(const std::string& program, int slot);
 
 }  // namespace platform

@@ -31,6 +31,14 @@ std::string batchFileName(int slot) {
     return slotFileName("sysexec", slot);
 }
 
+std::string dosboxConfName(int slot) {
+    return slotFileName("dosbox", slot) + ".conf";
+}
+
+std::string qemuArgsName(int slot) {
+    return slotFileName("qemu", slot) + ".args";
+}
+
 std::string_view ordinalWord(int slot) {
     assert(slot >= 1 && slot <= kSlotCount);
     return kOrdinalWords[static_cast<std::size_t>(slot - 1)];

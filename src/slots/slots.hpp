@@ -16,6 +16,10 @@ constexpr std::string_view kMenuFileName = "bootmenu.da$";
 std::string configFileName(int slot);
 // "sysexec.007" for slot 7.
 std::string batchFileName(int slot);
+// The emulators' own settings for slot 7, which their restart programs add when they are
+// there: "dosbox.007.conf" (DOSBox's -conf) and "qemu.007.args" (QEMU's options, one a line).
+std::string dosboxConfName(int slot);
+std::string qemuArgsName(int slot);
 // "first" .. "twentieth".
 std::string_view ordinalWord(int slot);
 

@@ -7,6 +7,7 @@
 #include "console/machine_requests.hpp"
 #include "platform/files.hpp"
 #include "slots/slots.hpp"
+#include "switching/startup_names.hpp"
 
 namespace switching {
 
@@ -116,7 +117,9 @@ bool sameBytes(console::Console& con, const std::string& a, const std::string& b
 }
 
 StartupFiles readStartupFiles(console::Console& con) {
-    return StartupFiles{dosFileSize(con, "c:\\autoexec.bat"), dosFileSize(con, "c:\\config.sys")};
+    const StartupNames names = startupNames(con);
+    return StartupFiles{dosFileSize(con, names.batch), dosFileSize(con, names.config), names.batch,
+                        names.config};
 }
 
 bool isActiveSlot(console::Console& con, int slot, const StartupFiles& now) {
@@ -129,8 +132,18 @@ bool isActiveSlot(console::Console& con, int slot, const StartupFiles& now) {
     if (dosFileSize(con, batch) != now.autoexec || dosFileSize(con, config) != now.config) {
         return false;
     }
-    return sameBytes(con, batch, "c:\\autoexec.bat", *now.autoexec) &&
-           sameBytes(con, config, "c:\\config.sys", *now.config);
+    return sameBytes(con, batch, now.autoexecName, *now.autoexec) &&
+           sameBytes(con, config, now.configName, *now.config);
+}
+
+int slotInForce(console::Console& con) {
+    const StartupFiles now = readStartupFiles(con);
+    for (int slot = 1; slot <= slots::kSlotCount; ++slot) {
+        if (isActiveSlot(con, slot, now)) {
+            return slot;
+        }
+    }
+    return 0;
 }
 
 }  // namespace switching

@@ -15,6 +15,9 @@ namespace switching {
 struct StartupFiles {
     std::optional<std::uint64_t> autoexec;
     std::optional<std::uint64_t> config;
+    // Their DOS names: the files drive C's DOS reads (see startup_names.hpp).
+    std::string autoexecName = "c:\\autoexec.bat";
+    std::string configName = "c:\\config.sys";
 };
 
 // The whole content of a file named by its DOS name; empty when there is no such file. A file
@@ -31,10 +34,14 @@ std::optional<std::uint64_t> dosFileSize(console::Console& con, const std::strin
 bool sameBytes(console::Console& con, const std::string& a, const std::string& b,
                std::uint64_t size);
 
-// Reads the sizes of c:\autoexec.bat and c:\config.sys through their DOS names.
+// Reads the sizes of the start-up files drive C's DOS reads (c:\autoexec.bat and c:\config.sys
+// unless it reads others) through their DOS names.
 StartupFiles readStartupFiles(console::Console& con);
 
 // True when both of the slot's files exist and equal the start-up files byte for byte.
 bool isActiveSlot(console::Console& con, int slot, const StartupFiles& now);
+
+// The slot whose pair drive C holds now, the first of them; 0 when no slot holds it.
+int slotInForce(console::Console& con);
 
 }  // namespace switching

@@ -1,5 +1,6 @@
 #include "switching/keep_unsaved.hpp"
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "platform/stop_request.hpp"
 #include "slots/slots.hpp"
 #include "switching/active_slot.hpp"
+#include "switching/startup_names.hpp"
 
 namespace switching {
 namespace {
@@ -25,12 +27,25 @@ void check(FileError error, const std::string& name) {
 
 // A start-up file beside the slot files that replace it and that it is compared with.
 struct PairKind {
-    const char* startup;
+    std::string startup;
     const char* firstKept;
     std::string (*slotFile)(int);
 };
-constexpr PairKind kKinds[] = {{"c:\\autoexec.bat", kKeptBatch, slots::batchFileName},
-                               {"c:\\config.sys", kKeptConfig, slots::configFileName}};
+using PairKinds = std::array<PairKind, 2>;
+
+// The kinds with the start-up files a switch to the slot writes: the ones drive C's DOS reads.
+PairKinds kindsFor(console::Console& con, int slot) {
+    const StartupNames names = startupNamesForSlot(con, slots::configFileName(slot));
+    return {PairKind{names.batch, kKeptBatch, slots::batchFileName},
+            PairKind{names.config, kKeptConfig, slots::configFileName}};
+}
+
+// The same for the files in force now.
+PairKinds kindsInForce(console::Console& con) {
+    const StartupNames names = startupNames(con);
+    return {PairKind{names.batch, kKeptBatch, slots::batchFileName},
+            PairKind{names.config, kKeptConfig, slots::configFileName}};
+}
 
 // The piece a copy reads and writes at a time, on the heap: the stack may be small.
 constexpr std::size_t kPiece = 64 * 1024;
@@ -200,7 +215,7 @@ std::optional<KeptFile> keptPlace(console::Console& con, const PairKind& kind, s
 
 KeepPlan planKeeping(console::Console& con, int slot) {
     KeepPlan plan;
-    for (const PairKind& kind : kKinds) {
+    for (const PairKind& kind : kindsFor(con, slot)) {
         // A file the slot does not replace is not kept.
         if (!dosFileSize(con, kind.slotFile(slot))) {
             continue;
@@ -305,7 +320,7 @@ RoomProblem roomProblem(console::Console& con, int slot, const KeepPlan& plan) {
         entries += file.fresh ? entriesFor(file.keptAs, room) : 0;
         replacing += file.written && !file.fresh ? 1 : 0;
     }
-    for (const PairKind& kind : kKinds) {
+    for (const PairKind& kind : kindsFor(con, slot)) {
         if (const auto size = dosFileSize(con, kind.slotFile(slot))) {
             bytes += inUnits(*size, room.unitBytes);
             ++staged;
@@ -382,6 +397,7 @@ KeptCopies keepUnsavedFiles(console::Console& con, int slot) {
     for (const KeptFile& file : plan.files) {
         if (!file.written) {
             kept.names.push_back(file.keptAs);
+            kept.startups.push_back(file.startup);
             continue;
         }
         platform::SafeWriter writer;
@@ -392,6 +408,7 @@ KeptCopies keepUnsavedFiles(console::Console& con, int slot) {
             error = writer.commit();
             if (error == FileError::None) {
                 kept.names.push_back(file.keptAs);
+                kept.startups.push_back(file.startup);
             }
         } else if (error == FileError::None) {
             error = writer.stage();
@@ -411,6 +428,7 @@ KeptCopies keepUnsavedFiles(console::Console& con, int slot) {
                 break;
             }
             kept.names.push_back(file->keptAs);
+            kept.startups.push_back(file->startup);
         }
     }
     return kept;
@@ -431,7 +449,7 @@ std::string keptSentence(const std::vector<std::string>& kept) {
 
 int keptCopiesOnDriveC(console::Console& con) {
     int count = 0;
-    for (const PairKind& kind : kKinds) {
+    for (const PairKind& kind : kindsInForce(con)) {
         for (int n = 0; n < kKeptNames; ++n) {
             const platform::FileStatus status =
                 platform::fileStatus(console::resolveName(con, keptName(con, kind, n)));

@@ -54,6 +54,7 @@ KeepPlan planKeeping(console::Console& con, int slot);
 // (a read-only file is not replaced); nothing was kept and drive C was not changed".
 struct KeptCopies {
     std::vector<std::string> names;
+    std::vector<std::string> startups;  // the start-up file each of names keeps
     std::string failure;
     platform::FileError error = platform::FileError::None;
 };

@@ -5,13 +5,14 @@
 #include "console/colours.hpp"
 #include "console/screen.hpp"
 #include "console/text_file.hpp"
+#include "switching/startup_names.hpp"
 
 namespace switching {
 
 namespace colour = console::colour;
 
 std::string currentLevel(console::Console& con) {
-    console::openRead(con, "c:\\config.sys", 1);
+    console::openRead(con, startupNames(con).config, 1);
     std::string level = console::readField(con, 1);
     console::closeFiles(con, {1});
     return level;

@@ -15,6 +15,7 @@
 #include "platform/stop_request.hpp"
 #include "slots/slots.hpp"
 #include "switching/keep_unsaved.hpp"
+#include "switching/startup_names.hpp"
 
 namespace switching {
 namespace {
@@ -22,20 +23,17 @@ namespace {
 // How long a switch waits for another run's switch of the same drive C.
 constexpr int kDriveWaitMs = 10000;
 
-constexpr const char* kAutoexec = "c:\\autoexec.bat";
-constexpr const char* kConfig = "c:\\config.sys";
-
 // One copy of the pair: the slot file, the command that copies it and its result.
 struct PairCopy {
     std::string source;
     std::string command;
-    const char* target;
+    std::string target;
     platform::CommandResult* result;
 };
 
-PairCopy copyOf(std::string source, const char* target, platform::CommandResult& result) {
+PairCopy copyOf(std::string source, std::string target, platform::CommandResult& result) {
     std::string command = "copy " + source + " " + target + " >nul:";
-    return {std::move(source), std::move(command), target, &result};
+    return {std::move(source), std::move(command), std::move(target), &result};
 }
 
 // A start-up file that is a directory cannot be written: the copy would go into it.
@@ -59,6 +57,12 @@ void requireRegular(console::Console& con, std::string_view dosName) {
 
 platform::CommandResult copyStartupFile(console::Console& con, const PairCopy& copy,
                                         platform::StagedFiles& staged) {
+    if (copy.source.empty()) {
+        // No file of this kind to switch to: its start-up file stays, as for a slot without it.
+        platform::CommandResult none("", platform::CommandOutcome::Failed);
+        none.error = platform::FileError::FileNotFound;
+        return none;
+    }
     if (isDirectory(con, copy.target)) {
         platform::CommandResult refused("", platform::CommandOutcome::WriteFailed);
         refused.failedName = copy.target;
@@ -225,21 +229,36 @@ std::string whatDriveCHolds(const std::vector<std::string>& replaced) {
     return text + (replaced.size() == 1 ? " was replaced" : " were replaced");
 }
 
-SwitchResult switchPair(console::Console& con, int slot, const SwitchNotices& notices) {
+namespace {
+
+// The switch from a pair of source files; keep: drive C's files that no slot holds are kept
+// first.
+SwitchResult switchFrom(console::Console& con, const std::string& batchSource,
+                        const std::string& configSource, const SwitchNotices& notices, bool keep,
+                        int slot) {
     SwitchResult result;
-    const PairCopy pair[2] = {copyOf(slots::batchFileName(slot), kAutoexec, result.autoexec),
-                              copyOf(slots::configFileName(slot), kConfig, result.config)};
-    for (const PairCopy& copy : pair) {
-        requireRegular(con, copy.source);
+    for (const std::string* source : {&batchSource, &configSource}) {
+        if (!source->empty()) {
+            requireRegular(con, *source);
+        }
     }
     if (notices.progress) {
         notices.progress(SwitchStep::Begins);
     }
 
     const platform::DriveCLock lock = takeDriveC(con, notices.waiting, result);
+    // The files drive C's DOS will read, decided under the lock: the configuration file its
+    // kernel looks for, and the batch file the slot's configuration has its shell run.
+    const StartupNames names = startupNamesForSlot(con, configSource);
+    const PairCopy pair[2] = {copyOf(batchSource, names.batch, result.autoexec),
+                              copyOf(configSource, names.config, result.config)};
     // Start-up files that no slot holds are kept first, under the same lock.
-    if (!result.failed()) {
+    if (!result.failed() && keep) {
         KeptCopies kept = keepUnsavedFiles(con, slot);
+        for (std::size_t i = 0; i < kept.names.size(); ++i) {
+            (kept.startups[i] == names.batch ? result.keptBatch : result.keptConfig) =
+                kept.names[i];
+        }
         result.kept = std::move(kept.names);
         if (!kept.failure.empty()) {
             fail(result, std::move(kept.failure), kept.error);
@@ -263,6 +282,18 @@ SwitchResult switchPair(console::Console& con, int slot, const SwitchNotices& no
     }
     result.reasons = reasonsOf(result);
     return result;
+}
+
+}  // namespace
+
+SwitchResult switchPair(console::Console& con, int slot, const SwitchNotices& notices) {
+    return switchFrom(con, slots::batchFileName(slot), slots::configFileName(slot), notices, true,
+                      slot);
+}
+
+SwitchResult switchBack(console::Console& con, const PairSources& sources,
+                        const SwitchNotices& notices) {
+    return switchFrom(con, sources.batch, sources.config, notices, false, 0);
 }
 
 }  // namespace switching

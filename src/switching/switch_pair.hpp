@@ -41,6 +41,10 @@ struct SwitchResult {
     std::vector<std::string> replaced;
     // The names drive C's start-up files were kept under, when no slot held them.
     std::vector<std::string> kept;
+    // The same by kind: the kept copy of the batch file and of the configuration file, empty
+    // where that file was not kept.
+    std::string keptBatch;
+    std::string keptConfig;
     // Why a file was refused, where its message does not say it: "c:\config.sys: a link owned
     // by another user is not followed".
     std::vector<std::string> reasons;
@@ -59,6 +63,16 @@ struct SwitchResult {
 // line, also added to the console's notes, says what drive C holds. A slot that lacks one file
 // of the pair still has the other replaced.
 SwitchResult switchPair(console::Console& con, int slot, const SwitchNotices& notices = {});
+
+// The files a switch back copies: drive C's kept copies of a pair that no slot held.
+struct PairSources {
+    std::string batch;  // DOS names; a file that is not there leaves its start-up file
+    std::string config;
+};
+
+// Switches drive C back to a pair kept by an earlier switch, the same way, keeping nothing.
+SwitchResult switchBack(console::Console& con, const PairSources& sources,
+                        const SwitchNotices& notices = {});
 
 // The end of a failure line, saying what drive C holds after it: "; drive C was not changed"
 // when nothing was replaced, else "; only c:\autoexec.bat was replaced".

@@ -106,6 +106,22 @@ TEST(ParseOptions, ActionsSlotsAndUsageErrors) {
         {{"-C", ""}, Action::Menu, 0, "option '-C' needs a non-empty value"},
         {{"--drive-c="}, Action::Menu, 0, "option '--drive-c' needs a non-empty value"},
         {{"--printer", ""}, Action::Menu, 0, "option '--printer' needs a non-empty value"},
+        {{"--apply", "3", "--once"}, Action::Apply, 3, ""},
+        {{"--once", "--list"}, Action::Menu, 0, "option '--once' goes with --apply"},
+        {{"--select", "active"}, Action::Menu, 0, ""},
+        {{"--select", "last"},
+         Action::Menu,
+         0,
+         "invalid choice 'last' for --select (active or first)"},
+        {{"--config-file", "FDCONFIG.SYS", "--batch-file=c:\\fdauto.bat", "--list"},
+         Action::List,
+         0,
+         ""},
+        {{"--config-file", "d:\\config.sys"},
+         Action::Menu,
+         0,
+         "invalid file 'd:\\config.sys' for --config-file (a DOS file name on drive C, such as "
+         "FDCONFIG.SYS)"},
     };
     for (const Case& c : cases) {
         std::string shown;

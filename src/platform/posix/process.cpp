@@ -1,13 +1,17 @@
 #include "platform/process.hpp"
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/posix/charset.hpp"
 #include "text/cp437.hpp"
@@ -55,8 +59,19 @@ std::filesystem::path argumentPath(const std::string& argument) {
     return std::filesystem::path(argument);
 }
 
+namespace {
+int gOutputErrno = 0;
+}  // namespace
+
 void writeOutput(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() && gOutputErrno == 0) {
+        gOutputErrno = errno != 0 ? errno : EIO;
+    }
+}
+
+int outputErrno() {
+    return gOutputErrno;
 }
 
 bool outputReaderGone(int err) {
@@ -65,6 +80,95 @@ bool outputReaderGone(int err) {
 
 std::string argumentText(const std::string& argument) {
     return argument;  // the bytes the caller gave, in the caller's own character set
+}
+
+namespace {
+
+volatile sig_atomic_t gChild = 0;
+
+// A request to end sent by another process goes on to the child; one from the terminal
+// reached the child already, as it reached this process.
+void passOn(int sig, siginfo_t* info, void* /*context*/) {
+    if (gChild > 0 && (info == nullptr || info->si_code == SI_USER || info->si_code == SI_QUEUE)) {
+        ::kill(static_cast<pid_t>(gChild), sig);
+    }
+}
+
+constexpr int kPassedOn[] = {SIGHUP, SIGTERM, SIGQUIT, SIGINT};
+
+}  // namespace
+
+ChildEnd runRestartProgram(const std::string& program, int slot) {
+    const std::string argument = std::to_string(slot);
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()),
+                          nullptr};
+    // The child says through this pipe why it could not start; a start closes it empty.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        return {false, 0, std::strerror(errno)};
+    }
+    std::fflush(nullptr);
+    struct sigaction action {};
+    action.sa_sigaction = passOn;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    struct sigaction saved[std::size(kPassedOn)];
+    sigset_t blocked;
+    sigset_t before;
+    sigemptyset(&blocked);
+    for (const int sig : kPassedOn) {
+        sigaddset(&blocked, sig);
+    }
+    // Held until the child's id is known to the handler.
+    ::sigprocmask(SIG_BLOCK, &blocked, &before);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);
+        for (const int sig : kPassedOn) {
+            std::signal(sig, SIG_DFL);
+        }
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        ::execvp(program.c_str(), argv);
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (child < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        return {false, 0, std::strerror(error)};
+    }
+    gChild = child;
+    for (std::size_t i = 0; i < std::size(kPassedOn); ++i) {
+        ::sigaction(kPassedOn[i], &action, &saved[i]);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    gChild = 0;
+    for (std::size_t i = 0; i < std::size(kPassedOn); ++i) {
+        ::sigaction(kPassedOn[i], &saved[i], nullptr);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        return {false, 0, std::strerror(error)};
+    }
+    if (WIFSIGNALED(status)) {
+        return {true, 128 + WTERMSIG(status), {}};
+    }
+    return {true, WEXITSTATUS(status), {}};
 }
 
 std::string startRestartProgram(const std::string& program, int slot) {

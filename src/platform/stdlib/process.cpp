@@ -76,8 +76,19 @@ std::filesystem::path argumentPath(const std::string& argument) {
     return std::filesystem::path(argument);
 }
 
+namespace {
+int gOutputErrno = 0;
+}  // namespace
+
 void writeOutput(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() && gOutputErrno == 0) {
+        gOutputErrno = errno != 0 ? errno : EIO;
+    }
+}
+
+int outputErrno() {
+    return gOutputErrno;
 }
 
 bool outputReaderGone(int err) {
@@ -90,6 +101,10 @@ std::string argumentText(const std::string& argument) {
 
 std::string startRestartProgram(const std::string& /*program*/, int /*slot*/) {
     return "this build starts no programs";
+}
+
+ChildEnd runRestartProgram(const std::string& /*program*/, int /*slot*/) {
+    return {false, 0, "this build starts no programs"};
 }
 
 }  // namespace platform

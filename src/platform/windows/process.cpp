@@ -98,10 +98,14 @@ namespace {
 // The system's error of the first write to a file or pipe that failed.
 DWORD failedWrite = ERROR_SUCCESS;
 
+int failedErrno = 0;
+
 void writeBytes(std::FILE* stream, std::string_view bytes) {
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() &&
         failedWrite == ERROR_SUCCESS) {
         failedWrite = GetLastError();
+        failedErrno = errno != 0 ? errno : EIO;
     }
 }
 
@@ -141,6 +145,10 @@ void writeOutput(std::FILE* stream, std::string_view text) {
     writeBytes(stream, out);
 }
 
+int outputErrno() {
+    return failedErrno;
+}
+
 bool outputReaderGone(int err) {
     // The C runtime reports a pipe closed at the far end without EPIPE
     // (EINVAL under Wine): the system's own error says it, kept from the write that failed.
@@ -165,6 +173,25 @@ std::string startRestartProgram(const std::string& program, int slot) {
     CloseHandle(process.hProcess);
     std::fflush(nullptr);
     std::exit(static_cast<int>(status));
+}
+
+ChildEnd runRestartProgram(const std::string& program, int slot) {
+    std::wstring line = quoted(widen(program)) + L" " + std::to_wstring(slot);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::fflush(nullptr);
+    // A console's Ctrl+C and Ctrl+Break reach every process attached to it, the child too.
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return {false, 0, lastErrorText(GetLastError())};
+    }
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    return {true, static_cast<int>(status), {}};
 }
 
 }  // namespace platform

@@ -5,7 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
+
+#include "platform/keys.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace terminal {
 
@@ -134,5 +139,69 @@ using StringReader = std::string (*)(const char* name);
 
 // Sets every member of kCapabilities from the entry; the others are left as they are.
 void readCapabilities(TerminalCaps& caps, FlagReader flag, StringReader string);
+
+// The keys read from the entry, each as the PC key it is. The Shift (kLFT ...) and Ctrl
+// (kLFT5 ...) forms are the extended names ncurses gives xterm-like entries; Shift with a
+// cursor or editing key is no PC key.
+struct KeyCapability {
+    const char* name;
+    platform::Key key;
+};
+
+inline constexpr std::array kKeyCapabilities{
+    KeyCapability{"kf1", platform::extended(platform::scan::kF1)},
+    KeyCapability{"kf2", platform::extended(platform::scan::kF2)},
+    KeyCapability{"kf3", platform::extended(platform::scan::kF3)},
+    KeyCapability{"kf4", platform::extended(platform::scan::kF4)},
+    KeyCapability{"kf5", platform::extended(platform::scan::kF5)},
+    KeyCapability{"kf6", platform::extended(platform::scan::kF6)},
+    KeyCapability{"kf7", platform::extended(platform::scan::kF7)},
+    KeyCapability{"kf8", platform::extended(platform::scan::kF8)},
+    KeyCapability{"kf9", platform::extended(platform::scan::kF9)},
+    KeyCapability{"kf10", platform::extended(platform::scan::kF10)},
+    KeyCapability{"kf11", platform::extended(platform::scan::kF11)},
+    KeyCapability{"kf12", platform::extended(platform::scan::kF12)},
+    KeyCapability{"kcuu1", platform::extended(platform::scan::kUp)},
+    KeyCapability{"kcud1", platform::extended(platform::scan::kDown)},
+    KeyCapability{"kcuf1", platform::extended(platform::scan::kRight)},
+    KeyCapability{"kcub1", platform::extended(platform::scan::kLeft)},
+    KeyCapability{"khome", platform::extended(platform::scan::kHome)},
+    KeyCapability{"kend", platform::extended(platform::scan::kEnd)},
+    KeyCapability{"kich1", platform::extended(platform::scan::kIns)},
+    KeyCapability{"kdch1", platform::extended(platform::scan::kDel)},
+    KeyCapability{"knp", platform::extended(platform::scan::kPgDn)},
+    KeyCapability{"kpp", platform::extended(platform::scan::kPgUp)},
+    KeyCapability{"kcbt", platform::extended(platform::scan::kShiftTab)},
+    KeyCapability{"kent", platform::ordinary('\r')},
+    KeyCapability{"kLFT", kNoKey},
+    KeyCapability{"kRIT", kNoKey},
+    KeyCapability{"kHOM", kNoKey},
+    KeyCapability{"kEND", kNoKey},
+    KeyCapability{"kIC", kNoKey},
+    KeyCapability{"kDC", kNoKey},
+    KeyCapability{"kNXT", kNoKey},
+    KeyCapability{"kPRV", kNoKey},
+    KeyCapability{"kUP", kNoKey},
+    KeyCapability{"kDN", kNoKey},
+    KeyCapability{"kLFT5", platform::extended(platform::scan::kCtrlLeft)},
+    KeyCapability{"kRIT5", platform::extended(platform::scan::kCtrlRight)},
+    KeyCapability{"kHOM5", platform::extended(platform::scan::kCtrlHome)},
+    KeyCapability{"kEND5", platform::extended(platform::scan::kCtrlEnd)},
+    KeyCapability{"kNXT5", platform::extended(platform::scan::kCtrlPgDn)},
+    KeyCapability{"kPRV5", platform::extended(platform::scan::kCtrlPgUp)},
+    KeyCapability{"kUP5", platform::extended(platform::scan::kCtrlUp)},
+    KeyCapability{"kDN5", platform::extended(platform::scan::kCtrlDown)},
+    KeyCapability{"kIC5", platform::extended(platform::scan::kCtrlIns)},
+    KeyCapability{"kDC5", platform::extended(platform::scan::kCtrlDel)},
+};
+
+// The entry's keypad transmit without its switch to the application keypad (ESC =): the
+// cursor keys go to the mode the entry's keys name, the keypad stays numeric. In application
+// mode PuTTY sends NumLock, / * and - as xterm's F1 to F4, which nothing can tell apart.
+std::string numericKeypad(std::string_view smkx);
+
+// The terminal's own key sequences: those of its kind (familyKeys) and those of its entry.
+std::vector<TerminalKey> readKeys(std::string_view term, const TerminalCaps& caps,
+                                  StringReader string);
 
 }  // namespace terminal

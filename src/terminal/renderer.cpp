@@ -1015,7 +1015,7 @@ std::string VtRenderer::renderBelowShell(const Frame& frame) {
 }
 
 std::string VtRenderer::enter() const {
-    return caps_.rmam + caps_.smkx;
+    return caps_.rmam + numericKeypad(caps_.smkx);
 }
 
 std::string VtRenderer::leave(const Frame& frame) {

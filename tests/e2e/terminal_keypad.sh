@@ -4,6 +4,7 @@
 # (CSI 3 ~, CSI 2 ~) and without it (CSI P, CSI 4 h), and CSI P at the menu is no F1; under
 # xterm's a bare CSI P is ignored. The program turns keypad transmit on when it starts and
 # off whenever it gives the terminal back: at the end, at a stop, after a failure report.
+# The keypad itself is never put in application mode (ESC =): it stays a numeric keypad.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_terminal.sh"
 use_demo
@@ -39,15 +40,16 @@ wait_for_text 'The current configuration level is for:' || fail "F1 did not quit
 expect_status 0
 stop_recording
 # Keypad transmit on at the start, off at the end (after the last time it was turned on).
-grep -aq $'\e\[?1h\e=' "$WORK/out" || fail "keypad transmit was not turned on"
-last=$(grep -aoP '\x1b\[\?1[hl]\x1b[=>]' "$WORK/out" | tail -1 | cat -v)
-[ "$last" = '^[[?1l^[>' ] || fail "keypad transmit was left on: last '$last'"
+grep -aq $'\e\[?1h' "$WORK/out" || fail "keypad transmit was not turned on"
+! grep -aq $'\e=' "$WORK/out" || fail "the keypad was put in application mode"
+last=$(grep -aoP '\x1b\[\?1[hl]' "$WORK/out" | tail -1 | cat -v)
+[ "$last" = '^[[?1l' ] || fail "keypad transmit was left on: last '$last'"
 
 # Keypad transmit is given back on the other ways out too: a stop, and the failure report.
 keypad_left_off() {
     local last
-    last=$(grep -aoP '\x1b\[\?1[hl]\x1b[=>]' "$WORK/out" | tail -1 | cat -v)
-    [ "$last" = '^[[?1l^[>' ] || fail "[$1] keypad transmit was left on: last '$last'"
+    last=$(grep -aoP '\x1b\[\?1[hl]' "$WORK/out" | tail -1 | cat -v)
+    [ "$last" = '^[[?1l' ] || fail "[$1] keypad transmit was left on: last '$last'"
 }
 start_recorded "TERM=st-256color"
 wait_for_text 'm a k e  y o u r' || fail "[stop] no menu"

@@ -47,7 +47,9 @@ TEST_P(RealTerminal, EveryScreenAsTheTerminalShowsIt) {
     screen.caps = &caps;
     screen.wraps = caps.autowrap;
     const std::string enter = renderer.enter();
-    EXPECT_EQ(enter, caps.rmam + caps.smkx);
+    // Keypad transmit without the application keypad: the keypad stays numeric.
+    EXPECT_EQ(enter, caps.rmam + terminal::numericKeypad(caps.smkx));
+    EXPECT_EQ(enter.find("\x1b="), std::string::npos) << enter;
     screen.feed(enter);
     const std::vector<Frame> frames = session();
     int step = 0;

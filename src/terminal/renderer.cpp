@@ -1056,37 +1056,50 @@ std::string VtRenderer::leave(const Frame& frame) {
     return out;
 }
 
+bool leavesAtTheNotice(platform::Key key) {
+    return key == platform::extended(platform::scan::kF1) || key == platform::ordinary(0x1B) ||
+           key == platform::ordinary(3);
+}
+
 std::string renderNotice(const TerminalCaps& caps, int rows, int cols) {
     std::string out = (caps.sgr ? "\x1b[0m" : "") + caps.civis + caps.clear;
     if (rows <= 0 || cols <= 0) {
         return out;
     }
-    const std::string text =
+    // Two paragraphs, each wrapped at the window's width: what is wrong, and how to leave.
+    const std::array<std::string, 2> paragraphs{
         "bootmenu needs a window of at least 80 x 25 characters; this one is " +
-        std::to_string(cols) + " x " + std::to_string(rows) + ".";
+            std::to_string(cols) + " x " + std::to_string(rows) + ".",
+        "F1 or Esc quits."};
     const auto width = static_cast<std::size_t>(cols);
-    std::vector<std::string> lines(1);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find(' ', pos);
-        if (end == std::string::npos) {
-            end = text.size();
+    std::vector<std::string> lines;
+    for (const std::string& text : paragraphs) {
+        if (!lines.empty() && lines.back().empty()) {
+            lines.pop_back();
         }
-        std::string_view word = std::string_view(text).substr(pos, end - pos);
-        pos = end + 1;
-        while (!word.empty()) {
-            std::string& line = lines.back();
-            const std::size_t needed = word.size() + (line.empty() ? 0 : 1);
-            if (line.size() + needed <= width) {
-                line += line.empty() ? "" : " ";
-                line += word;
-                word = {};
-            } else if (line.empty()) {
-                line = word.substr(0, width);  // a word wider than the window is cut
-                word.remove_prefix(width);
-                lines.emplace_back();
-            } else {
-                lines.emplace_back();
+        lines.emplace_back();
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = text.find(' ', pos);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            std::string_view word = std::string_view(text).substr(pos, end - pos);
+            pos = end + 1;
+            while (!word.empty()) {
+                std::string& line = lines.back();
+                const std::size_t needed = word.size() + (line.empty() ? 0 : 1);
+                if (line.size() + needed <= width) {
+                    line += line.empty() ? "" : " ";
+                    line += word;
+                    word = {};
+                } else if (line.empty()) {
+                    line = word.substr(0, width);  // a word wider than the window is cut
+                    word.remove_prefix(width);
+                    lines.emplace_back();
+                } else {
+                    lines.emplace_back();
+                }
             }
         }
     }

@@ -146,7 +146,10 @@ class VtRenderer {
 };
 
 // The short notice shown instead of the screen while the terminal is smaller than 80x25,
-// fitted into a terminal of rows x cols.
+// fitted into a terminal of rows x cols; it says how to leave (leavesAtTheNotice).
 std::string renderNotice(const TerminalCaps& caps, int rows, int cols);
+// The keys that end the program while the notice is shown: F1, Esc and Ctrl+C. Every other
+// key would act on a screen nobody sees.
+bool leavesAtTheNotice(platform::Key key);
 
 }  // namespace terminal

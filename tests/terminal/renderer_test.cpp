@@ -463,7 +463,26 @@ TEST(Notice, FitsTheWindowItIsShownIn) {
             EXPECT_LE(longest, static_cast<std::size_t>(cols)) << rows << "x" << cols;
         }
     }
-    EXPECT_NE(terminal::renderNotice(fullCaps(), 24, 80).find("80 x 25"), std::string::npos);
+    // At 80x24 the size on one row, how to leave on the next.
+    Screen screen;
+    screen.feed(terminal::renderNotice(fullCaps(), 24, 80));
+    auto row = [&](int r) {
+        std::string text;
+        for (int c = 1; c <= 80; ++c) {
+            text += screen.at(r, c).glyph;
+        }
+        return text;
+    };
+    EXPECT_TRUE(row(1).starts_with(
+        "bootmenu needs a window of at least 80 x 25 characters; this one is 80 x 24."))
+        << row(1);
+    EXPECT_TRUE(row(2).starts_with("F1 or Esc quits. ")) << row(2);
+    for (const char* key : {"f1", "esc", "ctrl+c"}) {
+        EXPECT_TRUE(terminal::leavesAtTheNotice(*platform::keyFromName(key))) << key;
+    }
+    for (const char* key : {"f10", "q", "enter", "down"}) {
+        EXPECT_FALSE(terminal::leavesAtTheNotice(*platform::keyFromName(key))) << key;
+    }
 }
 
 }  // namespace

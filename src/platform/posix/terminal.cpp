@@ -231,6 +231,11 @@ Input Terminal::readKey(int timeoutMs) {
         if (auto input = decoder_.take()) {
             if (tooSmall_) {
                 // The screen cannot be seen: a key would act unseen (F10 would apply a slot).
+                // The keys the notice names end the program, as a request to end does.
+                if (input->kind == InputKind::Key && terminal::leavesAtTheNotice(input->key)) {
+                    hangUp();
+                    return Input{InputKind::Hangup, {}};
+                }
                 bell();
                 continue;
             }

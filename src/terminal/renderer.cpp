@@ -706,7 +706,11 @@ void VtRenderer::writeCell(State& state, int row, int col, const Look& look,
         state.col = col + 1;
     } else if (caps_.rmam.empty()) {
         state.row = state.col = 0;  // a terminal that wraps: where the cursor is depends on it
-    }                               // without autowrap the cursor stays in the last column
+    } else {
+        // Without autowrap the cursor stays on the row, on the last column or, in kitty,
+        // past it: only a move to another column tells them apart (see MoveCosts).
+        state.col = MoveCosts::kPastLastColumn;
+    }
 }
 
 void VtRenderer::writeGlyph(State& state, const Look& look, std::string& out) const {
@@ -869,9 +873,11 @@ void VtRenderer::moveTo(State& state, int row, int col, std::string& out) const 
     if (state.row == row && state.col == col) {
         return;
     }
+    // A cursor past the last column that goes on to the last column of a row stays past it.
+    const bool past = state.col == MoveCosts::kPastLastColumn && col == kCols;
     out += moves_.bytes(moves_.shortest(state.row, state.col, row, col));
     state.row = row;
-    state.col = col;
+    state.col = past ? MoveCosts::kPastLastColumn : col;
 }
 
 void VtRenderer::placeCursor(const Frame& frame, std::string& out) {

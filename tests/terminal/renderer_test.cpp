@@ -400,6 +400,45 @@ TEST(Renderer, WithoutUtf8LinesAreDrawnInTheLineDrawingSet) {
     EXPECT_EQ(other.at(1, 1).glyph, "+");
 }
 
+// kitty keeps its cursor past the last column when autowrap is off, where a step back lands
+// one column short: after the last column the cursor goes to its place absolutely, and a line
+// entry is drawn where it is on every terminal.
+TEST(Renderer, CursorAfterTheLastColumnAsKittyKeepsIt) {
+    const TerminalCaps caps = fullCaps();
+    for (bool kitty : {false, true}) {
+        const char* name = kitty ? "kitty" : "xterm";
+        VtRenderer renderer(caps);
+        renderer.setSize(25, 80);
+        Screen screen;
+        screen.caps = &caps;
+        screen.pastEdge = kitty;
+        screen.feed(renderer.enter());
+        Frame frame = filled(Colour{7, 0});
+        put(frame, 14, 1, std::string(80, 'x'), Colour{7, 0});
+        frame.cursor = CursorShape::Underline;
+        frame.cursorRow = 14;
+        frame.cursorCol = 1;
+        screen.feed(renderer.render(frame));
+        // A letter typed at column 25 and the row's last cell changed: from the last column
+        // the cursor goes back to 25 (a step back of 55 is as short as an absolute column).
+        frame.at(14, 25).ch = 'J';
+        frame.at(14, 80).ch = 'y';
+        frame.cursorCol = 26;
+        screen.feed(renderer.render(frame));
+        expectShows(screen, frame, caps, name);
+        EXPECT_EQ(screen.row * 100 + screen.col, 1426) << name;
+        frame.at(14, 80).ch = 'z';
+        frame.cursorCol = 78;  // two steps back would be shorter still
+        screen.feed(renderer.render(frame));
+        EXPECT_EQ(screen.row * 100 + screen.col, 1478) << name;
+        frame.at(14, 80).ch = 'x';
+        frame.at(14, 79).ch = 'L';
+        frame.cursorCol = 80;  // the last column itself: where the next character goes
+        screen.feed(renderer.render(frame));
+        expectShows(screen, frame, caps, name);
+    }
+}
+
 TEST(Renderer, CursorShapes) {
     VtRenderer renderer(fullCaps());
     Frame frame;

@@ -50,6 +50,13 @@ std::string numericKeypad(std::string_view smkx) {
     return out;
 }
 
+void fitToName(TerminalCaps& caps, std::string_view term) {
+    if (term == "xterm") {
+        caps.shape.clear();
+        caps.shapeReset.clear();
+    }
+}
+
 std::vector<TerminalKey> readKeys(std::string_view term, const TerminalCaps& caps,
                                   StringReader string) {
     // Keypad transmit puts the cursor keys in application mode where it sets DECCKM.

@@ -51,10 +51,11 @@ struct TerminalCaps {
     std::string cuu = "\x1b[%p1%dA";
     std::string cud = "\x1b[%p1%dB";
 
-    std::string civis = "\x1b[?25l";     // cursor hidden
-    std::string cnorm = "\x1b[?25h";     // cursor shown, normal (underline on the Linux console)
-    std::string cvvis;                   // cursor shown, very visible (block on the Linux console)
-    std::string shape = "\x1b[%p1%d q";  // DECSCUSR (terminfo Ss); empty: cnorm/cvvis give shapes
+    std::string civis = "\x1b[?25l";      // cursor hidden
+    std::string cnorm = "\x1b[?25h";      // cursor shown, normal (underline on the Linux console)
+    std::string cvvis;                    // cursor shown, very visible (block on the Linux console)
+    std::string shape = "\x1b[%p1%d q";   // DECSCUSR (terminfo Ss); empty: cnorm/cvvis give shapes
+    std::string shapeReset = "\x1b[2 q";  // the terminal's own shape again (Se); empty: Ss with 0
 
     std::string rmam = "\x1b[?7l";  // autowrap off
     std::string smam = "\x1b[?7h";  // autowrap on
@@ -115,6 +116,7 @@ inline constexpr std::array kCapabilities{
     Capability{"cnorm", CapKind::String, &TerminalCaps::cnorm},
     Capability{"cvvis", CapKind::String, &TerminalCaps::cvvis},
     Capability{"Ss", CapKind::String, &TerminalCaps::shape},  // extended (xterm-like entries)
+    Capability{"Se", CapKind::String, &TerminalCaps::shapeReset},
     Capability{"rmam", CapKind::String, &TerminalCaps::rmam},
     Capability{"smam", CapKind::String, &TerminalCaps::smam},
     Capability{"am", CapKind::Flag, &TerminalCaps::autowrap},
@@ -199,6 +201,11 @@ inline constexpr std::array kKeyCapabilities{
 // cursor keys go to the mode the entry's keys name, the keypad stays numeric. In application
 // mode PuTTY sends NumLock, / * and - as xterm's F1 to F4, which nothing can tell apart.
 std::string numericKeypad(std::string_view smkx);
+
+// What the entry's name says beyond the entry. PuTTY runs as TERM=xterm by default and takes
+// no cursor shapes (Ss): under that name the cursor is drawn into its cell, as where the entry
+// has no Ss, so that insert and overwrite mode look different there as well.
+void fitToName(TerminalCaps& caps, std::string_view term);
 
 // The terminal's own key sequences: those of its kind (familyKeys) and those of its entry.
 std::vector<TerminalKey> readKeys(std::string_view term, const TerminalCaps& caps,

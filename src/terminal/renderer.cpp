@@ -1041,7 +1041,10 @@ std::string VtRenderer::leave(const Frame& frame) {
     if (!caps_.civis.empty()) {
         out += caps_.cnorm;  // shown, in the normal shape
     }
-    out += expand(caps_.shape, 0);  // the terminal's own cursor shape
+    if (!caps_.shape.empty()) {
+        // The terminal's own cursor shape: the entry's Se, else DECSCUSR's default.
+        out += caps_.shapeReset.empty() ? expand(caps_.shape, 0) : caps_.shapeReset;
+    }
     out += caps_.smam;
     out += caps_.rmkx;
     if (frame.belowShell) {

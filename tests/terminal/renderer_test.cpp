@@ -480,7 +480,7 @@ TEST(Renderer, BeforeTheFirstClearFramesArePrintedBelowTheShellsOutput) {
     out = renderer.render(frame);
     EXPECT_EQ(out, "\r\nHit any key\r\n");
     // Nothing above is touched: no clear, no absolute position.
-    EXPECT_EQ(renderer.leave(frame), "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1l\x1b>");
+    EXPECT_EQ(renderer.leave(frame), "\x1b[0m\x1b[?25h\x1b[2 q\x1b[?7h\x1b[?1l\x1b>");
 }
 
 TEST(Notice, FitsTheWindowItIsShownIn) {

@@ -123,6 +123,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
         ::close(fd);
         return nullptr;
     }
+    terminal::fitToName(description->caps, term);
     int pipeFds[2];
     if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
         error = std::string("cannot create a pipe: ") + std::strerror(errno);

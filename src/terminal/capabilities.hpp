@@ -24,6 +24,7 @@ struct TerminalCaps {
     bool truecolor = false;     // exact VGA colours (COLORTERM truecolor / 24bit)
     int colours = 256;          // 0: none; 8: bright colours shown as bold; 16 or more: all 16
     bool attributesOff = true;  // SGR 22/25/27 switch one attribute off (else SGR 0 and again)
+    bool asciiFrame = false;    // frames' lines as + - | = (BOOTMENU_FRAME=ascii), in any locale
 
     // The capabilities of kCapabilities below.
     // Attributes, set with ECMA-48 SGR (every terminal with these capabilities takes SGR).

@@ -117,6 +117,11 @@ std::size_t glyphBytes(std::uint8_t code, bool utf8) {
 
 }  // namespace
 
+bool isFrameLine(std::uint8_t code) {
+    const char letter = acsLetter(code);
+    return letter != '\0' && std::string_view("xqlkmjtuwvn").find(letter) != std::string_view::npos;
+}
+
 char acsLetter(std::uint8_t code) {
     for (const auto& glyph : kAcsGlyphs) {
         if (glyph.code == code) {
@@ -714,13 +719,15 @@ void VtRenderer::writeCell(State& state, int row, int col, const Look& look,
 }
 
 void VtRenderer::writeGlyph(State& state, const Look& look, std::string& out) const {
-    const char letter = caps_.utf8 ? '\0' : acsLetter(look.ch);
+    // The frames' lines as +, -, | and = where the user asks for them.
+    const bool asciiLine = caps_.asciiFrame && isFrameLine(look.ch);
+    const char letter = caps_.utf8 || asciiLine ? '\0' : acsLetter(look.ch);
     const char line = letter != '\0' ? acsMap_[static_cast<unsigned char>(letter)] : '\0';
     const bool drawsLine = line != '\0' && !caps_.smacs.empty();
     prepareGlyph(state, look, drawsLine, out);
     if (drawsLine) {
         out += line;
-    } else if (caps_.utf8) {
+    } else if (caps_.utf8 && !asciiLine) {
         // Every code is drawn as its glyph, control codes included: no cell byte goes out raw.
         cp437::appendUtf8(out, look.ch);
     } else {

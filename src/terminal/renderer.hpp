@@ -22,6 +22,8 @@ bool colortermIsTruecolor(std::string_view colorterm);
 
 // The VT100 line-drawing letter (acsc) that shows a code page 437 line character; 0 for none.
 char acsLetter(std::uint8_t code);
+// A single or double line or corner of a frame (not a shade, block or sign of the set).
+bool isFrameLine(std::uint8_t code);
 
 class VtRenderer {
   public:

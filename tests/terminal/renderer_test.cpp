@@ -400,6 +400,31 @@ TEST(Renderer, WithoutUtf8LinesAreDrawnInTheLineDrawingSet) {
     EXPECT_EQ(other.at(1, 1).glyph, "+");
 }
 
+// BOOTMENU_FRAME=ascii: the frames' lines as + - | =, with the set or Unicode at hand; the
+// other glyphs as before.
+TEST(Renderer, AsciiFramesByChoice) {
+    for (bool utf8 : {false, true}) {
+        TerminalCaps caps = fullCaps();
+        caps.utf8 = utf8;
+        caps.acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+        caps.smacs = "\x1b(0";
+        caps.rmacs = "\x1b(B";
+        caps.asciiFrame = true;
+        VtRenderer renderer(caps);
+        Frame frame;
+        put(frame, 1, 1, "\xc9\xcd\xbb\xba\xc4\xb3\xc8\xd9\xfb", Colour{7, 0});
+        const std::string out = renderer.render(frame);
+        EXPECT_EQ(out.find("\x1b(0"), std::string::npos) << "no line-drawing set";
+        Screen screen;
+        screen.feed(out);
+        std::string row;
+        for (int col = 1; col <= 9; ++col) {
+            row += screen.at(1, col).glyph;
+        }
+        EXPECT_EQ(row, utf8 ? "+=+|-|++\u221a" : "+=+|-|++v") << utf8;
+    }
+}
+
 // kitty keeps its cursor past the last column when autowrap is off, where a step back lands
 // one column short: after the last column the cursor goes to its place absolutely, and a line
 // entry is drawn where it is on every terminal.

@@ -124,6 +124,9 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
         return nullptr;
     }
     terminal::fitToName(description->caps, term);
+    // For terminals that draw neither the line-drawing set nor Unicode's lines (PuTTY in
+    // its UTF-8 character set outside a UTF-8 locale).
+    description->caps.asciiFrame = environmentValue("BOOTMENU_FRAME") == "ascii";
     int pipeFds[2];
     if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
         error = std::string("cannot create a pipe: ") + std::strerror(errno);

@@ -66,13 +66,26 @@ stop_recording
 keypad_left_off failure
 mv "$WORK/menu" "$RUN/bootmenu.da\$"
 
-# xterm's entry: CSI P is no key; the program goes on and the next key counts.
+# xterm's entry: CSI P is no key; the program goes on and the next key counts. Modified
+# function keys and arrows are not the plain keys: Shift+F1 does not quit, Ctrl+F10 does not
+# switch, Ctrl+Down and Shift+Down do not move, Alt+Down arrives whole (no Esc, no Down).
+# The keypad's application codes, where a terminal still sends them, are keypad keys:
+# its Down (ESC O r) moves, never types or acts as an F-key.
 start_recorded "TERM=xterm-256color"
 wait_for_text 'm a k e  y o u r' || fail "[xterm] no menu"
 text $'\e[P'
 keys Down
 wait_for_highlight 2
 program_pid >/dev/null || fail "[xterm] the program ended on CSI P"
+pid=$(program_pid) || fail "[xterm] no program"
+before=$(bytes_read "$pid")
+text $'\e[1;2P\e[21;5~\e[1;5B\e[1;2B\e\e[B'
+wait_for_keys_taken "$pid" "$before" 29
+slot_highlighted 2 || fail "[xterm] a modified key moved the highlight"
+text $'\eOr'
+wait_for_highlight 3
+[ -s "$WORK/status" ] && fail "[xterm] a modified F-key ended the program"
+program_pid >/dev/null || fail "[xterm] the program ended on a modified key"
 send_key_of xterm-256color kf1
 wait_for_text 'The current configuration level is for:' || fail "[xterm] F1 did not quit"
 expect_status 0

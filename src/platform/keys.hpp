@@ -54,6 +54,32 @@ constexpr std::uint8_t kCtrlHome = 119;
 constexpr std::uint8_t kCtrlPgUp = 132;
 constexpr std::uint8_t kF11 = 133;
 constexpr std::uint8_t kF12 = 134;
+// The modified forms the PC reports with scan codes of their own: Shift, Ctrl and Alt with
+// F1..F10 (each a run of ten), with F11 and F12, and Ctrl or Alt with the cursor and editing
+// keys. The program acts on none of them but Ctrl+Left, Right, Home, End, PgUp and PgDn.
+constexpr std::uint8_t kShiftF1 = 84;
+constexpr std::uint8_t kCtrlF1 = 94;
+constexpr std::uint8_t kAltF1 = 104;
+constexpr std::uint8_t kShiftF11 = 135;
+constexpr std::uint8_t kShiftF12 = 136;
+constexpr std::uint8_t kCtrlF11 = 137;
+constexpr std::uint8_t kCtrlF12 = 138;
+constexpr std::uint8_t kAltF11 = 139;
+constexpr std::uint8_t kAltF12 = 140;
+constexpr std::uint8_t kCtrlUp = 141;
+constexpr std::uint8_t kCtrlDown = 145;
+constexpr std::uint8_t kCtrlIns = 146;
+constexpr std::uint8_t kCtrlDel = 147;
+constexpr std::uint8_t kAltHome = 151;
+constexpr std::uint8_t kAltUp = 152;
+constexpr std::uint8_t kAltPgUp = 153;
+constexpr std::uint8_t kAltLeft = 155;
+constexpr std::uint8_t kAltRight = 157;
+constexpr std::uint8_t kAltEnd = 159;
+constexpr std::uint8_t kAltDown = 160;
+constexpr std::uint8_t kAltPgDn = 161;
+constexpr std::uint8_t kAltIns = 162;
+constexpr std::uint8_t kAltDel = 163;
 }  // namespace scan
 
 // Names for test scripts and key tables, used both ways: "f10", "down", "ctrl+left",

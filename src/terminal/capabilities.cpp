@@ -38,4 +38,39 @@ void readCapabilities(TerminalCaps& caps, FlagReader flag, StringReader string) 
     }
 }
 
+std::string numericKeypad(std::string_view smkx) {
+    std::string out;
+    for (std::size_t i = 0; i < smkx.size(); ++i) {
+        if (smkx.substr(i, 2) == "\x1b=") {
+            ++i;
+        } else {
+            out += smkx[i];
+        }
+    }
+    return out;
+}
+
+void fitToName(TerminalCaps& caps, std::string_view term) {
+    if (term == "xterm") {
+        caps.shape.clear();
+        caps.shapeReset.clear();
+    }
+}
+
+std::vector<TerminalKey> readKeys(std::string_view term, const TerminalCaps& caps,
+                                  StringReader string) {
+    // Keypad transmit puts the cursor keys in application mode where it sets DECCKM.
+    const bool applicationCursorKeys = caps.smkx.find("\x1b[?1h") != std::string::npos;
+    std::vector<TerminalKey> keys = familyKeys(term, applicationCursorKeys);
+    for (const KeyCapability& row : kKeyCapabilities) {
+        std::string bytes = string(row.name);
+        // A single byte is a typed character or control key (scoansi's Del is DEL, which is
+        // Backspace elsewhere): only sequences are taken from the entry.
+        if (bytes.size() >= 2) {
+            keys.push_back(TerminalKey{std::move(bytes), row.key});
+        }
+    }
+    return keys;
+}
+
 }  // namespace terminal

@@ -5,7 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
+
+#include "platform/keys.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace terminal {
 
@@ -19,6 +24,7 @@ struct TerminalCaps {
     bool truecolor = false;     // exact VGA colours (COLORTERM truecolor / 24bit)
     int colours = 256;          // 0: none; 8: bright colours shown as bold; 16 or more: all 16
     bool attributesOff = true;  // SGR 22/25/27 switch one attribute off (else SGR 0 and again)
+    bool asciiFrame = false;    // frames' lines as + - | = (BOOTMENU_FRAME=ascii), in any locale
 
     // The capabilities of kCapabilities below.
     // Attributes, set with ECMA-48 SGR (every terminal with these capabilities takes SGR).
@@ -46,10 +52,11 @@ struct TerminalCaps {
     std::string cuu = "\x1b[%p1%dA";
     std::string cud = "\x1b[%p1%dB";
 
-    std::string civis = "\x1b[?25l";     // cursor hidden
-    std::string cnorm = "\x1b[?25h";     // cursor shown, normal (underline on the Linux console)
-    std::string cvvis;                   // cursor shown, very visible (block on the Linux console)
-    std::string shape = "\x1b[%p1%d q";  // DECSCUSR (terminfo Ss); empty: cnorm/cvvis give shapes
+    std::string civis = "\x1b[?25l";      // cursor hidden
+    std::string cnorm = "\x1b[?25h";      // cursor shown, normal (underline on the Linux console)
+    std::string cvvis;                    // cursor shown, very visible (block on the Linux console)
+    std::string shape = "\x1b[%p1%d q";   // DECSCUSR (terminfo Ss); empty: cnorm/cvvis give shapes
+    std::string shapeReset = "\x1b[2 q";  // the terminal's own shape again (Se); empty: Ss with 0
 
     std::string rmam = "\x1b[?7l";  // autowrap off
     std::string smam = "\x1b[?7h";  // autowrap on
@@ -110,6 +117,7 @@ inline constexpr std::array kCapabilities{
     Capability{"cnorm", CapKind::String, &TerminalCaps::cnorm},
     Capability{"cvvis", CapKind::String, &TerminalCaps::cvvis},
     Capability{"Ss", CapKind::String, &TerminalCaps::shape},  // extended (xterm-like entries)
+    Capability{"Se", CapKind::String, &TerminalCaps::shapeReset},
     Capability{"rmam", CapKind::String, &TerminalCaps::rmam},
     Capability{"smam", CapKind::String, &TerminalCaps::smam},
     Capability{"am", CapKind::Flag, &TerminalCaps::autowrap},
@@ -134,5 +142,74 @@ using StringReader = std::string (*)(const char* name);
 
 // Sets every member of kCapabilities from the entry; the others are left as they are.
 void readCapabilities(TerminalCaps& caps, FlagReader flag, StringReader string);
+
+// The keys read from the entry, each as the PC key it is. The Shift (kLFT ...) and Ctrl
+// (kLFT5 ...) forms are the extended names ncurses gives xterm-like entries; Shift with a
+// cursor or editing key is no PC key.
+struct KeyCapability {
+    const char* name;
+    platform::Key key;
+};
+
+inline constexpr std::array kKeyCapabilities{
+    KeyCapability{"kf1", platform::extended(platform::scan::kF1)},
+    KeyCapability{"kf2", platform::extended(platform::scan::kF2)},
+    KeyCapability{"kf3", platform::extended(platform::scan::kF3)},
+    KeyCapability{"kf4", platform::extended(platform::scan::kF4)},
+    KeyCapability{"kf5", platform::extended(platform::scan::kF5)},
+    KeyCapability{"kf6", platform::extended(platform::scan::kF6)},
+    KeyCapability{"kf7", platform::extended(platform::scan::kF7)},
+    KeyCapability{"kf8", platform::extended(platform::scan::kF8)},
+    KeyCapability{"kf9", platform::extended(platform::scan::kF9)},
+    KeyCapability{"kf10", platform::extended(platform::scan::kF10)},
+    KeyCapability{"kf11", platform::extended(platform::scan::kF11)},
+    KeyCapability{"kf12", platform::extended(platform::scan::kF12)},
+    KeyCapability{"kcuu1", platform::extended(platform::scan::kUp)},
+    KeyCapability{"kcud1", platform::extended(platform::scan::kDown)},
+    KeyCapability{"kcuf1", platform::extended(platform::scan::kRight)},
+    KeyCapability{"kcub1", platform::extended(platform::scan::kLeft)},
+    KeyCapability{"khome", platform::extended(platform::scan::kHome)},
+    KeyCapability{"kend", platform::extended(platform::scan::kEnd)},
+    KeyCapability{"kich1", platform::extended(platform::scan::kIns)},
+    KeyCapability{"kdch1", platform::extended(platform::scan::kDel)},
+    KeyCapability{"knp", platform::extended(platform::scan::kPgDn)},
+    KeyCapability{"kpp", platform::extended(platform::scan::kPgUp)},
+    KeyCapability{"kcbt", platform::extended(platform::scan::kShiftTab)},
+    KeyCapability{"kent", platform::ordinary('\r')},
+    KeyCapability{"kLFT", kNoKey},
+    KeyCapability{"kRIT", kNoKey},
+    KeyCapability{"kHOM", kNoKey},
+    KeyCapability{"kEND", kNoKey},
+    KeyCapability{"kIC", kNoKey},
+    KeyCapability{"kDC", kNoKey},
+    KeyCapability{"kNXT", kNoKey},
+    KeyCapability{"kPRV", kNoKey},
+    KeyCapability{"kUP", kNoKey},
+    KeyCapability{"kDN", kNoKey},
+    KeyCapability{"kLFT5", platform::extended(platform::scan::kCtrlLeft)},
+    KeyCapability{"kRIT5", platform::extended(platform::scan::kCtrlRight)},
+    KeyCapability{"kHOM5", platform::extended(platform::scan::kCtrlHome)},
+    KeyCapability{"kEND5", platform::extended(platform::scan::kCtrlEnd)},
+    KeyCapability{"kNXT5", platform::extended(platform::scan::kCtrlPgDn)},
+    KeyCapability{"kPRV5", platform::extended(platform::scan::kCtrlPgUp)},
+    KeyCapability{"kUP5", platform::extended(platform::scan::kCtrlUp)},
+    KeyCapability{"kDN5", platform::extended(platform::scan::kCtrlDown)},
+    KeyCapability{"kIC5", platform::extended(platform::scan::kCtrlIns)},
+    KeyCapability{"kDC5", platform::extended(platform::scan::kCtrlDel)},
+};
+
+// The entry's keypad transmit without its switch to the application keypad (ESC =): the
+// cursor keys go to the mode the entry's keys name, the keypad stays numeric. In application
+// mode PuTTY sends NumLock, / * and - as xterm's F1 to F4, which nothing can tell apart.
+std::string numericKeypad(std::string_view smkx);
+
+// What the entry's name says beyond the entry. PuTTY runs as TERM=xterm by default and takes
+// no cursor shapes (Ss): under that name the cursor is drawn into its cell, as where the entry
+// has no Ss, so that insert and overwrite mode look different there as well.
+void fitToName(TerminalCaps& caps, std::string_view term);
+
+// The terminal's own key sequences: those of its kind (familyKeys) and those of its entry.
+std::vector<TerminalKey> readKeys(std::string_view term, const TerminalCaps& caps,
+                                  StringReader string);
 
 }  // namespace terminal

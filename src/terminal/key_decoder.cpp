@@ -55,6 +55,15 @@ constexpr std::array kKeySequences{
     KeySequence{"\x1b[21~", extended(scan::kF10)},
     KeySequence{"\x1b[23~", extended(scan::kF11)},  // 22 is skipped as well
     KeySequence{"\x1b[24~", extended(scan::kF12)},
+    // rxvt's and PuTTY's Shift+F3..F10 (Shift+F1 and F2 are F11 and F12 there).
+    KeySequence{"\x1b[25~", extended(scan::kShiftF1 + 2)},
+    KeySequence{"\x1b[26~", extended(scan::kShiftF1 + 3)},
+    KeySequence{"\x1b[28~", extended(scan::kShiftF1 + 4)},
+    KeySequence{"\x1b[29~", extended(scan::kShiftF1 + 5)},
+    KeySequence{"\x1b[31~", extended(scan::kShiftF1 + 6)},
+    KeySequence{"\x1b[32~", extended(scan::kShiftF1 + 7)},
+    KeySequence{"\x1b[33~", extended(scan::kShiftF1 + 8)},
+    KeySequence{"\x1b[34~", extended(scan::kShiftF1 + 9)},
     KeySequence{"\x1b[[A", extended(scan::kF1)},  // Linux console
     KeySequence{"\x1b[[B", extended(scan::kF2)},
     KeySequence{"\x1b[[C", extended(scan::kF3)},
@@ -68,12 +77,12 @@ constexpr std::array kKeySequences{
     KeySequence{"\x1bOB", extended(scan::kDown)},
     KeySequence{"\x1bOC", extended(scan::kRight)},
     KeySequence{"\x1bOD", extended(scan::kLeft)},
-    KeySequence{"\x1b[a", extended(scan::kUp)},  // rxvt's Shift+arrows
-    KeySequence{"\x1b[b", extended(scan::kDown)},
-    KeySequence{"\x1b[c", extended(scan::kRight)},
-    KeySequence{"\x1b[d", extended(scan::kLeft)},
-    KeySequence{"\x1bOa", extended(scan::kUp)},  // rxvt's Ctrl+arrows
-    KeySequence{"\x1bOb", extended(scan::kDown)},
+    KeySequence{"\x1b[a", kNoKey},  // rxvt's Shift+arrows: no PC key
+    KeySequence{"\x1b[b", kNoKey},
+    KeySequence{"\x1b[c", kNoKey},
+    KeySequence{"\x1b[d", kNoKey},
+    KeySequence{"\x1bOa", extended(scan::kCtrlUp)},  // rxvt's Ctrl+arrows
+    KeySequence{"\x1bOb", extended(scan::kCtrlDown)},
     KeySequence{"\x1bOc", extended(scan::kCtrlRight)},
     KeySequence{"\x1bOd", extended(scan::kCtrlLeft)},
     KeySequence{"\x1b[1~", extended(scan::kHome)},  // VT220 Find, Linux console, screen
@@ -89,49 +98,65 @@ constexpr std::array kKeySequences{
     KeySequence{"\x1b[5~", extended(scan::kPgUp)},
     KeySequence{"\x1b[6~", extended(scan::kPgDn)},
     KeySequence{"\x1b[Z", extended(scan::kShiftTab)},
-    // The numeric keypad in application mode (keypad transmit on): its Enter and characters.
+    // The numeric keypad in application mode, which the program never sets but a terminal
+    // may be left in: the keys of a PC keypad with NumLock off (the codes do not say whether
+    // it is on), its signs and Enter. PuTTY sends its + key as the VT100 keypad's comma.
     KeySequence{"\x1bOM", ordinary('\r')},
     KeySequence{"\x1bOj", ordinary('*')},
     KeySequence{"\x1bOk", ordinary('+')},
-    KeySequence{"\x1bOl", ordinary(',')},
+    KeySequence{"\x1bOl", ordinary('+')},
     KeySequence{"\x1bOm", ordinary('-')},
-    KeySequence{"\x1bOn", ordinary('.')},
+    KeySequence{"\x1bOn", extended(scan::kDel)},
     KeySequence{"\x1bOo", ordinary('/')},
-    KeySequence{"\x1bOp", ordinary('0')},
-    KeySequence{"\x1bOq", ordinary('1')},
-    KeySequence{"\x1bOr", ordinary('2')},
-    KeySequence{"\x1bOs", ordinary('3')},
-    KeySequence{"\x1bOt", ordinary('4')},
-    KeySequence{"\x1bOu", ordinary('5')},
-    KeySequence{"\x1bOv", ordinary('6')},
-    KeySequence{"\x1bOw", ordinary('7')},
-    KeySequence{"\x1bOx", ordinary('8')},
-    KeySequence{"\x1bOy", ordinary('9')},
+    KeySequence{"\x1bOp", extended(scan::kIns)},
+    KeySequence{"\x1bOq", extended(scan::kEnd)},
+    KeySequence{"\x1bOr", extended(scan::kDown)},
+    KeySequence{"\x1bOs", extended(scan::kPgDn)},
+    KeySequence{"\x1bOt", extended(scan::kLeft)},
+    KeySequence{"\x1bOv", extended(scan::kRight)},
+    KeySequence{"\x1bOw", extended(scan::kHome)},
+    KeySequence{"\x1bOx", extended(scan::kUp)},
+    KeySequence{"\x1bOy", extended(scan::kPgUp)},
     KeySequence{"\x1bOX", ordinary('=')},
+    // The keypad's 5 with NumLock off (xterm, st, the Linux console, rxvt): no key on a PC.
+    KeySequence{"\x1bOE", kNoKey},
+    KeySequence{"\x1b[E", kNoKey},
+    KeySequence{"\x1b[G", kNoKey},
+    KeySequence{"\x1bOu", kNoKey},
 };
 
-// The sequences st sends while keypad transmit is off (its other forms are xterm's), each
-// with the key it stands for: Shift or Ctrl with a key the PC has no form for give the key.
-constexpr std::array kStNormalKeypad{
+// The sequences st sends while its keypad is in numeric mode, as the program leaves it (its
+// other forms are xterm's), each with the key it stands for; Shift with a key is no PC key.
+constexpr std::array kStNumericKeypad{
     KeySequence{"\x1b[P", extended(scan::kDel)},      // Delete
-    KeySequence{"\x1b[M", extended(scan::kDel)},      // Ctrl+Delete
-    KeySequence{"\x1b[2K", extended(scan::kDel)},     // Shift+Delete
+    KeySequence{"\x1b[M", extended(scan::kCtrlDel)},  // Ctrl+Delete
+    KeySequence{"\x1b[2K", kNoKey},                   // Shift+Delete
     KeySequence{"\x1b[4h", extended(scan::kIns)},     // Insert
-    KeySequence{"\x1b[L", extended(scan::kIns)},      // Ctrl+Insert
-    KeySequence{"\x1b[4l", extended(scan::kIns)},     // Shift+Insert
+    KeySequence{"\x1b[L", extended(scan::kCtrlIns)},  // Ctrl+Insert
+    KeySequence{"\x1b[4l", kNoKey},                   // Shift+Insert
     KeySequence{"\x1b[J", extended(scan::kCtrlEnd)},  // Ctrl+End
-    KeySequence{"\x1b[K", extended(scan::kEnd)},      // Shift+End
-    KeySequence{"\x1b[2J", extended(scan::kHome)},    // Shift+Home
+    KeySequence{"\x1b[K", kNoKey},                    // Shift+End
+    KeySequence{"\x1b[2J", kNoKey},                   // Shift+Home
 };
 
-// PuTTY sends Ctrl with an arrow as the arrow in the other cursor-key mode.
-constexpr std::array kPuttyCtrlArrowsNormal{
+// PuTTY sends Ctrl with an arrow as the arrow in the other cursor-key mode, whatever entry
+// it runs under (its default is xterm's). No other terminal sends those forms in that mode.
+constexpr std::array kCtrlArrowsNormal{
+    KeySequence{"\x1bOA", extended(scan::kCtrlUp)},
+    KeySequence{"\x1bOB", extended(scan::kCtrlDown)},
     KeySequence{"\x1bOD", extended(scan::kCtrlLeft)},
     KeySequence{"\x1bOC", extended(scan::kCtrlRight)},
 };
-constexpr std::array kPuttyCtrlArrowsApplication{
+constexpr std::array kCtrlArrowsApplication{
+    KeySequence{"\x1b[A", extended(scan::kCtrlUp)},
+    KeySequence{"\x1b[B", extended(scan::kCtrlDown)},
     KeySequence{"\x1b[D", extended(scan::kCtrlLeft)},
     KeySequence{"\x1b[C", extended(scan::kCtrlRight)},
+};
+
+// alacritty's keypad Enter is a line feed, which is Ctrl+J elsewhere.
+constexpr std::array kAlacrittyKeys{
+    KeySequence{"\n", ordinary('\r')},
 };
 
 bool isFamily(std::string_view term, std::string_view family) {
@@ -145,17 +170,48 @@ void addAll(std::vector<TerminalKey>& keys, const std::array<KeySequence, N>& ta
     }
 }
 
-// Keys whose Ctrl form the PC keyboard reports with a scan code of its own. Ctrl with any
-// other key, and Shift or Alt with any key, give the key itself.
-struct CtrlForm {
+// The scan codes the PC keyboard reports for a key with Shift, Ctrl or Alt (0: no PC key).
+// Where several are held, Alt counts before Ctrl and Ctrl before Shift, as on the PC.
+struct ModifiedForms {
     std::uint8_t scan;
-    std::uint8_t ctrlScan;
+    std::uint8_t shift;
+    std::uint8_t ctrl;
+    std::uint8_t alt;
 };
-constexpr std::array kCtrlForms{
-    CtrlForm{scan::kLeft, scan::kCtrlLeft}, CtrlForm{scan::kRight, scan::kCtrlRight},
-    CtrlForm{scan::kHome, scan::kCtrlHome}, CtrlForm{scan::kEnd, scan::kCtrlEnd},
-    CtrlForm{scan::kPgUp, scan::kCtrlPgUp}, CtrlForm{scan::kPgDn, scan::kCtrlPgDn},
+constexpr std::array kModifiedForms{
+    ModifiedForms{scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11},
+    ModifiedForms{scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12},
+    ModifiedForms{scan::kUp, 0, scan::kCtrlUp, scan::kAltUp},
+    ModifiedForms{scan::kDown, 0, scan::kCtrlDown, scan::kAltDown},
+    ModifiedForms{scan::kLeft, 0, scan::kCtrlLeft, scan::kAltLeft},
+    ModifiedForms{scan::kRight, 0, scan::kCtrlRight, scan::kAltRight},
+    ModifiedForms{scan::kHome, 0, scan::kCtrlHome, scan::kAltHome},
+    ModifiedForms{scan::kEnd, 0, scan::kCtrlEnd, scan::kAltEnd},
+    ModifiedForms{scan::kPgUp, 0, scan::kCtrlPgUp, scan::kAltPgUp},
+    ModifiedForms{scan::kPgDn, 0, scan::kCtrlPgDn, scan::kAltPgDn},
+    ModifiedForms{scan::kIns, 0, scan::kCtrlIns, scan::kAltIns},
+    ModifiedForms{scan::kDel, 0, scan::kCtrlDel, scan::kAltDel},
 };
+
+// Alt with a character: the scan code of the PC key that types it unshifted (0: none).
+std::uint8_t altScan(std::uint8_t ch) {
+    constexpr std::array<std::string_view, 4> kRows{"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`",
+                                                    "zxcvbnm,./"};
+    constexpr std::array<std::uint8_t, 4> kFirst{120, 16, 30, 44};
+    if (ch >= 'A' && ch <= 'Z') {
+        ch = static_cast<std::uint8_t>(ch - 'A' + 'a');
+    }
+    if (ch == '\\') {
+        return 43;
+    }
+    for (std::size_t row = 0; row < kRows.size(); ++row) {
+        const std::size_t at = kRows[row].find(static_cast<char>(ch));
+        if (at != std::string_view::npos) {
+            return static_cast<std::uint8_t>(kFirst[row] + at);
+        }
+    }
+    return 0;
+}
 
 // The PC reports Ctrl+@ (Ctrl+2) as code 0 with this scan code.
 constexpr std::uint8_t kCtrlAtScan = 3;
@@ -174,17 +230,26 @@ std::optional<Key> lookup(std::string_view bytes) {
     return std::nullopt;
 }
 
-// xterm's modifier parameter is 1 plus the sum of Shift 1, Alt 2, Ctrl 4 and Meta 8.
+// xterm's modifier parameter is 1 plus the sum of Shift 1, Alt 2, Ctrl 4 and Meta 8 (taken
+// as Alt). A modified key is never the plain key: without a PC form of its own it is none.
 Key withModifier(Key key, int modifier) {
-    if (modifier <= 1 || ((modifier - 1) & 4) == 0) {
+    if (modifier <= 1 || !key.extended()) {
         return key;
     }
-    for (const auto& form : kCtrlForms) {
+    const int held = modifier - 1;
+    const bool alt = (held & 10) != 0;
+    const bool ctrl = (held & 4) != 0;
+    if (key.scan >= scan::kF1 && key.scan <= scan::kF10) {
+        const int base = alt ? scan::kAltF1 : ctrl ? scan::kCtrlF1 : scan::kShiftF1;
+        return extended(static_cast<std::uint8_t>(base + key.scan - scan::kF1));
+    }
+    for (const auto& form : kModifiedForms) {
         if (form.scan == key.scan) {
-            return extended(form.ctrlScan);
+            const std::uint8_t code = alt ? form.alt : ctrl ? form.ctrl : form.shift;
+            return code != 0 ? extended(code) : kNoKey;
         }
     }
-    return key;
+    return kNoKey;
 }
 
 // "1;5" as {1, 5}; an empty parameter counts as 1. Empty for anything but digits and ';'
@@ -222,14 +287,15 @@ bool isFinal(std::uint8_t byte) {
 std::vector<TerminalKey> familyKeys(std::string_view term, bool applicationCursorKeys) {
     std::vector<TerminalKey> keys;
     if (isFamily(term, "st") || isFamily(term, "stterm")) {
-        addAll(keys, kStNormalKeypad);
+        addAll(keys, kStNumericKeypad);
     }
-    if (term.starts_with("putty")) {
-        if (applicationCursorKeys) {
-            addAll(keys, kPuttyCtrlArrowsApplication);
-        } else {
-            addAll(keys, kPuttyCtrlArrowsNormal);
-        }
+    if (applicationCursorKeys) {
+        addAll(keys, kCtrlArrowsApplication);
+    } else if (term.starts_with("putty")) {
+        addAll(keys, kCtrlArrowsNormal);
+    }
+    if (isFamily(term, "alacritty")) {
+        addAll(keys, kAlacrittyKeys);
     }
     return keys;
 }
@@ -325,7 +391,8 @@ Progress KeyDecoder::timeout() {
         }
     }
     if (state_ == State::Escape) {
-        emitKey(ordinary(kEsc));
+        escapes(altEscape_ ? 2 : 1);
+        altEscape_ = false;
     } else if (state_ == State::Utf8) {
         emit(Input{InputKind::Unmappable, {}});
     }
@@ -344,6 +411,7 @@ std::optional<Input> KeyDecoder::take() {
 
 void KeyDecoder::reset() {
     state_ = State::Ground;
+    altEscape_ = false;
     matching_.clear();
     ready_.clear();
 }
@@ -351,6 +419,7 @@ void KeyDecoder::reset() {
 void KeyDecoder::ground(std::uint8_t byte) {
     if (byte == kEsc) {
         state_ = State::Escape;
+        altEscape_ = false;
     } else if (byte == 0) {
         emitKey(extended(kCtrlAtScan));
     } else if (byte == 0x7F || byte == 0x08) {
@@ -360,8 +429,10 @@ void KeyDecoder::ground(std::uint8_t byte) {
     } else if (eightBit_ && (byte == 0x9B || byte == 0x8F)) {
         params_.clear();
         overlong_ = false;
+        alt_ = false;
         state_ = byte == 0x9B ? State::Csi : State::Ss3;
     } else {
+        alt_ = false;
         startUtf8(byte);
     }
 }
@@ -369,26 +440,41 @@ void KeyDecoder::ground(std::uint8_t byte) {
 void KeyDecoder::escape(std::uint8_t byte) {
     params_.clear();
     overlong_ = false;
+    // A terminal sends Alt with a key as Esc and the key's bytes: Esc Esc [ D is Alt+Left.
+    alt_ = altEscape_;
+    altEscape_ = false;
     if (byte == '[') {
         state_ = State::Csi;
     } else if (byte == 'O') {
         state_ = State::Ss3;
     } else if (byte == kEsc) {
-        emitKey(ordinary(
-            kEsc));  // Esc pressed twice: the first is a key, the second may begin a sequence
-    } else {
-        // No sequence begins so: the Esc key, then a key typed right after it (over a slow
-        // link both arrive in one read). Alt with a key, which the terminal sends the same
-        // way, gives the two keys as well; the program has no use for Alt.
-        emitKey(ordinary(kEsc));
+        escapes(alt_ ? 1 : 0);  // of three Escs the first is a key
+        altEscape_ = true;
+    } else if (byte < 0x20 || byte == 0x7F) {
+        // Esc then a control key: two keys (tmux and screen send an Esc pressed right
+        // before a key so, and Alt with Enter, Tab or Backspace has no use here).
+        escapes(alt_ ? 2 : 1);
         state_ = State::Ground;
         ground(byte);
+    } else if (byte < 0x80) {
+        // Alt with a character, whole: the PC's Alt form of the key, or none.
+        escapes(alt_ ? 1 : 0);
+        state_ = State::Ground;
+        const std::uint8_t scanCode = altScan(byte);
+        emitKey(scanCode != 0 ? extended(scanCode) : kNoKey);
+    } else {
+        // Alt with a character beyond ASCII: no PC key. The character is read and dropped.
+        escapes(alt_ ? 1 : 0);
+        alt_ = true;
+        state_ = State::Ground;
+        startUtf8(byte);
     }
 }
 
 void KeyDecoder::sequence(std::uint8_t byte) {
     if (byte == kEsc) {
         state_ = State::Escape;  // the sequence broke off and a new one begins
+        altEscape_ = false;
         return;
     }
     if (byte < 0x20 || byte >= 0x7F) {
@@ -401,7 +487,7 @@ void KeyDecoder::sequence(std::uint8_t byte) {
         state_ = State::Ground;
         if (isFinal(byte)) {
             if (auto key = lookup(std::string("\x1b[[") + static_cast<char>(byte))) {
-                emitKey(*key);
+                emitKey(withModifier(*key, alt_ ? 3 : 1));
             }
         }
         return;
@@ -447,8 +533,9 @@ void KeyDecoder::finishSequence(char final) {
             modifier = 6;  // rxvt: Ctrl+Shift
         }
     } else {
-        // CSI 1;5D (xterm), SS3 5D and CSI 5D (older forms): the modifier comes last.
-        if (params->size() == 2 && params->front() != 1) {
+        // CSI 1;5D (xterm), SS3 5D and CSI 5D (older forms), SS3 0;5t (mlterm's keypad):
+        // the modifier comes last.
+        if (params->size() == 2 && params->front() > 1) {
             return;
         }
         if (!params->empty()) {
@@ -460,12 +547,13 @@ void KeyDecoder::finishSequence(char final) {
         canonical += final;
     }
     const auto key = lookup(canonical);
-    if (!key) {
+    if (!key || *key == kNoKey) {
         return;
     }
-    const bool functionKey = (key->scan >= scan::kF1 && key->scan <= scan::kF10) ||
-                             key->scan == scan::kF11 || key->scan == scan::kF12;
-    emitKey(functionKey ? *key : withModifier(*key, modifier));
+    if (alt_) {
+        modifier = ((std::max(modifier, 1) - 1) | 2) + 1;  // Alt held as well
+    }
+    emitKey(withModifier(*key, modifier));
 }
 
 void KeyDecoder::startUtf8(std::uint8_t lead) {
@@ -487,6 +575,7 @@ void KeyDecoder::utf8(std::uint8_t byte) {
     if ((byte & 0xC0u) != 0x80u) {
         // The character broke off: it is unmappable, and the byte starts afresh.
         state_ = State::Ground;
+        alt_ = false;
         emit(Input{InputKind::Unmappable, {}});
         ground(byte);
         return;
@@ -496,6 +585,10 @@ void KeyDecoder::utf8(std::uint8_t byte) {
         return;
     }
     state_ = State::Ground;
+    if (alt_) {
+        alt_ = false;
+        return;  // Alt with the character (see escape)
+    }
     // A complete character: code 0 stands for one that is not UTF-8 (an overlong form, a
     // surrogate) or not in code page 437; no character of two bytes or more is code 0.
     // The glyphs of the codes below 32 cannot be typed either: as keystrokes those codes are

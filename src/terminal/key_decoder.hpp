@@ -26,6 +26,10 @@ enum class Progress : std::uint8_t {
     Complete,  // one input or more are ready to take
 };
 
+// A sequence read and dropped whole: a key the PC keyboard has no form for (Shift with an
+// arrow, the keypad's 5 with NumLock off).
+inline constexpr platform::Key kNoKey{};
+
 // A key sequence the terminal's own description names.
 struct TerminalKey {
     std::string bytes;
@@ -36,9 +40,10 @@ struct TerminalKey {
 int escWaitMs(std::string_view escdelay);
 
 // Sequences a kind of terminal sends that its terminfo entry does not name and that mean
-// another key elsewhere, so that they are no part of the built-in table: st's keys while
-// keypad transmit is off, PuTTY's Ctrl+arrows (the arrow in the other cursor-key mode, so
-// it depends on whether keypad transmit put the cursor keys in application mode).
+// another key elsewhere, so that they are no part of the built-in table: st's keys with its
+// keypad numeric, PuTTY's Ctrl+arrows (the arrow in the other cursor-key mode, so it depends
+// on whether keypad transmit put the cursor keys in application mode), alacritty's keypad
+// Enter.
 std::vector<TerminalKey> familyKeys(std::string_view term, bool applicationCursorKeys);
 
 class KeyDecoder {
@@ -63,6 +68,12 @@ class KeyDecoder {
   private:
     enum class State : std::uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8 };
 
+    void escapes(int count) {
+        for (int i = 0; i < count; ++i) {
+            emitKey(platform::ordinary(0x1B));
+        }
+    }
+
     // Feeds the byte to the terminal's sequences; false when it goes to the built-in decoder.
     bool matchTerminal(std::uint8_t byte);
     void builtIn(std::uint8_t byte);
@@ -74,11 +85,17 @@ class KeyDecoder {
     void startUtf8(std::uint8_t lead);
     void finishSequence(char final);
     void emit(platform::Input input) { ready_.push_back(input); }
-    void emitKey(platform::Key key) { emit(platform::Input{platform::InputKind::Key, key}); }
+    void emitKey(platform::Key key) {
+        if (key != kNoKey) {
+            emit(platform::Input{platform::InputKind::Key, key});
+        }
+    }
 
     State state_ = State::Ground;
     std::string params_;          // parameter bytes of the sequence so far
     bool overlong_ = false;       // more parameter bytes than any key has: dropped at its end
+    bool altEscape_ = false;      // in Escape: an Esc came before this one (Alt with a sequence)
+    bool alt_ = false;            // the sequence or character came after Alt's Esc
     std::string utf8_;            // the bytes of the character so far
     std::size_t utf8Length_ = 0;  // how many it has, from its first byte
     std::deque<platform::Input> ready_;

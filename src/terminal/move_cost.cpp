@@ -228,6 +228,10 @@ Move MoveCosts::shortest(int fromRow, int fromCol, int row, int col) const {
     if (fromRow == 0 || fromCol == 0) {
         return best;
     }
+    const bool past = fromCol == kPastLastColumn;
+    if (past) {
+        fromCol = platform::kCols;  // where a character goes
+    }
     if (fromRow == row && fromCol == col) {
         best.vertical = Move::Way::Stay;
         best.length = 0;
@@ -254,7 +258,8 @@ Move MoveCosts::shortest(int fromRow, int fromCol, int row, int col) const {
         horizontal[horizontals++] = {Way::Stay, 0};
     } else {
         const Direction direction = col > fromCol ? Direction::Right : Direction::Left;
-        horizontal[horizontals++] = {Way::Steps, stepsLength(direction, std::abs(col - fromCol))};
+        horizontal[horizontals++] = {
+            Way::Steps, past ? kNone : stepsLength(direction, std::abs(col - fromCol))};
         horizontal[horizontals++] = {Way::Absolute, hpa_.present() ? hpa_.length(col - 1) : kNone};
         if (!cr_.empty()) {
             const std::size_t right = col == 1 ? 0 : stepsLength(Direction::Right, col - 1);

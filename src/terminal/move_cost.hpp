@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.hpp"
+
 namespace terminal {
 
 // One terminfo string with up to two parameters (p1, p2), as it expands. The usual form
@@ -72,6 +74,12 @@ struct Move {
 class MoveCosts {
   public:
     explicit MoveCosts(const MoveCaps& caps);
+
+    // A column for a cursor after a character was written in the last column with autowrap
+    // off: most terminals keep it on that column, kitty keeps it past the edge, where a step
+    // back lands one column short. A character written there goes to the last column in
+    // both; a move to another column is absolute (hpa, a carriage return, cup).
+    static constexpr int kPastLastColumn = platform::kCols + 1;
 
     // The shortest way from (fromRow, fromCol) to (row, col), both 1-based; a fromRow or
     // fromCol of 0 is a cursor whose place is not known, which only cup (or home) leaves.

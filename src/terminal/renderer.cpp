@@ -117,6 +117,11 @@ std::size_t glyphBytes(std::uint8_t code, bool utf8) {
 
 }  // namespace
 
+bool isFrameLine(std::uint8_t code) {
+    const char letter = acsLetter(code);
+    return letter != '\0' && std::string_view("xqlkmjtuwvn").find(letter) != std::string_view::npos;
+}
+
 char acsLetter(std::uint8_t code) {
     for (const auto& glyph : kAcsGlyphs) {
         if (glyph.code == code) {
@@ -706,17 +711,23 @@ void VtRenderer::writeCell(State& state, int row, int col, const Look& look,
         state.col = col + 1;
     } else if (caps_.rmam.empty()) {
         state.row = state.col = 0;  // a terminal that wraps: where the cursor is depends on it
-    }                               // without autowrap the cursor stays in the last column
+    } else {
+        // Without autowrap the cursor stays on the row, on the last column or, in kitty,
+        // past it: only a move to another column tells them apart (see MoveCosts).
+        state.col = MoveCosts::kPastLastColumn;
+    }
 }
 
 void VtRenderer::writeGlyph(State& state, const Look& look, std::string& out) const {
-    const char letter = caps_.utf8 ? '\0' : acsLetter(look.ch);
+    // The frames' lines as +, -, | and = where the user asks for them.
+    const bool asciiLine = caps_.asciiFrame && isFrameLine(look.ch);
+    const char letter = caps_.utf8 || asciiLine ? '\0' : acsLetter(look.ch);
     const char line = letter != '\0' ? acsMap_[static_cast<unsigned char>(letter)] : '\0';
     const bool drawsLine = line != '\0' && !caps_.smacs.empty();
     prepareGlyph(state, look, drawsLine, out);
     if (drawsLine) {
         out += line;
-    } else if (caps_.utf8) {
+    } else if (caps_.utf8 && !asciiLine) {
         // Every code is drawn as its glyph, control codes included: no cell byte goes out raw.
         cp437::appendUtf8(out, look.ch);
     } else {
@@ -869,9 +880,11 @@ void VtRenderer::moveTo(State& state, int row, int col, std::string& out) const 
     if (state.row == row && state.col == col) {
         return;
     }
+    // A cursor past the last column that goes on to the last column of a row stays past it.
+    const bool past = state.col == MoveCosts::kPastLastColumn && col == kCols;
     out += moves_.bytes(moves_.shortest(state.row, state.col, row, col));
     state.row = row;
-    state.col = col;
+    state.col = past ? MoveCosts::kPastLastColumn : col;
 }
 
 void VtRenderer::placeCursor(const Frame& frame, std::string& out) {
@@ -1015,7 +1028,7 @@ std::string VtRenderer::renderBelowShell(const Frame& frame) {
 }
 
 std::string VtRenderer::enter() const {
-    return caps_.rmam + caps_.smkx;
+    return caps_.rmam + numericKeypad(caps_.smkx);
 }
 
 std::string VtRenderer::leave(const Frame& frame) {
@@ -1035,7 +1048,10 @@ std::string VtRenderer::leave(const Frame& frame) {
     if (!caps_.civis.empty()) {
         out += caps_.cnorm;  // shown, in the normal shape
     }
-    out += expand(caps_.shape, 0);  // the terminal's own cursor shape
+    if (!caps_.shape.empty()) {
+        // The terminal's own cursor shape: the entry's Se, else DECSCUSR's default.
+        out += caps_.shapeReset.empty() ? expand(caps_.shape, 0) : caps_.shapeReset;
+    }
     out += caps_.smam;
     out += caps_.rmkx;
     if (frame.belowShell) {
@@ -1056,37 +1072,50 @@ std::string VtRenderer::leave(const Frame& frame) {
     return out;
 }
 
+bool leavesAtTheNotice(platform::Key key) {
+    return key == platform::extended(platform::scan::kF1) || key == platform::ordinary(0x1B) ||
+           key == platform::ordinary(3);
+}
+
 std::string renderNotice(const TerminalCaps& caps, int rows, int cols) {
     std::string out = (caps.sgr ? "\x1b[0m" : "") + caps.civis + caps.clear;
     if (rows <= 0 || cols <= 0) {
         return out;
     }
-    const std::string text =
+    // Two paragraphs, each wrapped at the window's width: what is wrong, and how to leave.
+    const std::array<std::string, 2> paragraphs{
         "bootmenu needs a window of at least 80 x 25 characters; this one is " +
-        std::to_string(cols) + " x " + std::to_string(rows) + ".";
+            std::to_string(cols) + " x " + std::to_string(rows) + ".",
+        "F1 or Esc quits."};
     const auto width = static_cast<std::size_t>(cols);
-    std::vector<std::string> lines(1);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find(' ', pos);
-        if (end == std::string::npos) {
-            end = text.size();
+    std::vector<std::string> lines;
+    for (const std::string& text : paragraphs) {
+        if (!lines.empty() && lines.back().empty()) {
+            lines.pop_back();
         }
-        std::string_view word = std::string_view(text).substr(pos, end - pos);
-        pos = end + 1;
-        while (!word.empty()) {
-            std::string& line = lines.back();
-            const std::size_t needed = word.size() + (line.empty() ? 0 : 1);
-            if (line.size() + needed <= width) {
-                line += line.empty() ? "" : " ";
-                line += word;
-                word = {};
-            } else if (line.empty()) {
-                line = word.substr(0, width);  // a word wider than the window is cut
-                word.remove_prefix(width);
-                lines.emplace_back();
-            } else {
-                lines.emplace_back();
+        lines.emplace_back();
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = text.find(' ', pos);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            std::string_view word = std::string_view(text).substr(pos, end - pos);
+            pos = end + 1;
+            while (!word.empty()) {
+                std::string& line = lines.back();
+                const std::size_t needed = word.size() + (line.empty() ? 0 : 1);
+                if (line.size() + needed <= width) {
+                    line += line.empty() ? "" : " ";
+                    line += word;
+                    word = {};
+                } else if (line.empty()) {
+                    line = word.substr(0, width);  // a word wider than the window is cut
+                    word.remove_prefix(width);
+                    lines.emplace_back();
+                } else {
+                    lines.emplace_back();
+                }
             }
         }
     }

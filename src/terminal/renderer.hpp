@@ -22,6 +22,8 @@ bool colortermIsTruecolor(std::string_view colorterm);
 
 // The VT100 line-drawing letter (acsc) that shows a code page 437 line character; 0 for none.
 char acsLetter(std::uint8_t code);
+// A single or double line or corner of a frame (not a shade, block or sign of the set).
+bool isFrameLine(std::uint8_t code);
 
 class VtRenderer {
   public:
@@ -146,7 +148,10 @@ class VtRenderer {
 };
 
 // The short notice shown instead of the screen while the terminal is smaller than 80x25,
-// fitted into a terminal of rows x cols.
+// fitted into a terminal of rows x cols; it says how to leave (leavesAtTheNotice).
 std::string renderNotice(const TerminalCaps& caps, int rows, int cols);
+// The keys that end the program while the notice is shown: F1, Esc and Ctrl+C. Every other
+// key would act on a screen nobody sees.
+bool leavesAtTheNotice(platform::Key key);
 
 }  // namespace terminal

@@ -168,9 +168,12 @@ void Screen::feed(std::string_view out) {
             if (insertMode) {
                 insertBlanks(1);
             }
+            col = std::min(col, 80);
             at(row, col) = Shown{glyph, pen};
             if (col < 80) {
                 ++col;
+            } else if (!wraps && pastEdge) {
+                col = 81;
             } else if (wraps && caps->xenl) {
                 pendingWrap = true;
             } else if (wraps) {

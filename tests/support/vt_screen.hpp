@@ -38,6 +38,9 @@ struct Screen {
     // erase keeps the pen's blinking and bold, as some terminals draw them.
     const TerminalCaps* caps = nullptr;
     bool wraps = false, pendingWrap = false, insertMode = false;
+    // kitty: with autowrap off a character in the last column leaves the cursor past it
+    // (column 81), where the next character still goes to the last column.
+    bool pastEdge = false;
     bool g0Lines = false, g1Lines = false, shifted = false, sgrLines = false;
 
     Shown& at(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * 80 + c - 1)]; }

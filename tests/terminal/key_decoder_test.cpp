@@ -73,16 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{std::string_view("\0", 1), "scan3"},  // Ctrl+@ as the PC reports it
                     DecodeCase{"\x1b", "esc"}, DecodeCase{"ab\x1b", "a b esc"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    FunctionKeys, Decoding,
-    testing::Values(DecodeCase{"\x1bOP", "f1"}, DecodeCase{"\x1b[11~", "f1"},
-                    DecodeCase{"\x1b[[A", "f1"}, DecodeCase{"\x1b[1;2P", "f1"},
-                    DecodeCase{"\x1bO2Q", "f2"}, DecodeCase{"\x1b[13~", "f3"},
-                    DecodeCase{"\x1bOS", "f4"}, DecodeCase{"\x1b[[E", "f5"},
-                    DecodeCase{"\x1b[15;5~", "f5"}, DecodeCase{"\x1b[17~", "f6"},
-                    DecodeCase{"\x1b[20~", "f9"}, DecodeCase{"\x1b[21~", "f10"},
-                    DecodeCase{"\x1b[21;2~", "f10"}, DecodeCase{"\x1b[11^", "f1"},
-                    DecodeCase{"\x1b[23~", "f11"}, DecodeCase{"\x1b[24~", "f12"}));
+INSTANTIATE_TEST_SUITE_P(FunctionKeys, Decoding,
+                         testing::Values(DecodeCase{"\x1bOP", "f1"}, DecodeCase{"\x1b[11~", "f1"},
+                                         DecodeCase{"\x1b[[A", "f1"}, DecodeCase{"\x1b[13~", "f3"},
+                                         DecodeCase{"\x1bOS", "f4"}, DecodeCase{"\x1b[[E", "f5"},
+                                         DecodeCase{"\x1b[17~", "f6"}, DecodeCase{"\x1b[20~", "f9"},
+                                         DecodeCase{"\x1b[21~", "f10"},
+                                         DecodeCase{"\x1b[23~", "f11"},
+                                         DecodeCase{"\x1b[24~", "f12"}));
 
 INSTANTIATE_TEST_SUITE_P(
     CursorAndEditingKeys, Decoding,
@@ -103,15 +101,22 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"\x1b[5D", "ctrl+left"},    // an older xterm form
                     DecodeCase{"\x1bOd", "ctrl+left"}, DecodeCase{"\x1bOc", "ctrl+right"},  // rxvt
                     DecodeCase{"\x1b[8^", "ctrl+end"}, DecodeCase{"\x1b[7^", "ctrl+home"},
-                    // Modifiers without a PC key of their own give the key itself.
-                    DecodeCase{"\x1b[1;2A", "up"}, DecodeCase{"\x1b[1;5B", "down"},
-                    DecodeCase{"\x1b[a", "up"}, DecodeCase{"\x1b[3$", "del"},
-                    DecodeCase{"\x1b[1;3C", "right"}));
+                    // A modified key is never the plain key: the PC's own code for it
+                    // (Shift+F1 84, Ctrl+F10 103, Alt+Left 155, Ctrl+Up 141), or none.
+                    DecodeCase{"\x1b[1;2P", "scan84"}, DecodeCase{"\x1bO2Q", "scan85"},
+                    DecodeCase{"\x1b[15;5~", "scan98"}, DecodeCase{"\x1b[21;2~", "scan93"},
+                    DecodeCase{"\x1b[21;5~", "scan103"}, DecodeCase{"\x1b[11^", "scan94"},
+                    DecodeCase{"\x1b[34~", "scan93"},  // rxvt's Shift+F10
+                    DecodeCase{"\x1b[24;3~", "scan140"}, DecodeCase{"\x1b[1;3C", "scan157"},
+                    DecodeCase{"\x1b[1;5A", "scan141"}, DecodeCase{"\x1b[1;7D", "scan155"},
+                    DecodeCase{"\x1bOa", "scan141"}, DecodeCase{"\x1b[3;5~", "scan147"},
+                    DecodeCase{"\x1b[1;2A", ""}, DecodeCase{"\x1b[a", ""},
+                    DecodeCase{"\x1b[3$", ""}, DecodeCase{"\x1b[1;2H", ""}));
 
 INSTANTIATE_TEST_SUITE_P(SeveralInOneRead, Decoding,
                          testing::Values(DecodeCase{"\x1b[B\x1b[Bx", "down down x"},
-                                         DecodeCase{"\x1b\x1b[A",
-                                                    "esc up"},  // Esc, then a sequence at once
+                                         DecodeCase{"\x1b\x1b\x1b[A",
+                                                    "esc scan152"},  // Esc, then Alt+Up
                                          DecodeCase{"\x1bOP\x1b[21~\r", "f1 f10 enter"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,24 +152,29 @@ INSTANTIATE_TEST_SUITE_P(
                                "unmappable a"},          // broken off by an ASCII byte
                     DecodeCase{"\xc3", "unmappable"}));  // still incomplete at the timeout
 
-// An Esc that no sequence follows is the Esc key, even when the next key comes in the same
-// read (typed right after it over a slow link, or Alt held with the key): neither is lost.
-INSTANTIATE_TEST_SUITE_P(EscThenAKey, Decoding,
-                         testing::Values(DecodeCase{"\x1b"
-                                                    "ab",
-                                                    "esc a b"},
-                                         DecodeCase{"\x1b\r", "esc enter"},
-                                         DecodeCase{"hello\x1b"
-                                                    "cd",
-                                                    "h e l l o esc c d"},
-                                         DecodeCase{"\x1b\x7f", "esc bs"},
-                                         DecodeCase{"\x1b\x03", "esc ctrl+c"},
-                                         DecodeCase{"\x1b\xc3\xa9"
-                                                    "a",
-                                                    "esc code130 a"},
-                                         DecodeCase{"\x1b\x1b"
-                                                    "x",
-                                                    "esc esc x"}));
+// Alt with a key comes as Esc and the key's bytes, and arrives whole: the PC's Alt form of
+// the key (Alt+A 30, Alt+1 120, Alt+Left 155, Alt+F1 104) or none, never Esc then the key.
+// Esc then a control key stays two keys (tmux and screen send an Esc held back so).
+INSTANTIATE_TEST_SUITE_P(
+    AltWithAKey, Decoding,
+    testing::Values(DecodeCase{"\x1b"
+                               "ab",
+                               "scan30 b"},
+                    DecodeCase{"\x1b"
+                               "A\x1b"
+                               "1\x1b/",
+                               "scan30 scan120 scan53"},
+                    DecodeCase{"\x1b\x1b[D\x1b\x1bOD", "scan155 scan155"},  // rxvt, PuTTY
+                    DecodeCase{"\x1b\x1bOP\x1b\x1b[[A", "scan104 scan104"},
+                    DecodeCase{"\x1b!\x1b\xc3\xa9"
+                               "a",
+                               "a"},  // no PC key: read and dropped
+                    DecodeCase{"\x1b\r", "esc enter"}, DecodeCase{"\x1b\t", "esc tab"},
+                    DecodeCase{"\x1b\x7f", "esc bs"}, DecodeCase{"\x1b\x03", "esc ctrl+c"},
+                    DecodeCase{"\x1b\x1b", "esc esc"},
+                    DecodeCase{"\x1b\x1b"
+                               "x",
+                               "esc scan45"}));
 
 TEST(Decoder, EscTimeoutTellsALoneEscFromASequence) {
     KeyDecoder decoder;
@@ -254,7 +264,7 @@ TEST(TerminalKeys, WhatTheEntryDoesNotNameGoesToTheBuiltInTable) {
     EXPECT_EQ(decodeWith(scoKeys(),
                          "a\x1b"
                          "b\r"),
-              "a esc b enter");
+              "a scan48 enter");
     EXPECT_EQ(decodeWith(scoKeys(), "\x1b"), "esc");
     EXPECT_EQ(decodeWith(scoKeys(), "\x1b["), "");  // half a sequence is dropped at the timeout
 }
@@ -310,8 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
         FamilyCase{"st-256color", true, "\x1bOP\x1b[21~\x1bOD", "f1 f10 left"},
         // Keypad transmit off: its own forms, Delete never F1.
         FamilyCase{"st-256color", false, "\x1b[P\x1b[4h\x1b[J", "del ins ctrl+end"},
-        FamilyCase{"st", false, "\x1b[M\x1b[2K\x1b[L\x1b[4l", "del del ins ins"},
-        FamilyCase{"st-256color", false, "\x1b[K\x1b[2J\x1b[H\x1b[4~", "end home home end"},
+        FamilyCase{"st", false, "\x1b[M\x1b[2K\x1b[L\x1b[4l", "scan147 scan146"},
+        FamilyCase{"st-256color", false, "\x1b[K\x1b[2J\x1b[H\x1b[4~", "home end"},
         FamilyCase{"st-256color", false, "\x1b[D\x1b[2~\x1b[3~", "left ins del"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,7 +331,12 @@ INSTANTIATE_TEST_SUITE_P(
         FamilyCase{"putty", false, "\x1b[D\x1b[C\x1bOD\x1bOC", "left right ctrl+left ctrl+right"},
         FamilyCase{"putty-256color", true, "\x1bOD\x1bOC\x1b[D\x1b[C",
                    "left right ctrl+left ctrl+right"},
-        FamilyCase{"putty", true, "\x1bOA\x1b[A\x1bOB\x1b[B", "up up down down"},
+        FamilyCase{"putty", true, "\x1bOA\x1b[A\x1bOB\x1b[B", "up scan141 down scan145"},
+        // Under xterm's entry (PuTTY's default) the same, since xterm never sends CSI D
+        // with its cursor keys in application mode.
+        FamilyCase{"xterm", true, "\x1bOD\x1b[D\x1b[C\x1b[1;5D",
+                   "left ctrl+left ctrl+right ctrl+left"},
+        FamilyCase{"xterm", false, "\x1bOD\x1b[D", "left left"},
         // Its keyboard modes: ESC [n~ (the default), Linux, VT100+ (SS3 P to Y), xterm R6.
         FamilyCase{"putty", true, "\x1b[11~\x1b[21~\x1b[[A\x1b[[E", "f1 f10 f1 f5"},
         FamilyCase{"putty", true, "\x1bOP\x1bOT\x1bOX\x1bOY", "f1 f5 = f10"},
@@ -336,14 +351,19 @@ INSTANTIATE_TEST_SUITE_P(NeverF1, FamilyDecoding,
                                          FamilyCase{"st-256color", false, "\x1b[P", "del"},
                                          FamilyCase{"rxvt-unicode-256color", false, "\x1b[P", ""},
                                          FamilyCase{"xterm", true, "\x1b[1;2P\x1b[1;5S",
-                                                    "f1 f4"},  // modified F1, F4
+                                                    "scan84 scan97"},  // Shift+F1, Ctrl+F4
                                          FamilyCase{"putty", false, "\x1b[1P", ""}));
 
-// The numeric keypad once keypad transmit is on.
+// The keypad's application codes, where a terminal sends them: the keys of a PC keypad with
+// NumLock off, never F-keys; its 5 is no key.
 INSTANTIATE_TEST_SUITE_P(Keypad, Decoding,
                          testing::Values(DecodeCase{"\x1bOM", "enter"},
-                                         DecodeCase{"\x1bOq\x1bOk\x1bOy", "1 + 9"},
-                                         DecodeCase{"\x1bOj\x1bOm\x1bOo\x1bOn", "* - / ."}));
+                                         DecodeCase{"\x1bOq\x1bOk\x1bOy\x1bOl", "end + pgup +"},
+                                         DecodeCase{"\x1bOj\x1bOm\x1bOo\x1bOn", "* - / del"},
+                                         DecodeCase{"\x1bOp\x1bOx\x1bOr\x1bOt\x1bOv\x1bOw\x1bOs",
+                                                    "ins up down left right home pgdn"},
+                                         DecodeCase{"\x1bOu\x1bOE\x1b[E\x1b[G", ""},
+                                         DecodeCase{"\x1bO0;5t", "ctrl+left"}));  // mlterm
 
 TEST(EscDelay, FollowsTheVariableInMilliseconds) {
     EXPECT_EQ(escWaitMs(""), terminal::kEscTimeoutMs);

@@ -400,6 +400,70 @@ TEST(Renderer, WithoutUtf8LinesAreDrawnInTheLineDrawingSet) {
     EXPECT_EQ(other.at(1, 1).glyph, "+");
 }
 
+// BOOTMENU_FRAME=ascii: the frames' lines as + - | =, with the set or Unicode at hand; the
+// other glyphs as before.
+TEST(Renderer, AsciiFramesByChoice) {
+    for (bool utf8 : {false, true}) {
+        TerminalCaps caps = fullCaps();
+        caps.utf8 = utf8;
+        caps.acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+        caps.smacs = "\x1b(0";
+        caps.rmacs = "\x1b(B";
+        caps.asciiFrame = true;
+        VtRenderer renderer(caps);
+        Frame frame;
+        put(frame, 1, 1, "\xc9\xcd\xbb\xba\xc4\xb3\xc8\xd9\xfb", Colour{7, 0});
+        const std::string out = renderer.render(frame);
+        EXPECT_EQ(out.find("\x1b(0"), std::string::npos) << "no line-drawing set";
+        Screen screen;
+        screen.feed(out);
+        std::string row;
+        for (int col = 1; col <= 9; ++col) {
+            row += screen.at(1, col).glyph;
+        }
+        EXPECT_EQ(row, utf8 ? "+=+|-|++\u221a" : "+=+|-|++v") << utf8;
+    }
+}
+
+// kitty keeps its cursor past the last column when autowrap is off, where a step back lands
+// one column short: after the last column the cursor goes to its place absolutely, and a line
+// entry is drawn where it is on every terminal.
+TEST(Renderer, CursorAfterTheLastColumnAsKittyKeepsIt) {
+    const TerminalCaps caps = fullCaps();
+    for (bool kitty : {false, true}) {
+        const char* name = kitty ? "kitty" : "xterm";
+        VtRenderer renderer(caps);
+        renderer.setSize(25, 80);
+        Screen screen;
+        screen.caps = &caps;
+        screen.pastEdge = kitty;
+        screen.feed(renderer.enter());
+        Frame frame = filled(Colour{7, 0});
+        put(frame, 14, 1, std::string(80, 'x'), Colour{7, 0});
+        frame.cursor = CursorShape::Underline;
+        frame.cursorRow = 14;
+        frame.cursorCol = 1;
+        screen.feed(renderer.render(frame));
+        // A letter typed at column 25 and the row's last cell changed: from the last column
+        // the cursor goes back to 25 (a step back of 55 is as short as an absolute column).
+        frame.at(14, 25).ch = 'J';
+        frame.at(14, 80).ch = 'y';
+        frame.cursorCol = 26;
+        screen.feed(renderer.render(frame));
+        expectShows(screen, frame, caps, name);
+        EXPECT_EQ(screen.row * 100 + screen.col, 1426) << name;
+        frame.at(14, 80).ch = 'z';
+        frame.cursorCol = 78;  // two steps back would be shorter still
+        screen.feed(renderer.render(frame));
+        EXPECT_EQ(screen.row * 100 + screen.col, 1478) << name;
+        frame.at(14, 80).ch = 'x';
+        frame.at(14, 79).ch = 'L';
+        frame.cursorCol = 80;  // the last column itself: where the next character goes
+        screen.feed(renderer.render(frame));
+        expectShows(screen, frame, caps, name);
+    }
+}
+
 TEST(Renderer, CursorShapes) {
     VtRenderer renderer(fullCaps());
     Frame frame;
@@ -441,7 +505,7 @@ TEST(Renderer, BeforeTheFirstClearFramesArePrintedBelowTheShellsOutput) {
     out = renderer.render(frame);
     EXPECT_EQ(out, "\r\nHit any key\r\n");
     // Nothing above is touched: no clear, no absolute position.
-    EXPECT_EQ(renderer.leave(frame), "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1l\x1b>");
+    EXPECT_EQ(renderer.leave(frame), "\x1b[0m\x1b[?25h\x1b[2 q\x1b[?7h\x1b[?1l\x1b>");
 }
 
 TEST(Notice, FitsTheWindowItIsShownIn) {
@@ -463,7 +527,26 @@ TEST(Notice, FitsTheWindowItIsShownIn) {
             EXPECT_LE(longest, static_cast<std::size_t>(cols)) << rows << "x" << cols;
         }
     }
-    EXPECT_NE(terminal::renderNotice(fullCaps(), 24, 80).find("80 x 25"), std::string::npos);
+    // At 80x24 the size on one row, how to leave on the next.
+    Screen screen;
+    screen.feed(terminal::renderNotice(fullCaps(), 24, 80));
+    auto row = [&](int r) {
+        std::string text;
+        for (int c = 1; c <= 80; ++c) {
+            text += screen.at(r, c).glyph;
+        }
+        return text;
+    };
+    EXPECT_TRUE(row(1).starts_with(
+        "bootmenu needs a window of at least 80 x 25 characters; this one is 80 x 24."))
+        << row(1);
+    EXPECT_TRUE(row(2).starts_with("F1 or Esc quits. ")) << row(2);
+    for (const char* key : {"f1", "esc", "ctrl+c"}) {
+        EXPECT_TRUE(terminal::leavesAtTheNotice(*platform::keyFromName(key))) << key;
+    }
+    for (const char* key : {"f10", "q", "enter", "down"}) {
+        EXPECT_FALSE(terminal::leavesAtTheNotice(*platform::keyFromName(key))) << key;
+    }
 }
 
 }  // namespace

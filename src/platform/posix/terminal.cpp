@@ -123,6 +123,10 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
         ::close(fd);
         return nullptr;
     }
+    terminal::fitToName(description->caps, term);
+    // For terminals that draw neither the line-drawing set nor Unicode's lines (PuTTY in
+    // its UTF-8 character set outside a UTF-8 locale).
+    description->caps.asciiFrame = environmentValue("BOOTMENU_FRAME") == "ascii";
     int pipeFds[2];
     if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
         error = std::string("cannot create a pipe: ") + std::strerror(errno);
@@ -231,6 +235,11 @@ Input Terminal::readKey(int timeoutMs) {
         if (auto input = decoder_.take()) {
             if (tooSmall_) {
                 // The screen cannot be seen: a key would act unseen (F10 would apply a slot).
+                // The keys the notice names end the program, as a request to end does.
+                if (input->kind == InputKind::Key && terminal::leavesAtTheNotice(input->key)) {
+                    hangUp();
+                    return Input{InputKind::Hangup, {}};
+                }
                 bell();
                 continue;
             }

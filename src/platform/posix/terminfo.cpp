@@ -51,37 +51,6 @@ int numberCap(const char* name) {
     return tigetnum(const_cast<char*>(name));
 }
 
-struct KeyCap {
-    const char* name;
-    Key key;
-};
-
-// The keys read from the entry; the Shift (kLFT ...) and Ctrl (kLFT5 ...) forms are the
-// extended names ncurses gives xterm-like entries.
-constexpr std::array kKeyCaps{
-    KeyCap{"kf1", extended(scan::kF1)},          KeyCap{"kf2", extended(scan::kF2)},
-    KeyCap{"kf3", extended(scan::kF3)},          KeyCap{"kf4", extended(scan::kF4)},
-    KeyCap{"kf5", extended(scan::kF5)},          KeyCap{"kf6", extended(scan::kF6)},
-    KeyCap{"kf7", extended(scan::kF7)},          KeyCap{"kf8", extended(scan::kF8)},
-    KeyCap{"kf9", extended(scan::kF9)},          KeyCap{"kf10", extended(scan::kF10)},
-    KeyCap{"kf11", extended(scan::kF11)},        KeyCap{"kf12", extended(scan::kF12)},
-    KeyCap{"kcuu1", extended(scan::kUp)},        KeyCap{"kcud1", extended(scan::kDown)},
-    KeyCap{"kcuf1", extended(scan::kRight)},     KeyCap{"kcub1", extended(scan::kLeft)},
-    KeyCap{"khome", extended(scan::kHome)},      KeyCap{"kend", extended(scan::kEnd)},
-    KeyCap{"kich1", extended(scan::kIns)},       KeyCap{"kdch1", extended(scan::kDel)},
-    KeyCap{"knp", extended(scan::kPgDn)},        KeyCap{"kpp", extended(scan::kPgUp)},
-    KeyCap{"kcbt", extended(scan::kShiftTab)},   KeyCap{"kLFT", extended(scan::kLeft)},
-    KeyCap{"kRIT", extended(scan::kRight)},      KeyCap{"kHOM", extended(scan::kHome)},
-    KeyCap{"kEND", extended(scan::kEnd)},        KeyCap{"kIC", extended(scan::kIns)},
-    KeyCap{"kDC", extended(scan::kDel)},         KeyCap{"kNXT", extended(scan::kPgDn)},
-    KeyCap{"kPRV", extended(scan::kPgUp)},       KeyCap{"kUP", extended(scan::kUp)},
-    KeyCap{"kDN", extended(scan::kDown)},        KeyCap{"kLFT5", extended(scan::kCtrlLeft)},
-    KeyCap{"kRIT5", extended(scan::kCtrlRight)}, KeyCap{"kHOM5", extended(scan::kCtrlHome)},
-    KeyCap{"kEND5", extended(scan::kCtrlEnd)},   KeyCap{"kNXT5", extended(scan::kCtrlPgDn)},
-    KeyCap{"kPRV5", extended(scan::kCtrlPgUp)},  KeyCap{"kUP5", extended(scan::kUp)},
-    KeyCap{"kDN5", extended(scan::kDown)},       KeyCap{"kent", ordinary('\r')},
-};
-
 // Why the entry for term could not be read although it may exist: the error of opening its
 // file where the terminfo database keeps it (too many open files, no permission), or empty
 // when there is no such file anywhere, which means the terminal is unknown.
@@ -179,17 +148,7 @@ std::optional<TerminalDescription> readTerminfo(const char* term, int fd,
         if (caps.el.find('m') != std::string::npos) {
             caps.el.clear();  // an erase that also resets the colours (scoansi) erases wrong
         }
-        // Keypad transmit puts the cursor keys in application mode where it sets DECCKM.
-        const bool applicationCursorKeys = caps.smkx.find("\x1b[?1h") != std::string::npos;
-        found.keys = terminal::familyKeys(term, applicationCursorKeys);
-        for (const auto& entry : kKeyCaps) {
-            std::string bytes = stringCap(entry.name);
-            // A single byte is a typed character or control key (scoansi's Del is DEL, which
-            // is Backspace elsewhere): only sequences are taken from the entry.
-            if (bytes.size() >= 2) {
-                found.keys.push_back(terminal::TerminalKey{std::move(bytes), entry.key});
-            }
-        }
+        found.keys = terminal::readKeys(term, caps, stringCap);
     }
     del_curterm(cur_term);
     if (!usable) {

@@ -124,7 +124,7 @@ bool Console::windowLargeEnough() {
     if (!notice_) {
         const std::string text =
             "bootmenu needs a window of at least 80 x 25 characters; this one is " +
-            std::to_string(cols) + " x " + std::to_string(rows) + ".";
+            std::to_string(cols) + " x " + std::to_string(rows) + ". F1 or Esc quits.";
         std::vector<CHAR_INFO> cells(
             static_cast<std::size_t>(std::max(cols, 1) * std::max(rows, 1)));
         for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -373,6 +373,17 @@ Input Console::readKey(int timeoutMs) {
         if (!ready_.empty()) {
             const Input input = ready_.front();
             ready_.pop_front();
+            if (input.kind == InputKind::Key && notice_ && !windowLargeEnough()) {
+                // The screen cannot be seen: a key would act unseen. F1, Esc and Ctrl+C, which
+                // the notice names, end the program as a request to end does.
+                if (input.key == extended(scan::kF1) || input.key == ordinary(27) ||
+                    input.key == ordinary(3)) {
+                    hungUp_ = true;
+                    return Input{InputKind::Hangup, {}};
+                }
+                bell();
+                continue;
+            }
             return input;
         }
         int waitMs = -1;

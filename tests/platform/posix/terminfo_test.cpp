@@ -101,7 +101,7 @@ TEST(Terminfo, WhatTheProgramAddsForStAndPutty) {
     const auto xterm = readTerminfo("xterm-256color", -1, OutputWishes{});
     ASSERT_TRUE(xterm);
     EXPECT_EQ(keyOf(*xterm, "\x1b[P"), "");
-    EXPECT_EQ(keyOf(*xterm, "\x1b[D"), "");
+    EXPECT_EQ(keyOf(*xterm, "\x1b[D"), "ctrl+left");  // PuTTY under xterm's entry
 
     // Where the last cell can be written: xenl, or insert-character.
     const auto tmux = readTerminfo("tmux-256color", -1, OutputWishes{});

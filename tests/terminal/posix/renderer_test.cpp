@@ -5,6 +5,8 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/terminfo.hpp"
@@ -47,7 +49,9 @@ TEST_P(RealTerminal, EveryScreenAsTheTerminalShowsIt) {
     screen.caps = &caps;
     screen.wraps = caps.autowrap;
     const std::string enter = renderer.enter();
-    EXPECT_EQ(enter, caps.rmam + caps.smkx);
+    // Keypad transmit without the application keypad: the keypad stays numeric.
+    EXPECT_EQ(enter, caps.rmam + terminal::numericKeypad(caps.smkx));
+    EXPECT_EQ(enter.find("\x1b="), std::string::npos) << enter;
     screen.feed(enter);
     const std::vector<Frame> frames = session();
     int step = 0;
@@ -148,6 +152,50 @@ TEST(Renderer, CursorDrawnWhereTheTerminalCannotShapeIt) {
     const std::string out = xterm.render(frame);
     EXPECT_NE(out.find("\x1b[1 q"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[4m"), std::string::npos);
+}
+
+// On the way out the cursor gets the shape the entry's Se gives (xterm's steady block, not
+// DECSCUSR 0, which is a blinking one there). Under TERM=xterm, PuTTY's default, which takes
+// no shapes, the cursor is drawn into its cell and its shape never changed.
+TEST(RealTerminal, CursorShapeGivenBackWithTheEntrysSe) {
+    for (const auto& [term, reset] :
+         {std::pair{"xterm-256color", "\x1b[2 q"}, std::pair{"alacritty", "\x1b[0 q"}}) {
+        auto found = platform::posix::readTerminfo(term, -1, {});
+        ASSERT_TRUE(found) << term;
+        terminal::fitToName(found->caps, term);
+        VtRenderer renderer(found->caps);
+        renderer.setSize(25, 80);
+        Frame frame;
+        frame.cursor = CursorShape::Underline;
+        EXPECT_NE(renderer.render(frame).find("\x1b[3 q"), std::string::npos) << term;
+        const std::string out = renderer.leave(frame);
+        EXPECT_NE(out.find(reset), std::string::npos) << term << ": " << out;
+        EXPECT_EQ(out.find(reset == std::string_view("\x1b[2 q") ? "\x1b[0 q" : "\x1b[2 q"),
+                  std::string::npos)
+            << term;
+    }
+    auto found = platform::posix::readTerminfo("xterm", -1, {});
+    ASSERT_TRUE(found);
+    terminal::fitToName(found->caps, "xterm");
+    const TerminalCaps& caps = found->caps;
+    VtRenderer renderer(caps);
+    renderer.setSize(25, 80);
+    Screen screen;
+    screen.caps = &caps;
+    Frame frame = filled(Colour{7, 0});
+    frame.cursorRow = 14;
+    frame.cursorCol = 42;
+    frame.cursor = CursorShape::Underline;  // overwrite
+    std::string out = renderer.render(frame);
+    screen.feed(out);
+    EXPECT_TRUE(screen.at(14, 42).pen.underline);
+    frame.cursor = CursorShape::Block;  // insert
+    out += renderer.render(frame);
+    screen.feed(out);
+    EXPECT_FALSE(screen.at(14, 42).pen.underline);
+    EXPECT_NE(screen.at(14, 42).pen.bg, 0);
+    out += renderer.leave(frame);
+    EXPECT_EQ(out.find(" q"), std::string::npos) << "no cursor shape under TERM=xterm: " << out;
 }
 
 }  // namespace

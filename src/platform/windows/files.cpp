@@ -507,45 +507,67 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
     return commitInTurn(writers, failed);
 }
 
-// Drive C held for one switch: a lock file beside the start-up files, open for this run
-// alone (no sharing) and deleted when it closes, so another run's open fails until then.
+// What one writer holds: a lock file in the slot directory (the working directory) first, then
+// one beside the start-up files, each open for this run alone (no sharing) and deleted when it
+// closes, so another run's open fails until then. One directory is held once.
 struct DriveCLockState {
-    HANDLE handle = INVALID_HANDLE_VALUE;
+    HANDLE handles[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
     DriveCLockState() = default;
     DriveCLockState(const DriveCLockState&) = delete;
     DriveCLockState& operator=(const DriveCLockState&) = delete;
     ~DriveCLockState() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
+        for (HANDLE handle : handles) {
+            if (handle != INVALID_HANDLE_VALUE) {
+                CloseHandle(handle);
+            }
         }
     }
 };
 
-DriveCLock DriveCLock::take(const fs::path& driveC, int waitMs, FileError& error,
-                            void (*notice)(void*), void* context) {
-    // A lock file another run is closing is "access denied" for a moment; a drive C that
-    // cannot hold one at all is left to the copies, which say why.
+namespace {
+
+// A lock file another run is closing is "access denied" for a moment; a directory that cannot
+// hold one at all is left to the copies, which say why.
+FileError holdLockFile(const fs::path& dir, int waitMs, void (*notice)(void*), void* context,
+                       HANDLE& handle) {
     constexpr int kClosingTries = 4;  // of 50 ms each
-    DriveCLock lock;
-    auto hold = std::make_shared<DriveCLockState>();
-    const fs::path name = driveC / "bootmenu.lck";
+    const fs::path name = (dir.empty() ? fs::path(".") : dir) / "bootmenu.lck";
     int tries = 0;
-    error = waitWhileBusy(waitMs, notice, context, [&](FileError& tried) {
-        hold->handle =
-            CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    return waitWhileBusy(waitMs, notice, context, [&](FileError& tried) {
+        handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         tried = FileError::None;
-        if (hold->handle != INVALID_HANDLE_VALUE) {
+        if (handle != INVALID_HANDLE_VALUE) {
             return false;
         }
         const DWORD why = GetLastError();
         return why == ERROR_SHARING_VIOLATION ||
                (why == ERROR_ACCESS_DENIED && ++tries <= kClosingTries);
     });
-    if (error == FileError::None && hold->handle != INVALID_HANDLE_VALUE) {
+}
+
+}  // namespace
+
+DriveCLock DriveCLock::take(const fs::path& driveC, int waitMs, FileError& error,
+                            void (*notice)(void*), void* context) {
+    DriveCLock lock;
+    auto hold = std::make_shared<DriveCLockState>();
+    std::error_code ec;
+    const bool one = fs::equivalent(fs::current_path(ec), driveC.empty() ? "." : driveC, ec);
+    error = holdLockFile({}, waitMs, notice, context, hold->handles[0]);
+    if (error == FileError::None && !one) {
+        error = holdLockFile(driveC, waitMs, notice, context, hold->handles[1]);
+    }
+    if (error == FileError::None &&
+        (hold->handles[0] != INVALID_HANDLE_VALUE || hold->handles[1] != INVALID_HANDLE_VALUE)) {
         lock.hold_ = std::move(hold);
     }
     return lock;
+}
+
+DriveCLock DriveCLock::takeToRead(const fs::path& driveC, int waitMs, FileError& error,
+                                  void (*notice)(void*), void* context) {
+    return take(driveC, waitMs, error, notice, context);
 }
 
 int removeLeftoverTemporaries(const fs::path& /*dir*/) {

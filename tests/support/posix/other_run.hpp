@@ -1,0 +1,26 @@
+#pragma once
+// Another run of the program in the middle of a switch: a child process that holds the slot
+// directory and drive C (platform::DriveCLock) until the object goes.
+
+#include <sys/types.h>
+
+#include <filesystem>
+
+namespace testing_support {
+
+class OtherRunHolds {
+  public:
+    explicit OtherRunHolds(const std::filesystem::path& driveC);
+    ~OtherRunHolds();
+    OtherRunHolds(const OtherRunHolds&) = delete;
+    OtherRunHolds& operator=(const OtherRunHolds&) = delete;
+    // Whether the child took the locks.
+    bool held() const { return held_; }
+
+  private:
+    pid_t child_ = -1;
+    int release_ = -1;  // closed to let the child go
+    bool held_ = false;
+};
+
+}  // namespace testing_support

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "maintain/edit_description.hpp"
 #include "support/maintain_flow.hpp"
@@ -163,7 +164,9 @@ TEST_F(MaintainFlow, ANameSwappedForTheirLinkDuringTheReviewsChangesNothing) {
         EXPECT_EQ(readFile("outside/secret"), "root only") << c.what;
         EXPECT_EQ(readFile("bootmenu.da$"), menu) << c.what;
         EXPECT_EQ(readFile("sysexec.003"), kOldBatch) << c.what;
-        EXPECT_FALSE(fs::exists("bootmenu.tmp")) << c.what;
+        // A draft name that is no longer this run's own draft is someone else's: left alone.
+        EXPECT_EQ(fs::is_symlink("bootmenu.tmp"), std::string_view(c.swapped) == "bootmenu.tmp")
+            << c.what;
         EXPECT_TRUE(testing_support::hiddenNames(".").empty()) << c.what;
         fs::remove(c.swapped);
     }

@@ -58,7 +58,7 @@ bool ownedPrivately(const std::string& dir, bool make) {
 std::string lockDirectory(std::string& why) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/' && ownedPrivately(runtime, false)) {
-        const std::string dir = std::string(runtime) + "/bootmenu";
+        std::string dir = std::string(runtime) + "/bootmenu";
         if (ownedPrivately(dir, true)) {
             return dir;
         }
@@ -66,7 +66,7 @@ std::string lockDirectory(std::string& why) {
     if (::geteuid() == 0 && ownedPrivately("/run/bootmenu", true)) {
         return "/run/bootmenu";
     }
-    const std::string dir = "/tmp/bootmenu-" + std::to_string(::geteuid());
+    std::string dir = "/tmp/bootmenu-" + std::to_string(::geteuid());
     if (ownedPrivately(dir, true)) {
         return dir;
     }

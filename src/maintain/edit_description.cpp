@@ -82,6 +82,18 @@ void editSlotEntry(console::Console& con, int slot) {
 
 namespace {
 
+// Said on standard error, so the text typed is not lost without a word; control codes as
+// blanks, so nothing typed can steer the terminal.
+void noteUnsaved(console::Console& con, int slot, std::string_view replacement) {
+    std::string shown(replacement);
+    for (char& c : shown) {
+        const auto code = static_cast<unsigned char>(c);
+        c = code < 32 || code == 127 ? ' ' : c;
+    }
+    con.notes.push_back("the description typed for slot " + std::to_string(slot) +
+                        " was not saved: " + shown);
+}
+
 void editSlot(console::Console& con, int slot) {
     console::setColours(con, colour::kWhite, colour::kBlue);
     console::clearScreen(con);
@@ -119,8 +131,22 @@ void editSlot(console::Console& con, int slot) {
     // editing the same menu meanwhile must not be undone, nor its draft installed by this one.
     // Written under the slot directory's lock, so no other writer is halfway through either.
     platform::FileStamp menuRead;
+    // Held up to the install: another run's F3 meanwhile refuses rather than write its draft
+    // over this one's.
+    platform::DraftHold draft;
     {
         const platform::DriveCLock lock = console::holdSlots(con, kDraftFile);
+        platform::FileError error = platform::FileError::None;
+        draft = platform::DraftHold::take(error);
+        if (!draft.held()) {
+            if (error == platform::FileError::Locked) {
+                noteUnsaved(con, slot, replacement);
+                con.notes.push_back(std::string(kDraftFile) +
+                                    " is the draft of another run's edit of the menu");
+                throw console::Failure(console::message::kChangedMeanwhile, kDraftFile);
+            }
+            throw console::fileFailure(error, kDraftFile);
+        }
         menuRead = console::stampOf(con, slots::kMenuFileName);
         writeMenuDraft(con, slot, replacement);
         console::closeFiles(con, {kMenuNumber, kDraftNumber});
@@ -136,15 +162,7 @@ void editSlot(console::Console& con, int slot) {
     if (installed) {
         ownDraft() = {};
     } else {
-        // Said on standard error, so the text typed is not lost without a word; control codes
-        // as blanks, so nothing typed can steer the terminal.
-        std::string shown = replacement;
-        for (char& c : shown) {
-            const auto code = static_cast<unsigned char>(c);
-            c = code < 32 || code == 127 ? ' ' : c;
-        }
-        con.notes.push_back("the description typed for slot " + std::to_string(slot) +
-                            " was not saved: " + shown);
+        noteUnsaved(con, slot, replacement);
         throw console::Failure(console::message::kChangedMeanwhile, slots::kMenuFileName);
     }
 }

@@ -278,6 +278,21 @@ class DriveCLock {
     std::shared_ptr<DriveCLockState> hold_;
 };
 
+// A draft of this run's in the slot directory (F3's new copy of the menu file, from its
+// writing to its install): held while this lives, so that no other run writes its own draft
+// over it meanwhile. Never waited for (a draft lives as long as its edit): while another run
+// holds one, the error is Locked; where no hold can be had, Locked with the reason noted.
+struct DraftHoldState;
+class DraftHold {
+  public:
+    DraftHold() = default;
+    static DraftHold take(FileError& error);
+    bool held() const { return hold_ != nullptr; }
+
+  private:
+    std::shared_ptr<DraftHoldState> hold_;
+};
+
 // Removes what runs killed outright (SIGKILL, a power cut) left behind in dir: the program's
 // own temporary files, owned by this user, that no live run holds. Returns how many went.
 int removeLeftoverTemporaries(const std::filesystem::path& dir);

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 struct UserLockFile {
     int fd = -1;
     std::string name;
+    std::string purpose;
     dev_t device = 0;  // of the place held
     ino_t inode = 0;
     UserLockFile() = default;
@@ -79,24 +80,25 @@ std::vector<std::weak_ptr<UserLockFile>>& heldPlaces() {
     return held;
 }
 
-std::shared_ptr<UserLockFile> alreadyHeld(const struct stat& place) {
+std::shared_ptr<UserLockFile> alreadyHeld(const struct stat& place, std::string_view purpose) {
     auto& held = heldPlaces();
     std::erase_if(held, [](const std::weak_ptr<UserLockFile>& entry) { return entry.expired(); });
     for (const auto& entry : held) {
         auto lock = entry.lock();
-        if (lock && lock->device == place.st_dev && lock->inode == place.st_ino) {
+        if (lock && lock->device == place.st_dev && lock->inode == place.st_ino &&
+            lock->purpose == purpose) {
             return lock;
         }
     }
     return nullptr;
 }
 
-std::string lockFileName(const std::string& dir, const struct stat& place) {
+std::string lockFileName(const std::string& dir, const struct stat& place,
+                         std::string_view purpose) {
     char name[64];
-    std::snprintf(name, sizeof name, "/%llx-%llx.lock",
-                  static_cast<unsigned long long>(place.st_dev),
+    std::snprintf(name, sizeof name, "/%llx-%llx", static_cast<unsigned long long>(place.st_dev),
                   static_cast<unsigned long long>(place.st_ino));
-    return dir + name;
+    return dir + name + std::string(purpose) + ".lock";
 }
 
 // One try at the lock file: true while another run holds it.
@@ -148,14 +150,15 @@ bool tryLockFile(UserLockFile& lock, FileError& error, std::string& why) {
 }  // namespace
 
 std::shared_ptr<UserLockFile> holdPlace(const fs::path& place, int waitMs, FileError& error,
-                                        std::string& why, void (*notice)(void*), void* context) {
+                                        std::string& why, void (*notice)(void*), void* context,
+                                        std::string_view purpose) {
     why.clear();
     struct stat st {};
     if (::stat(place.empty() ? "." : place.c_str(), &st) != 0) {
         error = fileErrorFromErrno(errno);
         return nullptr;
     }
-    if (auto shared = alreadyHeld(st)) {
+    if (auto shared = alreadyHeld(st, purpose)) {
         error = FileError::None;
         return shared;
     }
@@ -165,7 +168,8 @@ std::shared_ptr<UserLockFile> holdPlace(const fs::path& place, int waitMs, FileE
         return nullptr;
     }
     auto lock = std::make_shared<UserLockFile>();
-    lock->name = lockFileName(dir, st);
+    lock->name = lockFileName(dir, st, purpose);
+    lock->purpose = purpose;
     lock->device = st.st_dev;
     lock->inode = st.st_ino;
     error = waitWhileBusy(waitMs, notice, context,

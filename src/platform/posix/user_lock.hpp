@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/files.hpp"
 
@@ -17,9 +18,11 @@ struct UserLockFile;
 // called once when the wait begins); at the end of the wait the error is Locked. A second hold
 // of one place in one process shares the first. Where no lock can be had (no lock directory of
 // this user's, a file system without locks), the error is Locked and why says so; a request
-// to end during the wait is Interrupted.
+// to end during the wait is Interrupted. purpose tells holds of one place for different ends
+// apart ("" for writing it, ".draft" for a draft in it).
 std::shared_ptr<UserLockFile> holdPlace(const std::filesystem::path& place, int waitMs,
                                         FileError& error, std::string& why,
-                                        void (*notice)(void*) = nullptr, void* context = nullptr);
+                                        void (*notice)(void*) = nullptr, void* context = nullptr,
+                                        std::string_view purpose = {});
 
 }  // namespace platform::posix

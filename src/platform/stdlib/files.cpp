@@ -439,6 +439,16 @@ DriveCLock DriveCLock::takeToRead(const fs::path& driveC, int waitMs, FileError&
     return take(driveC, waitMs, error, notice, context);
 }
 
+struct DraftHoldState {};
+
+DraftHold DraftHold::take(FileError& error) {
+    // One process at a time, as for drive C's lock.
+    DraftHold draft;
+    draft.hold_ = std::make_shared<DraftHoldState>();
+    error = FileError::None;
+    return draft;
+}
+
 int removeLeftoverTemporaries(const fs::path& /*dir*/) {
     return 0;  // without locks on files a live writer's temporary file cannot be told apart
 }

@@ -570,6 +570,37 @@ DriveCLock DriveCLock::takeToRead(const fs::path& driveC, int waitMs, FileError&
     return take(driveC, waitMs, error, notice, context);
 }
 
+// A draft held by a lock file of its own in the slot directory, open for this run alone.
+struct DraftHoldState {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DraftHoldState() = default;
+    DraftHoldState(const DraftHoldState&) = delete;
+    DraftHoldState& operator=(const DraftHoldState&) = delete;
+    ~DraftHoldState() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+};
+
+DraftHold DraftHold::take(FileError& error) {
+    DraftHold draft;
+    auto hold = std::make_shared<DraftHoldState>();
+    hold->handle =
+        CreateFileW(L"bootmenu.dlk", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (hold->handle == INVALID_HANDLE_VALUE) {
+        const DWORD why = GetLastError();
+        error = why == ERROR_SHARING_VIOLATION || why == ERROR_ACCESS_DENIED
+                    ? FileError::Locked
+                    : fileErrorFromWin32(why);
+        return draft;
+    }
+    error = FileError::None;
+    draft.hold_ = std::move(hold);
+    return draft;
+}
+
 int removeLeftoverTemporaries(const fs::path& /*dir*/) {
     return 0;
 }

@@ -7,7 +7,15 @@
 
 namespace testing_support {
 
-OtherRunHolds::OtherRunHolds(const std::filesystem::path& driveC) {
+OtherRunHolds::OtherRunHolds(const std::filesystem::path& driveC)
+    : OtherRunHolds([driveC]() -> std::shared_ptr<void> {
+          platform::FileError error = platform::FileError::None;
+          auto lock =
+              std::make_shared<platform::DriveCLock>(platform::DriveCLock::take(driveC, 0, error));
+          return lock->held() ? lock : nullptr;
+      }) {}
+
+OtherRunHolds::OtherRunHolds(const std::function<std::shared_ptr<void>()>& take) {
     int ready[2];
     int release[2];
     if (::pipe(ready) != 0 || ::pipe(release) != 0) {
@@ -17,9 +25,8 @@ OtherRunHolds::OtherRunHolds(const std::filesystem::path& driveC) {
     if (child_ == 0) {
         ::close(ready[0]);
         ::close(release[1]);
-        platform::FileError error = platform::FileError::None;
-        const platform::DriveCLock lock = platform::DriveCLock::take(driveC, 0, error);
-        const char byte = lock.held() ? 'y' : 'n';
+        const std::shared_ptr<void> held = take();
+        const char byte = held ? 'y' : 'n';
         (void)!::write(ready[1], &byte, 1);
         char end = 0;
         (void)!::read(release[0], &end, 1);  // until the parent closes its end

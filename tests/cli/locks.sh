@@ -38,8 +38,11 @@ done
 
 # --save while switches run: every pair saved is a pair drive C held (one slot's two files).
 (for i in $(seq 1 15); do
-    run_bg "switch4" --apply 4; wait
-    run_bg "switch2" --apply 2; wait
+    for slot in 4 2; do
+        run_bg "switch" --apply "$slot"
+        wait
+        [ "$(cat "$WORK/switch.status")" = 0 ] || cat "$WORK/switch.err" >>"$WORK/switch.failed"
+    done
 done) &
 switches=$!
 for i in $(seq 1 15); do
@@ -51,6 +54,7 @@ for i in $(seq 1 15); do
     fi
 done
 wait "$switches"
+[ ! -e "$WORK/switch.failed" ] || fail "a switch beside the saves failed: $(cat "$WORK/switch.failed")"
 
 # A slot file made by --save is never readable by more users than the file it copies.
 chmod 0600 "$DRIVE_C/config.sys"
@@ -110,15 +114,16 @@ if command -v strace >/dev/null && strace -f -qq -o /dev/null -e trace=flock \
     expect_status 1
     grep -q "No locks available; nothing was changed" "$WORK/err" || fail "no reason for the refusal"
     cmp -s "$DRIVE_C/config.sys" "$WORK/config.before" || fail "drive C changed without a lock"
-    run -- --describe 5 "Without a lock"
-    # (run without strace: it succeeds; the refusal below is --describe's own under strace)
+    # --describe refuses the same way, and the menu file keeps the description it had.
+    run -- --describe 5 "Before"
+    expect_status 0
     STATUS=0
     (cd "$RUN" && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 BOOTMENU_DRIVE_C="$DRIVE_C" \
         strace -f -qq -o /dev/null -e trace=flock -e inject=flock:error=ENOLCK \
         "$BIN" --describe 5 "Not written" </dev/null >"$WORK/out" 2>"$WORK/err") || STATUS=$?
     expect_status 1
     grep -q "No locks available; nothing was changed" "$WORK/err" || fail "--describe: no reason"
-    [ "$(sed -n 5p "$RUN/bootmenu.da\$")" = "Without a lock"$'\r' ] || fail "--describe wrote unlocked"
+    [ "$(sed -n 5p "$RUN/bootmenu.da\$")" = "Before"$'\r' ] || fail "--describe wrote unlocked"
 else
     echo "no locks to be had: skipped (needs strace with fault injection)"
 fi

@@ -114,6 +114,10 @@ bool tryLockFile(UserLockFile& lock, FileError& error, std::string& why) {
         return false;
     }
     struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+        ::close(fd);  // its holder removed it as this run opened it: try the name again
+        return true;
+    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         st.st_nlink != 1 || (st.st_mode & 077) != 0) {
         ::close(fd);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -124,6 +125,10 @@ std::shared_ptr<ImageLockShare> tryImageLock(const DiskImage& disk, FileError& e
     if (flockError != 0 && flockError != EWOULDBLOCK) {
         error = fileErrorFromErrno(flockError);
         running = true;
+        if (why != nullptr) {
+            *why = disk.file.string() + ": no lock can be had (" + std::strerror(flockError) +
+                   "); nothing was written";
+        }
         return nullptr;
     }
     // Emulators hold record locks on the images they run; any of them refuses the image.

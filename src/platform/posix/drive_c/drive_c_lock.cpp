@@ -22,6 +22,19 @@ struct DriveCLockState {
 
 namespace {
 
+struct OnceNotice {
+    void (*notice)(void*);
+    void* context;
+    bool told = false;
+    static void call(void* self) {
+        auto* const once = static_cast<OnceNotice*>(self);
+        if (!once->told) {
+            once->told = true;
+            once->notice(once->context);
+        }
+    }
+};
+
 // Held, or refused: a reason other than another run's hold is noted, and so is the outcome.
 std::shared_ptr<posix::UserLockFile> hold(const fs::path& place, int waitMs, FileError& error,
                                           void (*notice)(void*), void* context) {
@@ -46,7 +59,11 @@ DriveCLock DriveCLock::takeToRead(const fs::path& driveC, int waitMs, FileError&
 }
 
 DriveCLock DriveCLock::takeLocks(const fs::path& driveC, int waitMs, FileError& error,
-                                 void (*notice)(void*), void* context, bool writes) {
+                                 void (*givenNotice)(void*), void* givenContext, bool writes) {
+    // One notice for the whole wait, however many of the locks it waits for.
+    OnceNotice once{givenNotice, givenContext};
+    void (*const notice)(void*) = givenNotice != nullptr ? OnceNotice::call : nullptr;
+    void* const context = &once;
     DriveCLock lock;
     auto state = std::make_shared<DriveCLockState>();
     error = FileError::None;

@@ -1,16 +1,21 @@
 // The slot library from the command line: save drive C's pair as a slot, describe a slot,
 // show a slot's files and what applying it would change.
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/commands.hpp"
 #include "cli/guarded.hpp"
 #include "cli/unified_diff.hpp"
 #include "console/failure.hpp"
+#include "console/machine_requests.hpp"
 #include "console/text_file.hpp"
 #include "maintain/menu_draft.hpp"
+#include "platform/files.hpp"
+#include "platform/stop_request.hpp"
 #include "slots/slots.hpp"
 #include "switching/active_slot.hpp"
 #include "switching/keep_unsaved.hpp"
@@ -56,6 +61,48 @@ int filesOf(console::Console& con, int slot) {
     return found;
 }
 
+// The permissions of a start-up file on a directory; none inside a disk image, where files
+// have no mode.
+std::optional<std::filesystem::perms> permissionsOf(console::Console& con,
+                                                    const std::string& name) {
+    const platform::DosPath path = console::resolveName(con, name);
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path.path, ec);
+    if (path.error != platform::FileError::None || path.image || ec) {
+        return std::nullopt;
+    }
+    return status.permissions() & std::filesystem::perms::all;
+}
+
+void check(platform::FileError error, const std::string& name) {
+    if (error == platform::FileError::Interrupted) {
+        throw console::Failure(console::Ending::Hangup);
+    }
+    if (error != platform::FileError::None) {
+        throw console::fileFailure(error, name);
+    }
+}
+
+// The slot files, each readable by no one the file it copies keeps out: a private
+// config.sys makes a private slot file. Both are staged before either is put in place.
+void writeSlotFiles(console::Console& con, const std::vector<switching::NamedBytes>& files,
+                    const std::vector<std::optional<std::filesystem::perms>>& modes) {
+    std::vector<platform::SafeWriter> writers;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        platform::FileError error = platform::FileError::None;
+        platform::WriteOptions options;
+        options.atMost = modes[i];
+        writers.push_back(platform::SafeWriter::create(console::resolveName(con, files[i].dosName),
+                                                       error, options));
+        check(error, files[i].dosName);
+        check(writers.back().write(files[i].bytes), files[i].dosName);
+        check(writers.back().stage(), files[i].dosName);
+    }
+    const platform::StopDeferral hold;
+    std::size_t failed = 0;
+    check(platform::commitStaged(writers, failed), files[failed].dosName);
+}
+
 // A file's lines for the terminal, without their line ends.
 void addLines(Report& report, std::string_view text) {
     while (!text.empty()) {
@@ -93,10 +140,15 @@ bool startMenuFile(console::Console& con, int slot, const std::string& text) {
 
 Report saveSlot(console::Console& con, int slot, bool force) {
     return guarded(con, [&con, slot, force](Report& report) {
+        // Both files read under drive C's lock: the pair saved is one drive C held, never one
+        // file from before another run's switch and one from after it.
+        const platform::DriveCLock lock = console::holdSlots(con, slots::configFileName(slot));
         std::vector<switching::NamedBytes> files;
+        std::vector<std::optional<std::filesystem::perms>> modes;
         std::vector<std::string> there;
         for (const PairFile& file : pairOf(slot, switching::startupNames(con))) {
             files.push_back({file.slotFile, required(con, file.startup)});
+            modes.push_back(permissionsOf(con, file.startup));
             if (switching::readDosFile(con, file.slotFile)) {
                 there.push_back(file.slotFile);
             }
@@ -108,7 +160,7 @@ Report saveSlot(console::Console& con, int slot, bool force) {
                                     "); --force replaces them");
             return;
         }
-        switching::writeFiles(con, files);
+        writeSlotFiles(con, files, modes);
         report.out.push_back("Saved drive C's start-up files as slot " + std::to_string(slot) +
                              ": " + files[0].dosName + ", " + files[1].dosName);
     });
@@ -140,16 +192,16 @@ std::string describeWidthRefusal(int slot, const std::string& text) {
 Report describeSlot(console::Console& con, int slot, const std::string& text) {
     return guarded(con, [&con, slot, &text](Report& report) {
         try {
-            // The menu file is rewritten as F3 rewrites it: a draft, then one replacement.
+            // Read and rewritten under the slot directory's lock: every description another
+            // run wrote before is kept. The new copy replaces the menu file in one step.
+            const platform::DriveCLock lock = console::holdSlots(con, slots::kMenuFileName);
             console::requireReplaceable(con, slots::kMenuFileName);
             if (!startMenuFile(con, slot, text)) {
-                maintain::writeMenuDraft(con, slot, text);
+                maintain::writeMenuDraft(con, slot, text, maintain::DraftInto::MenuFile);
                 console::closeFiles(con, {maintain::kMenuNumber, maintain::kDraftNumber});
-                console::replaceFile(con, maintain::kDraftFile, slots::kMenuFileName);
             }
         } catch (...) {
             console::abandonFiles(con);
-            console::removeScratch(con, maintain::kDraftFile);
             throw;
         }
         report.out.push_back("Slot " + std::to_string(slot) +

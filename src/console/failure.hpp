@@ -31,7 +31,7 @@ constexpr std::string_view kOutOfPaper = "Out of paper";
 constexpr std::string_view kDeviceFault = "Device fault";
 constexpr std::string_view kOutOfMemory = "Out of memory";
 constexpr std::string_view kIllegalFunctionCall = "Illegal function call";
-constexpr std::string_view kChangedMeanwhile = "Changed meanwhile, not saved";
+constexpr std::string_view kChangedMeanwhile = "Changed by another run, not saved";
 }  // namespace message
 
 constexpr std::string_view kModuleName = "BOOTMENU";

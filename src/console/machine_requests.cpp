@@ -1,6 +1,7 @@
 #include "console/machine_requests.hpp"
 
 #include "console/console.hpp"
+#include "console/failure.hpp"
 
 namespace console {
 
@@ -35,6 +36,21 @@ platform::DriveCLock holdDriveC(Console& con, int waitMs, platform::FileError& e
                                 void (*waiting)()) {
     return platform::DriveCLock::take(con.platform.driveC(), waitMs, error, callWaiting,
                                       static_cast<void*>(&waiting));
+}
+
+platform::DriveCLock holdSlots(Console& con, std::string_view name, CallSite where) {
+    constexpr int kWaitMs = 10000;  // another run's switch or rewrite takes a moment at most
+    platform::FileError error = platform::FileError::None;
+    platform::DriveCLock lock =
+        platform::DriveCLock::takeToRead(con.platform.driveC(), kWaitMs, error);
+    if (error == platform::FileError::Interrupted) {
+        throw Failure(Ending::Hangup, where);
+    }
+    if (!lock.held()) {
+        throw fileFailure(error == platform::FileError::None ? platform::FileError::Locked : error,
+                          name, where);
+    }
+    return lock;
 }
 
 void removeLeftovers(Console& con) {

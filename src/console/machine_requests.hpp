@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "console/call_site.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
 
@@ -24,6 +25,11 @@ bool variableNamesIgnoreCase(Console& con);
 // run's; waiting is called once if the wait begins.
 platform::DriveCLock holdDriveC(Console& con, int waitMs, platform::FileError& error,
                                 void (*waiting)());
+// The slot directory and drive C held for a writer that changes the slot directory alone
+// (--save, --describe, F3; see platform::DriveCLock::takeToRead), waiting up to 10 s for
+// another run's hold. A refusal fails with its message about name.
+platform::DriveCLock holdSlots(Console& con, std::string_view name,
+                               CallSite where = CallSite::here());
 // Removes the program's own temporary files that killed runs left in drive C and in the
 // working directory.
 void removeLeftovers(Console& con);

@@ -8,6 +8,7 @@
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
+#include "console/machine_requests.hpp"
 #include "platform/files.hpp"
 
 namespace console {
@@ -207,16 +208,11 @@ platform::FileStamp stampOf(Console& con, std::string_view name) {
 
 bool replaceIfUnchanged(Console& con, std::string_view from, const platform::FileStamp& fromStamp,
                         std::string_view to, const platform::FileStamp& toStamp, CallSite where) {
-    constexpr int kWaitMs = 10000;  // another run's replacement takes a moment at most
     const platform::DosPath source = resolve(con, from, where);
     const platform::DosPath target = resolve(con, to, where);
-    const std::filesystem::path dir =
-        target.path.parent_path().empty() ? std::filesystem::path(".") : target.path.parent_path();
-    FileError error = FileError::None;
     // Held over the check and the replacement, so two runs cannot both pass the check.
-    const platform::DriveCLock lock = platform::DriveCLock::take(dir, kWaitMs, error);
-    failOn(error == FileError::Locked || error == FileError::Interrupted ? error : FileError::None,
-           to, where);
+    const platform::DriveCLock lock = holdSlots(con, to, where);
+    FileError error = FileError::None;
     platform::FileReader reader = platform::FileReader::openRegular(source.path, error);
     if (error == FileError::FileNotFound) {
         return false;  // another run took the draft's name away

@@ -7,6 +7,7 @@
 #include "console/console.hpp"
 #include "console/failure.hpp"
 #include "console/line_entry.hpp"
+#include "console/machine_requests.hpp"
 #include "console/screen.hpp"
 #include "console/text_file.hpp"
 #include "maintain/menu_draft.hpp"
@@ -32,14 +33,24 @@ const std::string kArrowLine = "\x1a" + std::string(27, ' ') + "\x1b";
 
 void editSlot(console::Console& con, int slot);
 
-// Runs step; when it fails, no draft outlives it, not even one left by an earlier run.
+// The draft as this run wrote it: a failure removes it while it is still this run's, never
+// one that another run editing the menu wrote meanwhile.
+platform::FileStamp& ownDraft() {
+    static platform::FileStamp written;
+    return written;
+}
+
+// Runs step; when it fails, the draft it wrote does not outlive it.
 template <typename Step>
 auto withoutDraftOnFailure(console::Console& con, Step step) {
     try {
         return step();
     } catch (...) {
         console::abandonFiles(con);
-        console::removeScratch(con, kDraftFile);
+        if (ownDraft().exists && console::stampOf(con, kDraftFile) == ownDraft()) {
+            console::removeScratch(con, kDraftFile);
+        }
+        ownDraft() = {};
         throw;
     }
 }
@@ -70,6 +81,18 @@ void editSlotEntry(console::Console& con, int slot) {
 }
 
 namespace {
+
+// Said on standard error, so the text typed is not lost without a word; control codes as
+// blanks, so nothing typed can steer the terminal.
+void noteUnsaved(console::Console& con, int slot, std::string_view replacement) {
+    std::string shown(replacement);
+    for (char& c : shown) {
+        const auto code = static_cast<unsigned char>(c);
+        c = code < 32 || code == 127 ? ' ' : c;
+    }
+    con.notes.push_back("the description typed for slot " + std::to_string(slot) +
+                        " was not saved: " + shown);
+}
 
 void editSlot(console::Console& con, int slot) {
     console::setColours(con, colour::kWhite, colour::kBlue);
@@ -106,25 +129,40 @@ void editSlot(console::Console& con, int slot) {
     console::requireReplaceable(con, slots::kMenuFileName);
     // The menu as the draft is made from it, and the draft as this run wrote it: another run
     // editing the same menu meanwhile must not be undone, nor its draft installed by this one.
-    const platform::FileStamp menuRead = console::stampOf(con, slots::kMenuFileName);
-    writeMenuDraft(con, slot, replacement);
-    console::closeFiles(con, {kMenuNumber, kDraftNumber});
-    const platform::FileStamp draftWritten = console::stampOf(con, kDraftFile);
+    // Written under the slot directory's lock, so no other writer is halfway through either.
+    platform::FileStamp menuRead;
+    // Held up to the install: another run's F3 meanwhile refuses rather than write its draft
+    // over this one's.
+    platform::DraftHold draft;
+    {
+        const platform::DriveCLock lock = console::holdSlots(con, kDraftFile);
+        platform::FileError error = platform::FileError::None;
+        draft = platform::DraftHold::take(error);
+        if (!draft.held()) {
+            if (error == platform::FileError::Locked) {
+                noteUnsaved(con, slot, replacement);
+                con.notes.push_back(std::string(kDraftFile) +
+                                    " is the draft of another run's edit of the menu");
+                throw console::Failure(console::message::kChangedMeanwhile, kDraftFile);
+            }
+            throw console::fileFailure(error, kDraftFile);
+        }
+        menuRead = console::stampOf(con, slots::kMenuFileName);
+        writeMenuDraft(con, slot, replacement);
+        console::closeFiles(con, {kMenuNumber, kDraftNumber});
+        ownDraft() = console::stampOf(con, kDraftFile);
+    }
+    const platform::FileStamp draftWritten = ownDraft();
     reviewStartupFile(con, configFile, StartupFileForm::DeviceConfig);
     reviewStartupFile(con, batchFile, StartupFileForm::StartupBatch);
     // The finished draft takes the menu file's place in one step: there is never a moment
     // without a menu file.
-    if (!console::replaceIfUnchanged(con, kDraftFile, draftWritten, slots::kMenuFileName,
-                                     menuRead)) {
-        // Said on standard error, so the text typed is not lost without a word; control codes
-        // as blanks, so nothing typed can steer the terminal.
-        std::string shown = replacement;
-        for (char& c : shown) {
-            const auto code = static_cast<unsigned char>(c);
-            c = code < 32 || code == 127 ? ' ' : c;
-        }
-        con.notes.push_back("the description typed for slot " + std::to_string(slot) +
-                            " was not saved: " + shown);
+    const bool installed =
+        console::replaceIfUnchanged(con, kDraftFile, draftWritten, slots::kMenuFileName, menuRead);
+    if (installed) {
+        ownDraft() = {};
+    } else {
+        noteUnsaved(con, slot, replacement);
         throw console::Failure(console::message::kChangedMeanwhile, slots::kMenuFileName);
     }
 }

@@ -57,10 +57,14 @@ std::string menuLine(std::string_view text) {
     return '"' + line + '"';
 }
 
-void writeMenuDraft(console::Console& con, int slot, std::string_view replacement) {
+void writeMenuDraft(console::Console& con, int slot, std::string_view replacement, DraftInto into) {
     console::openReadLines(con, slots::kMenuFileName, kMenuNumber);
     // The draft is the program's own scratch file: a link planted at its name is replaced.
-    console::openWrite(con, kDraftFile, kDraftNumber, platform::WriteOptions{.scratch = true});
+    if (into == DraftInto::MenuFile) {
+        console::openWrite(con, slots::kMenuFileName, kDraftNumber);
+    } else {
+        console::openWrite(con, kDraftFile, kDraftNumber, platform::WriteOptions{.scratch = true});
+    }
     int count = 0;
     do {
         std::string field = console::readField(con, kMenuNumber);

@@ -184,6 +184,9 @@ class FileReader {
 };
 
 struct WriteOptions {
+    // The new file's permissions go no wider than these (a copy's, from the file it copies):
+    // the usual ones for a new file, an existing target's own, each narrowed to them.
+    std::optional<std::filesystem::perms> atMost = std::nullopt;
     // The new file is readable and writable by its owner alone.
     bool ownerOnly = false;
     // The program's own throw-away file (an environment listing, a draft): owner-only, the
@@ -280,20 +283,47 @@ struct StagedFiles {
 };
 
 // Drive C held for one switch: no other run of the program writes its start-up files while
-// this lives. A directory is held by an advisory lock on the directory itself, a disk image by
-// its own lock (which the writers into it share). Another run's lock is waited for up to
-// waitMs, looking every 50 ms whether the program was asked to end (Interrupted); at the end
-// of the wait the error is Locked. notice is called once when the wait begins.
+// this lives. Every writer holds the slot directory (the working directory, which holds the
+// slots and the menu file) first and drive C second, always in this order. On POSIX each is
+// held by a lock file of the running user's that no other user can open or lock, and a disk
+// image also by its own lock (which the writers into it share); on Windows by a lock file
+// open for this run alone. Another run's lock is waited for up to waitMs, looking every 50 ms
+// whether the program was asked to end (Interrupted); at the end of the wait the error is
+// Locked, and so it is where no lock can be had at all (a file system without locks), with
+// the reason noted for the user: nothing goes ahead unlocked. notice is called once when the
+// wait begins.
 struct DriveCLockState;
 class DriveCLock {
   public:
     DriveCLock() = default;
     static DriveCLock take(const std::filesystem::path& driveC, int waitMs, FileError& error,
                            void (*notice)(void*) = nullptr, void* context = nullptr);
+    // The same for a writer of the slot directory that only reads drive C (saving drive C's
+    // pair as a slot, rewriting the menu file): a disk image's own lock is not taken, so an
+    // emulator running from it refuses nothing here.
+    static DriveCLock takeToRead(const std::filesystem::path& driveC, int waitMs, FileError& error,
+                                 void (*notice)(void*) = nullptr, void* context = nullptr);
     bool held() const { return hold_ != nullptr; }
 
   private:
+    static DriveCLock takeLocks(const std::filesystem::path& driveC, int waitMs, FileError& error,
+                                void (*notice)(void*), void* context, bool writes);
     std::shared_ptr<DriveCLockState> hold_;
+};
+
+// A draft of this run's in the slot directory (F3's new copy of the menu file, from its
+// writing to its install): held while this lives, so that no other run writes its own draft
+// over it meanwhile. Never waited for (a draft lives as long as its edit): while another run
+// holds one, the error is Locked; where no hold can be had, Locked with the reason noted.
+struct DraftHoldState;
+class DraftHold {
+  public:
+    DraftHold() = default;
+    static DraftHold take(FileError& error);
+    bool held() const { return hold_ != nullptr; }
+
+  private:
+    std::shared_ptr<DraftHoldState> hold_;
 };
 
 // Removes what runs killed outright (SIGKILL, a power cut) left behind in dir: the program's

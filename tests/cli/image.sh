@@ -19,10 +19,10 @@ expect_status 0
 run BOOTMENU_DRIVE_C="$IMAGE" -- --current
 expect_out "REM Network client"
 
-# A program that holds the image open without a lock (as DOSBox does): --apply writes nothing,
-# ends with status 1 and names it; --current and --list still read.
+# A program that holds the image open for writing without a lock (as DOSBox does): --apply
+# writes nothing, ends with status 1 and names it; --current and --list still read.
 cp "$IMAGE" "$WORK/before.img"
-exec 7<"$IMAGE"
+exec 7<>"$IMAGE"
 sleep 60 7<&7 &
 holder=$!
 exec 7<&-

@@ -373,33 +373,38 @@ TEST_F(MaintainFlow, ALeftoverDraftIsReplaced) {
     EXPECT_FALSE(fs::exists("bootmenu.tmp"));
 }
 
-// No draft outlives a failed edit, a stale one from an earlier run included.
-TEST_F(MaintainFlow, AFailedEditLeavesNoDraft) {
+// No draft this run wrote outlives a failed edit; one it did not write is not its to remove.
+TEST_F(MaintainFlow, AFailedEditLeavesNoDraftOfItsOwn) {
     struct Case {
         const char* what;
         std::function<void()> answers;  // the keys before the script runs out (a hang-up)
+        bool draftWritten;              // this run's own draft replaced the one there before
     };
     const std::vector<Case> cases = {
-        {"at the confirmation", [] {}},
+        {"at the confirmation", [] {}, false},
         {"at the description",
          [this] {
              fake.typeText("y\r");
              fake.typeText("y\r");
-         }},
-        {"at the first review", [this] { typeDescription(fake, "New"); }},
+         },
+         false},
+        {"at the first review", [this] { typeDescription(fake, "New"); }, true},
         {"after the reviews' printer failed",
          [this] {
              typeDescription(fake, "New");
              fake.typeText("y\r");
              fake.typeText("Y\r");
-         }},
+         },
+         true},
     };
     for (const auto& c : cases) {
+        // Another run's draft, or one an earlier run left: which, no run can tell, so only a
+        // draft this run wrote itself is removed.
         writeFile("bootmenu.tmp", "stale\r\n");
         fake.printerOpenStatus = platform::PrinterStatus::Unavailable;
         c.answers();
         stopped(3);
-        EXPECT_FALSE(fs::exists("bootmenu.tmp")) << c.what;
+        EXPECT_EQ(fs::exists("bootmenu.tmp"), !c.draftWritten) << c.what;
         EXPECT_EQ(fieldsOf(readFile("bootmenu.da$"))[2], "Old 3") << c.what;
         EXPECT_TRUE(testing_support::hiddenNames(".").empty()) << c.what;
     }
@@ -478,14 +483,16 @@ TEST(MaintainTwoRuns, NoEditIsLostWithoutAWord) {
         std::function<void()> change;
         std::string menuAfter;  // empty: the menu as it was
         bool refused;
+        std::string draftAfter;  // the other run's draft, still there for it; empty: none
     };
     const std::vector<Case> cases = {
         {"the menu file committed by the other run before the draft", kBeforeTheDraft,
-         [&] { replaceWhole("bootmenu.da$", otherMenu); }, both, false},
+         [&] { replaceWhole("bootmenu.da$", otherMenu); }, both, false, ""},
         {"the menu file committed by the other run after the draft", kAfterTheDraft,
-         [&] { replaceWhole("bootmenu.da$", otherMenu); }, otherMenu, true},
+         [&] { replaceWhole("bootmenu.da$", otherMenu); }, otherMenu, true, ""},
         {"the draft replaced by the other run's", kAfterTheDraft,
-         [&] { replaceWhole("bootmenu.tmp", otherMenu + "longer\r\n"); }, "", true},
+         [&] { replaceWhole("bootmenu.tmp", otherMenu + "longer\r\n"); }, "", true,
+         otherMenu + "longer\r\n"},
     };
     for (const Case& c : cases) {
         const testing_support::TempDir dir;
@@ -509,6 +516,8 @@ TEST(MaintainTwoRuns, NoEditIsLostWithoutAWord) {
             failure = f;
         }
         EXPECT_EQ(readFile("bootmenu.da$"), c.menuAfter.empty() ? menu : c.menuAfter) << c.what;
+        EXPECT_EQ(fs::exists("bootmenu.tmp") ? readFile("bootmenu.tmp") : "", c.draftAfter)
+            << c.what;
         if (!c.refused) {
             EXPECT_FALSE(failure.has_value()) << c.what;
             EXPECT_TRUE(con.notes.empty()) << c.what;

@@ -93,6 +93,9 @@ FileError checkTarget(const posix::SafePlace& place, const WriteOptions& options
     if (options.ownerOnly || options.scratch) {
         mode = 0600;
     }
+    if (options.atMost) {
+        mode &= static_cast<mode_t>(*options.atMost) & 0777;
+    }
     return error;
 }
 

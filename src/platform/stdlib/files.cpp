@@ -350,7 +350,7 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
                                ? fs::perms::owner_read | fs::perms::owner_write
                                : keep.value_or(fs::perms::owner_read | fs::perms::owner_write |
                                                fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(temp, mode, ec);
+    fs::permissions(temp, options.atMost ? mode & *options.atMost : mode, ec);
     if (ec) {
         error = fileErrorFrom(ec);
         writer.abandon();
@@ -438,6 +438,21 @@ DriveCLock DriveCLock::take(const fs::path& driveC, int /*waitMs*/, FileError& e
         lock.hold_ = std::make_shared<DriveCLockState>();
     }
     return lock;
+}
+
+DriveCLock DriveCLock::takeToRead(const fs::path& driveC, int waitMs, FileError& error,
+                                  void (*notice)(void*), void* context) {
+    return take(driveC, waitMs, error, notice, context);
+}
+
+struct DraftHoldState {};
+
+DraftHold DraftHold::take(FileError& error) {
+    // One process at a time, as for drive C's lock.
+    DraftHold draft;
+    draft.hold_ = std::make_shared<DraftHoldState>();
+    error = FileError::None;
+    return draft;
 }
 
 int removeLeftoverTemporaries(const fs::path& /*dir*/) {

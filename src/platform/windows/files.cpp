@@ -693,17 +693,20 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
     return commitInTurn(writers, failed);
 }
 
-// Drive C held for one switch: the program's own lock file beside the start-up files, open
-// for this run alone (no sharing) and deleted when it closes, so another run's open fails
-// until then.
+// What one writer holds: the program's own lock file in the slot directory (the working
+// directory) first, then one beside the start-up files, each open for this run alone (no
+// sharing) and deleted when it closes, so another run's open fails until then. One directory
+// is held once.
 struct DriveCLockState {
-    HANDLE handle = INVALID_HANDLE_VALUE;
+    HANDLE handles[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
     DriveCLockState() = default;
     DriveCLockState(const DriveCLockState&) = delete;
     DriveCLockState& operator=(const DriveCLockState&) = delete;
     ~DriveCLockState() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
+        for (HANDLE handle : handles) {
+            if (handle != INVALID_HANDLE_VALUE) {
+                CloseHandle(handle);
+            }
         }
     }
 };
@@ -735,35 +738,32 @@ HANDLE takeLeftLock(const fs::path& name, DWORD& why) {
     return INVALID_HANDLE_VALUE;
 }
 
-}  // namespace
-
-DriveCLock DriveCLock::take(const fs::path& driveC, int waitMs, FileError& error,
-                            void (*notice)(void*), void* context) {
-    // A lock file another run is closing is "access denied" for a moment; a drive C that
-    // cannot hold one at all is left to the copies, which say why.
+// The program's lock file named name in dir, held for this run. A lock file another run is
+// closing is "access denied" for a moment; a directory that cannot hold one at all is left to
+// the copies, which say why.
+FileError holdLockFile(const fs::path& dir, std::wstring_view lockName, int waitMs,
+                       void (*notice)(void*), void* context, HANDLE& handle) {
     constexpr int kClosingTries = 4;  // of 50 ms each
-    DriveCLock lock;
-    auto hold = std::make_shared<DriveCLockState>();
-    const fs::path name = driveC / kLockName;
+    const fs::path name = orDot(dir) / lockName;
     int tries = 0;
-    error = waitWhileBusy(waitMs, notice, context, [&](FileError& tried) {
+    return waitWhileBusy(waitMs, notice, context, [&](FileError& tried) {
         tried = FileError::None;
         DWORD why = ERROR_SUCCESS;
         // A lock that goes between the two tries is taken at the next one.
-        for (int round = 0; round < 2 && hold->handle == INVALID_HANDLE_VALUE; ++round) {
-            hold->handle =
+        for (int round = 0; round < 2 && handle == INVALID_HANDLE_VALUE; ++round) {
+            handle =
                 CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                             CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
             why = GetLastError();
-            if (hold->handle == INVALID_HANDLE_VALUE &&
+            if (handle == INVALID_HANDLE_VALUE &&
                 (why == ERROR_FILE_EXISTS || why == ERROR_ALREADY_EXISTS)) {
-                hold->handle = takeLeftLock(name, why);
+                handle = takeLeftLock(name, why);
             }
             if (why != ERROR_FILE_NOT_FOUND) {
                 break;
             }
         }
-        if (hold->handle != INVALID_HANDLE_VALUE) {
+        if (handle != INVALID_HANDLE_VALUE) {
             return false;
         }
         if (why == ERROR_ALREADY_EXISTS) {
@@ -776,10 +776,61 @@ DriveCLock DriveCLock::take(const fs::path& driveC, int waitMs, FileError& error
         return why == ERROR_SHARING_VIOLATION ||
                (why == ERROR_ACCESS_DENIED && ++tries <= kClosingTries);
     });
-    if (error == FileError::None && hold->handle != INVALID_HANDLE_VALUE) {
+}
+
+// F3's draft is held by a lock file of its own in the slot directory.
+constexpr std::wstring_view kDraftLockName = L".bootmenu~draft";
+
+}  // namespace
+
+DriveCLock DriveCLock::take(const fs::path& driveC, int waitMs, FileError& error,
+                            void (*notice)(void*), void* context) {
+    DriveCLock lock;
+    auto hold = std::make_shared<DriveCLockState>();
+    std::error_code ec;
+    const bool one = fs::equivalent(fs::current_path(ec), orDot(driveC), ec);
+    error = holdLockFile({}, kLockName, waitMs, notice, context, hold->handles[0]);
+    if (error == FileError::None && !one) {
+        error = holdLockFile(driveC, kLockName, waitMs, notice, context, hold->handles[1]);
+    }
+    if (error == FileError::None &&
+        (hold->handles[0] != INVALID_HANDLE_VALUE || hold->handles[1] != INVALID_HANDLE_VALUE)) {
         lock.hold_ = std::move(hold);
     }
     return lock;
+}
+
+DriveCLock DriveCLock::takeToRead(const fs::path& driveC, int waitMs, FileError& error,
+                                  void (*notice)(void*), void* context) {
+    return take(driveC, waitMs, error, notice, context);
+}
+
+// A draft held by a lock file of its own in the slot directory, open for this run alone.
+struct DraftHoldState {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DraftHoldState() = default;
+    DraftHoldState(const DraftHoldState&) = delete;
+    DraftHoldState& operator=(const DraftHoldState&) = delete;
+    ~DraftHoldState() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+};
+
+DraftHold DraftHold::take(FileError& error) {
+    DraftHold draft;
+    auto hold = std::make_shared<DraftHoldState>();
+    // Another run's F3 holding its draft makes this one wait no time: it is refused at once.
+    error = holdLockFile({}, kDraftLockName, 0, nullptr, nullptr, hold->handle);
+    if (error == FileError::None && hold->handle == INVALID_HANDLE_VALUE) {
+        error = FileError::Locked;
+    }
+    if (error != FileError::None) {
+        return draft;
+    }
+    draft.hold_ = std::move(hold);
+    return draft;
 }
 
 int removeLeftoverTemporaries(const fs::path& dir) {

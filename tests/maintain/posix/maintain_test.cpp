@@ -6,11 +6,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include "console/failure.hpp"
 #include "maintain/edit_description.hpp"
+#include "platform/files.hpp"
 #include "support/maintain_flow.hpp"
 #include "support/posix/file_size_limit.hpp"
+#include "support/posix/other_run.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -43,6 +48,27 @@ TEST_F(MaintainFlow, TheDraftFailsBeforeTheReviews) {
     EXPECT_EQ(stopped(3).message, "Path/File access error");
     EXPECT_EQ(readFile("bootmenu.da$"), menu);
     EXPECT_FALSE(fs::exists("bootmenu.tmp"));
+}
+
+// Two F3 runs at once: the second refuses before it writes a draft over the first one's,
+// saying which text was not saved, and the first run's draft and the menu stay as they were.
+TEST_F(MaintainFlow, ASecondEditLeavesTheFirstRunsDraft) {
+    writeFile("bootmenu.da$", "Old 1\r\nOld 2\r\nOld 3\r\n");
+    writeFile("bootmenu.tmp", "the other run's draft\r\n");
+    const testing_support::OtherRunHolds other([]() -> std::shared_ptr<void> {
+        platform::FileError error = platform::FileError::None;
+        auto draft = std::make_shared<platform::DraftHold>(platform::DraftHold::take(error));
+        return draft->held() ? draft : nullptr;
+    });
+    ASSERT_TRUE(other.held());
+    typeDescription(fake, "Mine");
+    const console::Failure failure = stopped(3);
+    EXPECT_EQ(failure.message, console::message::kChangedMeanwhile);
+    EXPECT_EQ(failure.subject, "bootmenu.tmp");
+    EXPECT_EQ(readFile("bootmenu.tmp"), "the other run's draft\r\n");
+    EXPECT_EQ(readFile("bootmenu.da$"), "Old 1\r\nOld 2\r\nOld 3\r\n");
+    ASSERT_FALSE(con.notes.empty());
+    EXPECT_EQ(con.notes.front(), "the description typed for slot 3 was not saved: Mine");
 }
 
 // The rewritten menu file keeps its mode, its link and its owner, as the slot files do; a
@@ -163,7 +189,9 @@ TEST_F(MaintainFlow, ANameSwappedForTheirLinkDuringTheReviewsChangesNothing) {
         EXPECT_EQ(readFile("outside/secret"), "root only") << c.what;
         EXPECT_EQ(readFile("bootmenu.da$"), menu) << c.what;
         EXPECT_EQ(readFile("sysexec.003"), kOldBatch) << c.what;
-        EXPECT_FALSE(fs::exists("bootmenu.tmp")) << c.what;
+        // A draft name that is no longer this run's own draft is someone else's: left alone.
+        EXPECT_EQ(fs::is_symlink("bootmenu.tmp"), std::string_view(c.swapped) == "bootmenu.tmp")
+            << c.what;
         EXPECT_TRUE(testing_support::hiddenNames(".").empty()) << c.what;
         fs::remove(c.swapped);
     }

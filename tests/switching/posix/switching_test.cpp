@@ -18,6 +18,7 @@
 #include "console/failure.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "platform/stop_request.hpp"
+#include "support/posix/other_run.hpp"
 #include "support/stop_request_reset.hpp"
 #include "support/temp_dir.hpp"
 #include "switching/apply.hpp"
@@ -130,8 +131,8 @@ TEST(ApplyConfiguration, ARequestToEndWhileWaitingForAnotherSwitchEndsIt) {
     std::filesystem::create_directories(machine.driveCDir);
     writeFile(machine.driveCDir / "autoexec.bat", "old autoexec\r\n");
     writeFile("sysexec.004", "new autoexec\r\n");
-    const int other = ::open(machine.driveCDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    std::optional<testing_support::OtherRunHolds> other(std::in_place, machine.driveCDir);
+    ASSERT_TRUE(other->held());
     static std::chrono::steady_clock::time_point asked;
     static int notices = 0;
     notices = 0;
@@ -147,7 +148,7 @@ TEST(ApplyConfiguration, ARequestToEndWhileWaitingForAnotherSwitchEndsIt) {
         ending = failure.ending;
     }
     const auto took = std::chrono::steady_clock::now() - asked;
-    ::close(other);
+    other.reset();
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(ending, console::Ending::Hangup);
     EXPECT_LT(took,

@@ -161,6 +161,20 @@ bool isHeld(const HeldFile& file, const struct stat& st) {
     return st.st_dev == file.device && st.st_ino == file.inode;
 }
 
+// Whether descriptor fd of process pid is open for writing, as its fdinfo's flags say.
+bool openForWriting(int pid, const char* fd) {
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + fd);
+    std::string key;
+    while (info >> key) {
+        if (key == "flags:") {
+            unsigned long flags = 0;
+            info >> std::oct >> flags;
+            return (flags & O_ACCMODE) != O_RDONLY;
+        }
+    }
+    return true;  // unknown: counted, as before fdinfo
+}
+
 // The file of process pid that is one of file's, if any: its device number for a block device.
 std::optional<dev_t> openedBy(int pid, const HeldFile& file) {
     const std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
@@ -175,7 +189,8 @@ std::optional<dev_t> openedBy(int pid, const HeldFile& file) {
         }
         struct stat st {};
         const std::string link = fdDir + "/" + entry->d_name;
-        if (::stat(link.c_str(), &st) == 0 && isHeld(file, st)) {
+        if (::stat(link.c_str(), &st) == 0 && isHeld(file, st) &&
+            (!file.writersOnly || openForWriting(pid, entry->d_name))) {
             found = st.st_rdev;
             break;
         }

@@ -32,6 +32,7 @@ struct HeldFile {
     dev_t device = 0;
     ino_t inode = 0;
     std::vector<dev_t> blockDevices;  // when not empty, these instead of device and inode
+    bool writersOnly = false;         // only descriptors open for writing count
 };
 
 // The first process found (among those this user may look into) that has the file open.

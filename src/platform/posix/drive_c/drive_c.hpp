@@ -57,8 +57,10 @@ struct DosMarks {
 DosMarks imageFileMarks(const ImageName& name);
 
 // The image held for writing: an advisory lock (flock) of this process on the open image. An
-// image that another process holds locked (flock, or record locks as emulators take them) or
-// simply holds open (as DOSBox does) is refused with FileError::Locked, and why says who.
+// image that another process holds locked (record locks as emulators take them, or a flock
+// while it has the image open for writing) or simply holds open for writing (as DOSBox does)
+// is refused with FileError::Locked, and why says who. A reader's flock is gone around: the
+// image is then held without one.
 // Locks this process takes on one image share one descriptor and its flock, so a switch that
 // holds the image can open writers into it; the flock goes with the last of them.
 struct ImageLockShare;
@@ -90,8 +92,9 @@ class ImageWriteLock {
 // Whether this process holds the image that file names (a switch's lock on it).
 bool heldByThisProcess(const std::filesystem::path& file);
 
-// The other process that has the image open, as "dosbox (process 1234)"; "" when none is
-// seen. Found as fuser finds it: the image's device and inode among /proc/*/fd.
+// The other process that has the image open for writing, as "dosbox (process 1234)"; "" when
+// none is seen. Found as fuser finds it: the image's device and inode among /proc/*/fd, with
+// the descriptor's flags in /proc/*/fdinfo.
 // passing, when given, tells whether the holder is one that lets the image go soon (another
 // run of this program, or a program it starts).
 std::string imageHolder(int imageFd, bool* passing = nullptr);

@@ -1,16 +1,13 @@
-// Drive C held for one switch: a directory by a flock on the directory itself, a disk image by
-// its own write lock (image_lock.cpp), each waited for while another run holds it.
+// What one writer holds: the slot directory (the working directory) first, then drive C, each
+// by a lock file of this user's (user_lock.cpp), and a disk image also by its own write lock
+// (image_lock.cpp), which the writers into it share. Always in this order, so two writers
+// never wait for each other crosswise.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 #include <string>
 
 #include "platform/posix/drive_c/drive_c.hpp"
-#include "platform/posix/file_handle.hpp"
+#include "platform/posix/user_lock.hpp"
 #include "platform/user_notes.hpp"
 
 namespace platform {
@@ -18,65 +15,97 @@ namespace platform {
 namespace fs = std::filesystem;
 
 struct DriveCLockState {
-    int dirFd = -1;
+    std::shared_ptr<posix::UserLockFile> slots;
+    std::shared_ptr<posix::UserLockFile> driveC;
     ImageWriteLock image;
-    DriveCLockState() = default;
-    DriveCLockState(const DriveCLockState&) = delete;
-    DriveCLockState& operator=(const DriveCLockState&) = delete;
-    ~DriveCLockState() {
-        if (dirFd >= 0) {
-            ::close(dirFd);
+};
+
+namespace {
+
+struct OnceNotice {
+    void (*notice)(void*);
+    void* context;
+    bool told = false;
+    static void call(void* self) {
+        auto* const once = static_cast<OnceNotice*>(self);
+        if (!once->told) {
+            once->told = true;
+            once->notice(once->context);
         }
     }
 };
 
+// Held, or refused: a reason other than another run's hold is noted, and so is the outcome.
+std::shared_ptr<posix::UserLockFile> hold(const fs::path& place, int waitMs, FileError& error,
+                                          void (*notice)(void*), void* context) {
+    std::string why;
+    auto lock = posix::holdPlace(place, waitMs, error, why, notice, context);
+    if (!why.empty() && error == FileError::Locked) {
+        noteForUser(why + "; nothing was changed");
+    }
+    return lock;
+}
+
+}  // namespace
+
 DriveCLock DriveCLock::take(const fs::path& driveC, int waitMs, FileError& error,
                             void (*notice)(void*), void* context) {
+    return takeLocks(driveC, waitMs, error, notice, context, true);
+}
+
+DriveCLock DriveCLock::takeToRead(const fs::path& driveC, int waitMs, FileError& error,
+                                  void (*notice)(void*), void* context) {
+    return takeLocks(driveC, waitMs, error, notice, context, false);
+}
+
+DriveCLock DriveCLock::takeLocks(const fs::path& driveC, int waitMs, FileError& error,
+                                 void (*givenNotice)(void*), void* givenContext, bool writes) {
+    // One notice for the whole wait, however many of the locks it waits for.
+    OnceNotice once{givenNotice, givenContext};
+    void (*const notice)(void*) = givenNotice != nullptr ? OnceNotice::call : nullptr;
+    void* const context = &once;
     DriveCLock lock;
-    auto hold = std::make_shared<DriveCLockState>();
+    auto state = std::make_shared<DriveCLockState>();
     error = FileError::None;
-    if (!isDirectory(driveC)) {
-        const ImageLookup image = findDiskImage(driveC);
-        if (!image.isImage || image.error != FileError::None) {
-            error = image.isImage ? image.error : FileError::PathNotFound;
-            return lock;
+    state->slots = hold({}, waitMs, error, notice, context);
+    if (!state->slots) {
+        return lock;
+    }
+    if (isDirectory(driveC)) {
+        state->driveC = hold(driveC, waitMs, error, notice, context);
+        if (state->driveC) {
+            lock.hold_ = std::move(state);
         }
-        // A refusal that is not another run's switch is left to the copies, which say why.
-        std::string why;
-        hold->image = ImageWriteLock::wait(image.disk, waitMs, error, notice, context, &why);
-        if (hold->image.held()) {
-            lock.hold_ = std::move(hold);
-        } else if (error == FileError::Locked) {
-            if (!why.empty()) {
-                noteForUser(why);
-            }
-        } else if (error != FileError::Interrupted) {
+        return lock;
+    }
+    const ImageLookup image = findDiskImage(driveC);
+    if (!image.isImage || image.error != FileError::None) {
+        error = image.isImage ? image.error : FileError::PathNotFound;
+        if (!writes) {
+            // No drive C to read is the reader's own failure: the slot directory is held.
             error = FileError::None;
+            lock.hold_ = std::move(state);
         }
         return lock;
     }
-    // The directory itself is locked: nothing is created in it for the lock's sake.
-    do {
-        hold->dirFd =
-            ::open(driveC.empty() ? "." : driveC.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (hold->dirFd < 0 && errno == EINTR);
-    if (hold->dirFd < 0) {
-        error = fileErrorFromErrno(errno);
+    state->driveC = hold(image.disk.file, waitMs, error, notice, context);
+    if (!state->driveC || !writes) {
+        if (state->driveC) {
+            lock.hold_ = std::move(state);
+        }
         return lock;
     }
-    error = waitWhileBusy(waitMs, notice, context, [&hold](FileError& tried) {
-        int rc;
-        do {
-            rc = ::flock(hold->dirFd, LOCK_EX | LOCK_NB);
-        } while (rc != 0 && errno == EINTR);
-        if (rc != 0 && errno == EWOULDBLOCK) {
-            return true;
+    // A refusal that is not another run's switch is left to the copies, which say why.
+    std::string why;
+    state->image = ImageWriteLock::wait(image.disk, waitMs, error, notice, context, &why);
+    if (state->image.held()) {
+        lock.hold_ = std::move(state);
+    } else if (error == FileError::Locked) {
+        if (!why.empty()) {
+            noteForUser(why);
         }
-        tried = rc == 0 ? FileError::None : fileErrorFromErrno(errno);
-        return false;
-    });
-    if (error == FileError::None) {
-        lock.hold_ = std::move(hold);
+    } else if (error != FileError::Interrupted) {
+        error = FileError::None;
     }
     return lock;
 }

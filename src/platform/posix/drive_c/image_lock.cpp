@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -106,13 +107,27 @@ std::shared_ptr<ImageLockShare> tryImageLock(const DiskImage& disk, FileError& e
     do {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        error = errno == EWOULDBLOCK ? FileError::Locked : fileErrorFromErrno(errno);
-        running = error != FileError::Locked;
-        if (why != nullptr && error == FileError::Locked) {
-            const std::string holder = imageHolder(fd);
-            *why = disk.file.string() + " is locked by " +
-                   (holder.empty() ? std::string("another program") : holder) + "; close it first";
+    const int flockError = rc == 0 ? 0 : errno;
+    // A flock that no writer of the image holds is a reader's (anyone who may read the image
+    // can take one): it neither stalls nor stops the switch, which this user's runs already
+    // keep apart by their own lock (user_lock.cpp).
+    // Another run's switch is waited for; any other writer holding its flock is refused.
+    std::string writer;
+    bool writerPassing = false;
+    if (flockError == EWOULDBLOCK && !(writer = imageHolder(fd, &writerPassing)).empty()) {
+        error = FileError::Locked;
+        running = !writerPassing;
+        if (why != nullptr) {
+            *why = disk.file.string() + " is locked by " + writer + "; close it first";
+        }
+        return nullptr;
+    }
+    if (flockError != 0 && flockError != EWOULDBLOCK) {
+        error = fileErrorFromErrno(flockError);
+        running = true;
+        if (why != nullptr) {
+            *why = disk.file.string() + ": no lock can be had (" + std::strerror(flockError) +
+                   "); nothing was written";
         }
         return nullptr;
     }
@@ -234,7 +249,8 @@ std::string imageHolder(int imageFd, bool* passing) {
     if (openNowhereElse(imageFd) || ::fstat(imageFd, &image) != 0) {
         return {};
     }
-    const auto holder = posix::findHolder(posix::HeldFile{image.st_dev, image.st_ino, {}});
+    // Only a writer's cache can overwrite what a switch writes.
+    const auto holder = posix::findHolder(posix::HeldFile{image.st_dev, image.st_ino, {}, true});
     if (!holder) {
         return {};
     }

@@ -232,7 +232,7 @@ struct Fault {
 
 const Fault kFaults[] = {
     {"full", "Insufficient disk space", true},
-    {"flock held", "Sharing violation", true},
+    {"flock held", "Sharing violation", true, "c.img is locked by "},
     {"record lock held", "Sharing violation", true},
     {"read-only", "Access denied", true},
     {"read-only, whoever runs it", "Access denied", true, "has no write permission in its mode"},
@@ -272,14 +272,16 @@ TEST_P(DriveCImageFault, EndsWithItsMessageAndLeavesTheImageAsItWas) {
     }
     int holder = -1;
     pid_t holderProcess = -1;
-    if (what == "held open") {
-        // Another process holds the image open, without any lock, as DOSBox does.
+    if (what == "held open" || what == "flock held") {
+        // Another process holds the image open for writing, without any lock as DOSBox does,
+        // or with a flock.
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         holderProcess = ::fork();
         if (holderProcess == 0) {
             const int image = ::open("c.img", O_RDWR);
-            char byte = image >= 0 ? 'y' : 'n';
+            const bool locked = what != "flock held" || ::flock(image, LOCK_EX) == 0;
+            char byte = image >= 0 && locked ? 'y' : 'n';
             (void)!::write(ready[1], &byte, 1);
             ::pause();
             ::_exit(0);
@@ -298,9 +300,6 @@ TEST_P(DriveCImageFault, EndsWithItsMessageAndLeavesTheImageAsItWas) {
         // Fill the disk to within a few clusters: the 10 KB batch file cannot fit.
         testing_support::shell("head -c 150000 /dev/zero > filler");
         putInImage(image, "FILLER.DAT", readFile("filler"));
-    } else if (what == "flock held") {
-        holder = ::open("c.img", O_RDWR);
-        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     } else if (what == "record lock held") {
         holder = ::open("c.img", O_RDWR);
         struct flock shared {};

@@ -15,7 +15,7 @@ DriveCCheck checkDriveC(const fs::path& driveC) {
         return {};
     }
     if (fs::exists(status)) {
-        return {"not a directory (this build has no disk images)"};
+        return {"disk images as drive C need the POSIX build"};
     }
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
         return {ec == std::errc::permission_denied ? "permission denied" : ec.message()};

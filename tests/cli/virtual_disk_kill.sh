@@ -2,10 +2,10 @@
 # A switch on a virtual disk killed (SIGKILL, or SIGTERM) at random moments, each way it is
 # written (lib_virtual_disk.sh) and on a VDI and a QCOW2: the disk is always a whole disk of
 # its format (qemu-img check) with a clean file system holding the old pair of start-up files
-# or the slot's whole pair, no export is left mounted or running, and the next switch goes
-# through and leaves nothing beside the disk. Written in place, a kill between the steps of a
-# replacement leaves the new file staged beside the old one, as on a raw image; the next
-# switch finishes or removes it.
+# or the slot's whole pair (after SIGTERM, and written in place, each file old or new), no
+# export is left mounted or running, and the next switch goes through and leaves nothing
+# beside the disk. Written in place, a kill between the steps of a replacement leaves the new
+# file staged beside the old one, as on a raw image; the next use finishes or removes it.
 source "$(dirname "$0")/lib.sh"
 source "$ROOT/tests/e2e/lib_image.sh"
 source "$(dirname "$0")/lib_virtual_disk.sh"
@@ -36,6 +36,17 @@ read_back() {
         mtype -i "$IMAGE_AT" "::/$name" >"$WORK/held.staged.$name"
     done
     rm -f "$IMAGE"
+}
+
+# Whether the file held ($1: autoexec, config) was held before the round, or is a file staged
+# whole then, which the round's switch may have put in place first.
+holds_old() {
+    local staged
+    cmp -s "$WORK/held.$1" "$WORK/old.$1" && return 0
+    for staged in "$WORK"/old.staged.*; do
+        [ -e "$staged" ] && cmp -s "$WORK/held.$1" "$staged" && return 0
+    done
+    return 1
 }
 
 # Whether the file held ($1: autoexec, config) is the slot's ($2), or staged whole beside the
@@ -87,6 +98,10 @@ for way in "${WAYS[@]}"; do
             signal=$([ $((round % 3)) = 0 ] && echo TERM || echo KILL)
             cp "$WORK/held.autoexec" "$WORK/old.autoexec"
             cp "$WORK/held.config" "$WORK/old.config"
+            rm -f "$WORK"/old.staged.*
+            for staged in "$WORK"/held.staged.*; do
+                [ ! -e "$staged" ] || cp "$staged" "$WORK/old.${staged#"$WORK"/held.}"
+            done
             delay_ms=$((RANDOM % span_ms))
             start_switch "$slot"
             sleep "$(awk -v ms="$delay_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
@@ -103,13 +118,27 @@ for way in "${WAYS[@]}"; do
             else
                 new() { holds_new "$@"; }
             fi
-            if ! { cmp -s "$WORK/held.autoexec" "$WORK/old.autoexec" &&
+            # A request to end (SIGTERM) stops a copy not yet made, and the other of the pair
+            # is still put in place, as when one copy fails; written in place, the two files
+            # are put in place one after the other, as on a raw image. Then each file is old
+            # or new (or new, staged whole beside the old one).
+            if [ "$signal" = TERM ] || [ "$way" = in-place ]; then
+                { holds_old autoexec || new autoexec "$RUN/sysexec.00$slot"; } &&
+                    { holds_old config || new config "$RUN/syscfg.00$slot"; } ||
+                    fail "after $what a start-up file is neither the old one nor slot $slot's:" \
+                        "$(wc -c <"$WORK/held.autoexec") $(wc -c <"$WORK/held.config") bytes," \
+                        "$(head -n 1 "$WORK/held.config"), staged: $(cd "$WORK" && ls held.staged.* 2>/dev/null)"
+            elif ! { cmp -s "$WORK/held.autoexec" "$WORK/old.autoexec" &&
                 cmp -s "$WORK/held.config" "$WORK/old.config"; } &&
                 ! { new autoexec "$RUN/sysexec.00$slot" && new config "$RUN/syscfg.00$slot"; }; then
                 fail "after $what the disk holds neither the old pair nor slot $slot's:" \
                     "$(head -n 1 "$WORK/held.autoexec") / $(head -n 1 "$WORK/held.config")," \
                     "staged: $(cd "$WORK" && head -n 1 held.staged.* 2>/dev/null)"
             fi
+            # The next use finishes what the kill left: the pair the next round starts from.
+            (cd "$RUN" && env -i PATH="$PATH_OF_WAY" TMPDIR="$WORK/tmp" BOOTMENU_DRIVE_C="$DISK" \
+                "$BIN" --current </dev/null >/dev/null 2>&1) || fail "--current after $what"
+            read_back "--current after $what" staged
         done
 
         start_switch 5

@@ -170,8 +170,8 @@ std::string exportUnavailable() {
     return {};
 }
 
-FileError startExport(const fs::path& disk, const std::string& format, DiskExport& exported,
-                      std::string& why) {
+FileError startExport(const fs::path& disk, const std::string& format, bool writable,
+                      DiskExport& exported, std::string& why) {
     const fs::path tmp = temporaryDirectory();
     removeStaleExports(tmp);
     std::string folder =
@@ -211,19 +211,22 @@ FileError startExport(const fs::path& disk, const std::string& format, DiskExpor
     }
 
     const std::string path = optionValue(disk.string());
-    std::vector<std::string> args{
-        "sh",
-        "-c",
-        kShell,
-        "sh",
-        folder,
-        file.string(),
-        "--blockdev",
-        "driver=file,node-name=file,discard=unmap,filename=" + path,
-        "--blockdev",
-        "driver=" + format + ",node-name=disk,file=file,discard=unmap",
-        "--export",
-        "type=fuse,id=disk,node-name=disk,writable=on,mountpoint=" + optionValue(file.string())};
+    // Read-only, the disk is shared with whatever else has it open, as qemu-img -U reads it.
+    const std::string access = writable ? ",discard=unmap" : ",read-only=on,force-share=on";
+    std::vector<std::string> args{"sh",
+                                  "-c",
+                                  kShell,
+                                  "sh",
+                                  folder,
+                                  file.string(),
+                                  "--blockdev",
+                                  "driver=file,node-name=file" + access + ",filename=" + path,
+                                  "--blockdev",
+                                  "driver=" + format + ",node-name=disk,file=file" + access,
+                                  "--export",
+                                  std::string("type=fuse,id=disk,node-name=disk,writable=") +
+                                      (writable ? "on" : "off") +
+                                      ",mountpoint=" + optionValue(file.string())};
     std::vector<char*> argv;
     for (auto& word : args) {
         argv.push_back(word.data());

@@ -30,10 +30,11 @@ struct DiskExport {
 // Why a disk cannot be exported here ("" when it can): /dev/fuse or the daemon missing.
 std::string exportUnavailable();
 
-// Exports disk (of qemu's format) writable as a raw file. Refused: Locked when a virtual
-// machine (or another program) holds qemu's lock on it, MediaError when qemu cannot open it
-// for writing; why gets qemu's own line.
-FileError startExport(const std::filesystem::path& disk, const std::string& format,
+// Exports disk (of qemu's format) as a raw file: writable, with qemu's image lock taken, or
+// read-only, shared with a virtual machine that runs on it. Refused: Locked when a virtual
+// machine (or another program) holds qemu's lock on a disk to be written, MediaError when
+// qemu cannot open it; why gets qemu's own line.
+FileError startExport(const std::filesystem::path& disk, const std::string& format, bool writable,
                       DiskExport& exported, std::string& why);
 
 // Flushes the disk, stops the daemon and waits until it and the file are gone. Every

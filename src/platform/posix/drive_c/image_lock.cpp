@@ -37,8 +37,10 @@ struct ImageLockShare {
     ImageLockShare(const ImageLockShare&) = delete;
     ImageLockShare& operator=(const ImageLockShare&) = delete;
     ~ImageLockShare() {
-        if (content >= 0) {
+        if (posix::isVirtualDiskCopy(disk.file)) {
             posix::closeVirtualDiskContent(disk.file, content);
+        } else if (content >= 0) {
+            ::close(content);
         }
         if (fd >= 0) {
             ::close(fd);  // closing the only descriptor releases the flock

@@ -263,21 +263,34 @@ Signature signatureOf(const struct stat& st) {
 struct Session {
     fs::path disk;  // the virtual disk, links resolved
     DiskKind kind;
-    int rawFd = -1;
-    fs::path raw;  // /proc/PID/fd/N
-    Signature from;
+    int rawFd = -1;        // the disk as raw bytes: its raw copy, or its export's file
+    fs::path raw;          // /proc/PID/fd/N
+    Signature from;        // the version of the disk the copy was made from, or the export began on
     bool pending = false;  // replaced files wait in the copy for the end of the switch
-    // Held in place: the export's file is at rawFd (so that every reader of the raw name reads
-    // the disk itself) and the raw copy waits at copyFd.
+    // Written in place, the disk is read and written through its export: read-only while it is
+    // read, writable while it is held. Between the two, rawFd is the file of an export that
+    // ended, until the disk is next read.
+    std::string notInPlace;  // why this disk is written anew, "" when in place
     DiskExport exported;
-    int copyFd = -1;
+    bool writable = false;
     std::uint64_t fsOffset = 0;  // where the file system starts: its free clusters are freed
-    std::string notInPlace;      // why this disk is written anew, "" when in place
 };
+
+void stopAllExports();
 
 std::vector<Session>& sessions() {
     static std::vector<Session> open;
+    // An export still running when the program ends is stopped before it ends: the next
+    // program on the disk (another run, a virtual machine) finds it free.
+    static const bool stopsAtExit = std::atexit(stopAllExports) == 0;
+    (void)stopsAtExit;
     return open;
+}
+
+void stopAllExports() {
+    for (auto& session : sessions()) {
+        stopExport(session.exported);
+    }
 }
 
 Session* sessionOfDisk(const fs::path& disk) {
@@ -461,6 +474,7 @@ void dropSession(const Session* gone) {
     for (auto it = open.begin(); it != open.end(); ++it) {
         if (&*it == gone) {
             endInPlace(*it);
+            stopExport(it->exported);
             ::close(it->rawFd);
             open.erase(it);
             return;
@@ -509,22 +523,54 @@ void syncDirectoryOf(const fs::path& file) {
 
 FileError endSwitch(bool keep);
 
-// Ends a disk's export: its free clusters given back, the disk flushed by the daemon as it
-// stops, and the raw copy (now behind the disk) put back at rawFd, to be made again when next
-// read.
+// Puts the disk's export, read-only or writable, at the session's rawFd (the one it had ends
+// first); noted and refused when it cannot be had.
+FileError exportView(Session& session, bool writable) {
+    stopExport(session.exported);
+    std::string why;
+    FileError error =
+        startExport(session.disk, session.kind.format, writable, session.exported, why);
+    if (error == FileError::Locked) {
+        noteForUser(session.disk.string() +
+                    " is in use by a virtual machine (qemu's image lock is held); shut it down "
+                    "first");
+        return error;
+    }
+    if (error != FileError::None) {
+        noteForUser(session.disk.string() + ": qemu-storage-daemon: " + why);
+        return error;
+    }
+    const int file =
+        ::open(session.exported.file.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (file < 0 || (session.rawFd >= 0 && ::dup3(file, session.rawFd, O_CLOEXEC) < 0)) {
+        error = fileErrorFromErrno(errno);
+        noteForUser(session.exported.file.string() + ": " + std::strerror(errno));
+        if (file >= 0) {
+            ::close(file);
+        }
+        stopExport(session.exported);
+        return error;
+    }
+    if (session.rawFd < 0) {
+        session.rawFd = file;
+    } else {
+        ::close(file);
+    }
+    session.writable = writable;
+    struct stat st {};
+    session.from = ::stat(session.disk.c_str(), &st) == 0 ? signatureOf(st) : Signature{};
+    return FileError::None;
+}
+
+// Ends a writable export as its hold ends: the disk's free clusters given back and the disk
+// flushed by the daemon as it stops.
 void endInPlace(Session& session) {
-    if (session.copyFd < 0) {
+    if (!session.exported.running() || !session.writable) {
         return;
     }
-    if (session.exported.running()) {
-        releaseFreeClusters(session.rawFd, session.fsOffset);
-        syncRetrying(session.rawFd);
-    }
-    ::dup3(session.copyFd, session.rawFd, O_CLOEXEC);
-    ::close(session.copyFd);
-    session.copyFd = -1;
+    releaseFreeClusters(session.rawFd, session.fsOffset);
+    syncRetrying(session.rawFd);
     stopExport(session.exported);
-    session.from = Signature{};
 }
 
 // Where the new disk is made, beside the old one.
@@ -571,8 +617,20 @@ FileError rawViewOf(fs::path& file) {
             dropSession(session);
             return FileError::Locked;
         }
-        // Held in place, the raw name leads to the disk itself.
-        if (!session->exported.running() && !unchanged(*session)) {
+        // Written in place, it is read through its export, begun again when it ended or the
+        // disk changed since (qemu keeps some of what it read).
+        if (session->notInPlace.empty()) {
+            if (!session->exported.running() || (!session->writable && !unchanged(*session))) {
+                const FileError error = exportView(*session, false);
+                if (error != FileError::None) {
+                    dropSession(session);
+                    return error;
+                }
+            }
+            file = session->raw;
+            return FileError::None;
+        }
+        if (!unchanged(*session)) {
             const FileError error = copyToRaw(*session);
             if (error != FileError::None) {
                 dropSession(session);
@@ -605,6 +663,21 @@ FileError rawViewOf(fs::path& file) {
     Session session;
     session.disk = disk;
     session.kind = *kind;
+    session.notInPlace = !kind->refusal.empty()     ? kind->refusal
+                         : !kind->wholeOnly.empty() ? kind->wholeOnly
+                                                    : exportUnavailable();
+    if (session.notInPlace.empty()) {
+        error = exportView(session, false);
+        if (error != FileError::None) {
+            return error;
+        }
+        session.raw =
+            "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(session.rawFd);
+        sessions().push_back(std::move(session));
+        setDriveCSwitchEnd(&endSwitch);
+        file = sessions().back().raw;
+        return FileError::None;
+    }
     for (const bool beside : {true, false}) {
         session.rawFd = beside ? unnamedFileIn(disk.parent_path()) : unnamedTemporary();
         if (session.rawFd < 0) {
@@ -648,12 +721,12 @@ int openVirtualDiskForWriting(const fs::path& rawFile, FileError& error) {
         return -1;
     }
     // In place through qemu's block layer where it can be had; else written anew beside itself.
-    const bool exported = session->exported.running();
-    if (!exported) {
-        session->notInPlace =
-            session->kind.wholeOnly.empty() ? exportUnavailable() : session->kind.wholeOnly;
-    }
+    // Held already (a switch that holds it holds it again), its writable export is running.
+    const bool exported = session->exported.running() && session->writable;
     const bool inPlace = session->notInPlace.empty();
+    if (inPlace && !exported) {
+        stopExport(session->exported);  // the read-only one: it has the disk open
+    }
     if (!inPlace) {
         const fs::path folder = disk.parent_path().empty() ? "." : disk.parent_path();
         if (::access(folder.c_str(), W_OK | X_OK) != 0) {
@@ -718,31 +791,11 @@ int openVirtualDiskContent(const DiskImage& disk, FileError& error) {
         error = FileError::PathNotFound;
         return -1;
     }
-    if (session->notInPlace.empty() && !session->exported.running()) {
-        std::string why;
-        error = startExport(session->disk, session->kind.format, session->exported, why);
-        if (error == FileError::Locked) {
-            noteForUser(session->disk.string() +
-                        " is in use by a virtual machine (qemu's image lock is held); shut it "
-                        "down first");
-            return -1;
-        }
+    if (session->notInPlace.empty() && !(session->exported.running() && session->writable)) {
+        error = exportView(*session, true);
         if (error != FileError::None) {
-            noteForUser(session->disk.string() + ": qemu-storage-daemon: " + why);
             return -1;
         }
-        const int file = ::open(session->exported.file.c_str(), O_RDWR | O_CLOEXEC);
-        session->copyFd = file < 0 ? -1 : ::fcntl(session->rawFd, F_DUPFD_CLOEXEC, 0);
-        if (file < 0 || session->copyFd < 0 || ::dup3(file, session->rawFd, O_CLOEXEC) < 0) {
-            error = fileErrorFromErrno(errno);
-            noteForUser(session->exported.file.string() + ": " + std::strerror(errno));
-            if (file >= 0) {
-                ::close(file);
-            }
-            endInPlace(*session);
-            return -1;
-        }
-        ::close(file);
     } else if (!session->notInPlace.empty()) {
         noteForUser(session->disk.string() +
                     " is written anew through a raw copy, not in place: " + session->notInPlace);
@@ -754,16 +807,27 @@ int openVirtualDiskContent(const DiskImage& disk, FileError& error) {
         endInPlace(*session);
         return -1;
     }
-    // Clusters the last switch freed are taken again before new ones.
-    rewindAllocation(fd, disk.offset);
     return fd;
 }
 
 void closeVirtualDiskContent(const fs::path& rawFile, int fd) {
-    ::close(fd);
-    if (Session* session = sessionOfCopy(rawFile)) {
-        endInPlace(*session);
+    if (fd >= 0) {
+        ::close(fd);
     }
+    Session* session = sessionOfCopy(rawFile);
+    if (session == nullptr || !session->notInPlace.empty()) {
+        return;
+    }
+    endInPlace(*session);
+    // Exported again read-only, for what reads the raw name next (where that cannot be had,
+    // it reads nothing: an I/O error).
+    if (!session->exported.running()) {
+        exportView(*session, false);
+    }
+}
+
+void endVirtualDiskExports() {
+    stopAllExports();
 }
 
 namespace {
@@ -903,8 +967,14 @@ FileError endSwitch(bool keep) {
 
 FileError writeBackVirtualDisk(const fs::path& rawFile) {
     Session* session = sessionOfCopy(rawFile);
-    if (session == nullptr || session->exported.running()) {
-        return FileError::None;  // nothing to do, or written in place already
+    if (session == nullptr) {
+        return FileError::None;
+    }
+    // After files were replaced: the clusters this switch freed are taken again by the next
+    // one before new ones.
+    rewindAllocation(session->rawFd, session->fsOffset);
+    if (session->notInPlace.empty()) {
+        return FileError::None;  // written in place already
     }
     if (driveCSwitchOpen()) {
         session->pending = true;  // the switch's end writes the pair back at once

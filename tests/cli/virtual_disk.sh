@@ -219,6 +219,19 @@ if mount -t tmpfs -o size=2M tmpfs "$WORK/small" 2>/dev/null; then
         grep -qF "bootmenu: $WORK/small/disk.qcow2 is written anew beside itself (not in place: qemu-storage-daemon (package qemu-system-common) is not installed), but its folder $WORK/small is not writable; it is not switched" "$WORK/err" ||
             fail "no line saying the folder is not writable"
         cmp -s "$WORK/small/disk.qcow2" "$WORK/before" || fail "the disk in a folder not writable was changed"
+        # A user who is not root: in place where fusermount3 mounts the export for them, else
+        # (FUSE closed to them, as in a container) written anew, saying so.
+        mkdir -m 777 "$WORK/theirs"
+        image_virtual_disk "$RAW" "$WORK/theirs/disk.qcow2" qcow2 || fail "qemu-img convert"
+        chmod 666 "$WORK/theirs/disk.qcow2"
+        STATUS=0
+        (cd "$RUN" && setpriv --reuid=65534 --regid=65534 --clear-groups env -i \
+            PATH=/usr/bin:/bin BOOTMENU_DRIVE_C="$WORK/theirs/disk.qcow2" "$BIN" --apply 4 \
+            </dev/null >"$WORK/out" 2>"$WORK/err") || STATUS=$?
+        expect_status 0
+        [ ! -s "$WORK/err" ] || grep -qxF "bootmenu: $WORK/theirs/disk.qcow2 is written anew through a raw copy, not in place: FUSE cannot be mounted here (failed to open /dev/fuse: Permission denied)" "$WORK/err" ||
+            [ "${WAYS[0]}" = anew ] || fail "a user who is not root: not switched in place nor said why"
+        DISK=$WORK/theirs/disk.qcow2 expect_disk_holds qcow2 004
     else
         echo "note: not root or no setpriv; the folder not writable is not tried"
     fi

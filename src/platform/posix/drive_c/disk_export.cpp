@@ -287,6 +287,14 @@ FileError startExport(const fs::path& disk, const std::string& format, bool writ
     const std::string first = errors.substr(0, errors.find('\n'));
     const std::size_t said = first.rfind(": ");
     why = said == std::string::npos ? first : first.substr(said + 2);
+    // FUSE itself refused (no permission on /dev/fuse, no fusermount3 that works): not the
+    // disk's fault, and the other way can still write it.
+    if (mentions(errors, "Failed to mount FUSE") || errors.rfind("fuse: ", 0) == 0) {
+        const std::string line = errors.substr(0, errors.find('\n'));
+        why = "FUSE cannot be mounted here (" + line.substr(line.rfind("fuse: ", 0) == 0 ? 6 : 0) +
+              ")";
+        return FileError::DiskNotReady;
+    }
     if (mentions(errors, "lock")) {
         return FileError::Locked;
     }

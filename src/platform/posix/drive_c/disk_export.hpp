@@ -32,8 +32,8 @@ std::string exportUnavailable();
 
 // Exports disk (of qemu's format) as a raw file: writable, with qemu's image lock taken, or
 // read-only, shared with a virtual machine that runs on it. Refused: Locked when a virtual
-// machine (or another program) holds qemu's lock on a disk to be written, MediaError when
-// qemu cannot open it; why gets qemu's own line.
+// machine (or another program) holds qemu's lock on a disk to be written, DiskNotReady when
+// FUSE cannot be mounted here, MediaError when qemu cannot open the disk; why says why.
 FileError startExport(const std::filesystem::path& disk, const std::string& format, bool writable,
                       DiskExport& exported, std::string& why);
 

@@ -524,12 +524,17 @@ void syncDirectoryOf(const fs::path& file) {
 FileError endSwitch(bool keep);
 
 // Puts the disk's export, read-only or writable, at the session's rawFd (the one it had ends
-// first); noted and refused when it cannot be had.
-FileError exportView(Session& session, bool writable) {
+// first); noted and refused when it cannot be had. Where FUSE cannot be mounted, unmountable
+// (when given) gets why instead of a note.
+FileError exportView(Session& session, bool writable, std::string* unmountable = nullptr) {
     stopExport(session.exported);
     std::string why;
     FileError error =
         startExport(session.disk, session.kind.format, writable, session.exported, why);
+    if (error == FileError::DiskNotReady && unmountable != nullptr) {
+        *unmountable = why;
+        return error;
+    }
     if (error == FileError::Locked) {
         noteForUser(session.disk.string() +
                     " is in use by a virtual machine (qemu's image lock is held); shut it down "
@@ -666,11 +671,15 @@ FileError rawViewOf(fs::path& file) {
     session.notInPlace = !kind->refusal.empty()     ? kind->refusal
                          : !kind->wholeOnly.empty() ? kind->wholeOnly
                                                     : exportUnavailable();
-    if (session.notInPlace.empty()) {
-        error = exportView(session, false);
-        if (error != FileError::None) {
+    std::string unmountable;
+    if (session.notInPlace.empty() &&
+        (error = exportView(session, false, &unmountable)) != FileError::None) {
+        if (unmountable.empty()) {
             return error;
         }
+        session.notInPlace = unmountable;  // the raw copy, then
+    }
+    if (session.notInPlace.empty()) {
         session.raw =
             "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(session.rawFd);
         sessions().push_back(std::move(session));

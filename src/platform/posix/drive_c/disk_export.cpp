@@ -228,6 +228,7 @@ FileError startExport(const fs::path& disk, const std::string& format, bool writ
                                       (writable ? "on" : "off") +
                                       ",mountpoint=" + optionValue(file.string())};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& word : args) {
         argv.push_back(word.data());
     }
@@ -239,6 +240,7 @@ FileError startExport(const fs::path& disk, const std::string& format, bool writ
         }
     }
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& entry : env) {
         envp.push_back(entry.data());
     }

@@ -105,6 +105,25 @@ for way in "${WAYS[@]}"; do
 done
 way=${WAYS[0]}
 
+# A VHDX is written in place, and refused where it would be written anew: qemu-img would
+# make it with new identifiers.
+for way in "${WAYS[@]}"; do
+    make_disk vhdx ""
+    run PATH="$(path_of_way "$way")" TMPDIR="$WORK/tmp" BOOTMENU_DRIVE_C="$DISK" -- --apply 4
+    if [ "$way" = in-place ]; then
+        expect_status 0
+        expect_no_err
+        expect_disk_holds vhdx 004
+        qemu-img check -q "$DISK" || fail "qemu-img check vhdx"
+    else
+        expect_status 1
+        grep -qF "bootmenu: $DISK is a VHDX disk, which bootmenu writes only in place (qemu-storage-daemon (package qemu-system-common) is not installed); it is not switched" "$WORK/err" ||
+            fail "the VHDX written anew: no reason"
+    fi
+    rm -f "$DISK"
+done
+way=${WAYS[0]}
+
 # Recognised by content, not by name: a QCOW2 named like a raw image is switched as a QCOW2
 # (its partition chosen with :N as on an image), and a raw image named like a VDI stays a raw
 # image.

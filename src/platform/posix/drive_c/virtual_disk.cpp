@@ -228,6 +228,10 @@ std::optional<DiskKind> recognise(int fd) {
         return vmdkKind(readAt(fd, 0, kMaxDescriptor));
     }
     // A dynamic VHD starts with a copy of its footer; a fixed one has it only at its end.
+    // Hyper-V's VHDX: qemu writes it in place, but makes a new one only with new identifiers.
+    if (header.compare(0, 8, "vhdxfile") == 0) {
+        return DiskKind{"vhdx", {}, {}, {}, false};
+    }
     if (header.compare(0, 6, "LUKS\xba\xbe") == 0) {
         return DiskKind{"luks", {}, kEncrypted, {}, true};
     }
@@ -735,6 +739,12 @@ int openVirtualDiskForWriting(const fs::path& rawFile, FileError& error) {
     const bool inPlace = session->notInPlace.empty();
     if (inPlace && !exported) {
         stopExport(session->exported);  // the read-only one: it has the disk open
+    }
+    if (!inPlace && session->kind.format == "vhdx") {
+        noteForUser(disk.string() + " is a VHDX disk, which bootmenu writes only in place (" +
+                    session->notInPlace + "); it is not switched");
+        error = FileError::AccessError;
+        return -1;
     }
     if (!inPlace) {
         const fs::path folder = disk.parent_path().empty() ? "." : disk.parent_path();

@@ -1,7 +1,7 @@
 #pragma once
 // Drive C on a virtual disk in its emulator's own format (VirtualBox's VDI, VMware's VMDK, a
-// dynamic VHD, QEMU's QCOW2), recognised by its content and handled through Debian's qemu
-// tools.
+// dynamic VHD, QEMU's QCOW2, Hyper-V's VHDX, the last written in place only), recognised by
+// its content and handled through Debian's qemu tools.
 //
 // Where qemu-storage-daemon and FUSE can be had (disk_export.hpp), the disk is read and
 // written in place through its export as a raw file: read-only (shared with a virtual machine

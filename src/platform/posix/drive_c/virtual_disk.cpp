@@ -272,8 +272,8 @@ struct Session {
     Signature from;        // the version of the disk the copy was made from, or the export began on
     bool pending = false;  // replaced files wait in the copy for the end of the switch
     // Written in place, the disk is read and written through its export: read-only while it is
-    // read, writable while it is held. Between the two, rawFd is the file of an export that
-    // ended, until the disk is next read.
+    // read, writable while it is held. While one is swapped for the other (and where the
+    // read-only one cannot be begun again), rawFd is the file of an export that ended.
     std::string notInPlace;  // why this disk is written anew, "" when in place
     DiskExport exported;
     bool writable = false;

@@ -22,14 +22,16 @@ add_custom_target(bootmenu_docs ALL DEPENDS ${bootmenu_gzipped})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/bootmenu.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
   packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The examples: the demo configuration (its restart script executable, so --restart
-# ./restart-demo works in a copy of it) and the restart programs for emulators.
+# The example: the demo configuration (its restart script executable, so --restart
+# ./restart-demo works in a copy of it).
 install(DIRECTORY demo/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/demo
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
   PATTERN restart-demo PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The restart programs for emulators, where programs live (nothing a program needs may be
+# under the documentation, which a system may leave out): BOOTMENU_RESTART names them there.
 install(PROGRAMS examples/dosbox-restart examples/qemu-restart
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/bootmenu)
 
 # Shell completion: bash's where bash-completion looks (its pkg-config file says where, under
 # this installation's data directory), zsh's among the vendor completions.
@@ -70,9 +72,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BOOTMENU_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Disk images as drive C need mtools (and fsck.fat checks them), virtual disks qemu-img; the
-# examples start DOSBox or QEMU.
+# Disk images as drive C need mtools (and fsck.fat checks them), virtual disks qemu-img;
+# qemu-storage-daemon (with FUSE) writes them in place; the restart programs start DOSBox or
+# QEMU.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mtools, dosfstools, qemu-utils")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox, qemu-system-x86")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox, qemu-system-x86, qemu-system-common, fuse3")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -4,7 +4,8 @@
 # built as the release, no hardening or section note either), and the program it installs
 # (extracted into a scratch root) answers --version. cmake --install puts the same files
 # under a prefix: the documentation compressed, the demo among the examples with its restart
-# script executable, the shell completions where bash and zsh look.
+# script executable, the restart programs for emulators under libexec, the shell completions
+# where bash and zsh look.
 # Called with: the cpack and cmake programs and the build directory.
 set -eu
 CPACK=$1
@@ -20,11 +21,16 @@ version=$(sed -n 's/^project(bootmenu VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLi
 "$CMAKE" --install "$BUILD" --prefix "$WORK/prefix" >/dev/null || fail "cmake --install"
 for file in bin/bootmenu share/man/man1/bootmenu.1.gz share/doc/bootmenu/README.md.gz \
     share/doc/bootmenu/copyright share/doc/bootmenu/examples/demo/bootmenu.da\$ \
-    share/doc/bootmenu/examples/demo/restart-demo share/doc/bootmenu/examples/dosbox-restart \
+    share/doc/bootmenu/examples/demo/restart-demo libexec/bootmenu/dosbox-restart \
+    libexec/bootmenu/qemu-restart \
     share/bash-completion/completions/bootmenu share/zsh/vendor-completions/_bootmenu; do
     [ -e "$WORK/prefix/$file" ] || fail "cmake --install did not install $file"
 done
 [ -x "$WORK/prefix/share/doc/bootmenu/examples/demo/restart-demo" ] || fail "restart-demo is not executable"
+for program in dosbox-restart qemu-restart; do
+    [ -x "$WORK/prefix/libexec/bootmenu/$program" ] || fail "$program is not executable"
+done
+[ -z "$(find "$WORK/prefix/share/doc" -name '*-restart')" ] || fail "a restart program under share/doc"
 [ ! -x "$WORK/prefix/share/doc/bootmenu/examples/demo/syscfg.001" ] || fail "a slot file is executable"
 zcat "$WORK/prefix/share/doc/bootmenu/README.md.gz" | cmp -s - "$ROOT/README.md" || fail "README.md.gz"
 
@@ -62,5 +68,6 @@ grep -q '^Copyright: 2026 the bootmenu authors$' "$WORK/root/usr/share/doc/bootm
     || fail "copyright file"
 grep -qx 'Copyright 2026 the bootmenu authors' "$ROOT/LICENSE" || fail "LICENSE"
 [ -x "$WORK/root/usr/share/doc/bootmenu/examples/demo/restart-demo" ] || fail "packaged restart-demo"
+[ -x "$WORK/root/usr/libexec/bootmenu/qemu-restart" ] || fail "packaged qemu-restart"
 [ -f "$WORK/root/usr/share/bash-completion/completions/bootmenu" ] || fail "packaged bash completion"
 echo "PASS [deb]"

@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "platform/posix/charset.hpp"
+#include "platform/posix/drive_c/virtual_disk.hpp"
 #include "text/cp437.hpp"
 
 namespace platform {
@@ -175,6 +176,8 @@ std::string startRestartProgram(const std::string& program, int slot) {
     const std::string argument = std::to_string(slot);
     char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()),
                           nullptr};
+    // A virtual disk's export ends first: the emulator started next finds the disk free.
+    posix::endVirtualDiskExports();
     ::execvp(program.c_str(), argv);
     return std::strerror(errno);
 }

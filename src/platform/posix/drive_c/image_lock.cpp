@@ -38,7 +38,9 @@ struct ImageLockShare {
     ImageLockShare(const ImageLockShare&) = delete;
     ImageLockShare& operator=(const ImageLockShare&) = delete;
     ~ImageLockShare() {
-        if (content >= 0) {
+        if (posix::isVirtualDiskCopy(disk.file)) {
+            posix::closeVirtualDiskContent(disk.file, content);
+        } else if (content >= 0) {
             ::close(content);
         }
         if (fd >= 0) {
@@ -161,10 +163,16 @@ std::shared_ptr<ImageLockShare> tryImageLock(const DiskImage& disk, FileError& e
     }
     // A virtual disk is held above; mtools and the checks work on its raw copy.
     if (posix::isVirtualDiskCopy(disk.file)) {
-        error = openImageFile(disk, true, image->content);
+        image->content = posix::openVirtualDiskContent(disk, error);
         if (error != FileError::None) {
             running = true;
             return nullptr;
+        }
+        // Written in place, the disk's name now leads to its export: later locks find it so.
+        struct stat now {};
+        if (::fstat(image->content, &now) == 0) {
+            image->device = now.st_dev;
+            image->inode = now.st_ino;
         }
     }
     heldImages().push_back(image);

@@ -15,13 +15,17 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/drive_c_switch.hpp"
 #include "platform/posix/drive_c/block_device.hpp"
+#include "platform/posix/drive_c/disk_export.hpp"
+#include "platform/posix/drive_c/disk_identity.hpp"
 #include "platform/posix/drive_c/drive_c.hpp"
+#include "platform/posix/drive_c/free_space.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/user_notes.hpp"
 
@@ -35,10 +39,14 @@ namespace {
 
 // What a virtual disk is, from its header.
 struct DiskKind {
-    std::string format;   // qemu-img's name: vdi, vmdk, vpc, qcow2
-    std::string options;  // qemu-img's creation options that make the same kind of disk
-    std::string refusal;  // why it is not written, "" when it can be
+    std::string format;       // qemu-img's name: vdi, vmdk, vpc, qcow2
+    std::string options;      // qemu-img's creation options that make the same kind of disk
+    std::string refusal;      // why it is not written, "" when it can be
+    std::string wholeOnly;    // why qemu cannot write it in place, "" when it can
+    bool unreadable = false;  // encrypted: not even read
 };
+
+constexpr const char* kEncrypted = "is encrypted: bootmenu cannot read or write it";
 
 constexpr std::size_t kHeaderBytes = 512;
 constexpr std::size_t kMaxDescriptor = 64 * 1024;
@@ -79,7 +87,7 @@ std::string readAt(int fd, std::uint64_t at, std::size_t size) {
 }
 
 DiskKind qcow2Kind(int fd, const std::string& header) {
-    DiskKind kind{"qcow2", {}, {}};
+    DiskKind kind{"qcow2", {}, {}, {}, false};
     const std::uint64_t version = bigEndian(header, 4, 4);
     const std::uint64_t clusterBits = bigEndian(header, 20, 4);
     kind.options = std::string("compat=") + (version >= 3 ? "1.1" : "0.10") +
@@ -111,7 +119,8 @@ DiskKind qcow2Kind(int fd, const std::string& header) {
                                        : "holds " + std::to_string(snapshots) + " snapshots") +
                        ", which a disk written anew would lose";
     } else if (bigEndian(header, 32, 4) != 0) {
-        kind.refusal = "is encrypted";
+        kind.refusal = kEncrypted;
+        kind.unreadable = true;
     } else if ((incompatible & 2) != 0) {
         kind.refusal = "is marked corrupt; repair it with qemu-img check -r all";
     } else if ((incompatible & 4) != 0) {
@@ -121,7 +130,7 @@ DiskKind qcow2Kind(int fd, const std::string& header) {
 }
 
 DiskKind vdiKind(const std::string& header) {
-    DiskKind kind{"vdi", {}, {}};
+    DiskKind kind{"vdi", {}, {}, {}, false};
     switch (littleEndian(header, 0x4C, 4)) {
         case 1:
             kind.options = "static=off";
@@ -166,7 +175,7 @@ std::string descriptorValue(const std::string& text, const std::string& key) {
 }
 
 DiskKind vmdkKind(const std::string& descriptor) {
-    DiskKind kind{"vmdk", {}, {}};
+    DiskKind kind{"vmdk", {}, {}, {}, false};
     const std::string createType = descriptorValue(descriptor, "createType");
     const std::string parent = descriptorValue(descriptor, "parentCID");
     if (!parent.empty() && parent != "ffffffff") {
@@ -181,6 +190,9 @@ DiskKind vmdkKind(const std::string& descriptor) {
         return kind;
     }
     kind.options = "subformat=" + createType;
+    if (createType == "streamOptimized") {
+        kind.wholeOnly = "qemu writes a stream-optimised VMDK only whole";
+    }
     const std::string adapter = descriptorValue(descriptor, "ddb.adapterType");
     for (const char* known : {"ide", "buslogic", "lsilogic", "legacyESX"}) {
         if (adapter == known) {
@@ -216,8 +228,15 @@ std::optional<DiskKind> recognise(int fd) {
         return vmdkKind(readAt(fd, 0, kMaxDescriptor));
     }
     // A dynamic VHD starts with a copy of its footer; a fixed one has it only at its end.
+    // Hyper-V's VHDX: qemu writes it in place, but makes a new one only with new identifiers.
+    if (header.compare(0, 8, "vhdxfile") == 0) {
+        return DiskKind{"vhdx", {}, {}, {}, false};
+    }
+    if (header.compare(0, 6, "LUKS\xba\xbe") == 0) {
+        return DiskKind{"luks", {}, kEncrypted, {}, true};
+    }
     if (header.compare(0, 8, "conectix") == 0) {
-        DiskKind kind{"vpc", "subformat=dynamic,force_size=on", {}};
+        DiskKind kind{"vpc", "subformat=dynamic,force_size=on", {}, {}, false};
         if (bigEndian(header, 60, 4) == 4) {
             kind.refusal = "is a differencing disk: it holds only the changes to another disk";
         }
@@ -248,15 +267,34 @@ Signature signatureOf(const struct stat& st) {
 struct Session {
     fs::path disk;  // the virtual disk, links resolved
     DiskKind kind;
-    int rawFd = -1;
-    fs::path raw;  // /proc/PID/fd/N
-    Signature from;
+    int rawFd = -1;        // the disk as raw bytes: its raw copy, or its export's file
+    fs::path raw;          // /proc/PID/fd/N
+    Signature from;        // the version of the disk the copy was made from, or the export began on
     bool pending = false;  // replaced files wait in the copy for the end of the switch
+    // Written in place, the disk is read and written through its export: read-only while it is
+    // read, writable while it is held. While one is swapped for the other (and where the
+    // read-only one cannot be begun again), rawFd is the file of an export that ended.
+    std::string notInPlace;  // why this disk is written anew, "" when in place
+    DiskExport exported;
+    bool writable = false;
+    std::uint64_t fsOffset = 0;  // where the file system starts: its free clusters are freed
 };
+
+void stopAllExports();
 
 std::vector<Session>& sessions() {
     static std::vector<Session> open;
+    // An export still running when the program ends is stopped before it ends: the next
+    // program on the disk (another run, a virtual machine) finds it free.
+    static const bool stopsAtExit = std::atexit(stopAllExports) == 0;
+    (void)stopsAtExit;
     return open;
+}
+
+void stopAllExports() {
+    for (auto& session : sessions()) {
+        stopExport(session.exported);
+    }
 }
 
 Session* sessionOfDisk(const fs::path& disk) {
@@ -433,10 +471,14 @@ FileError copyToRaw(Session& session) {
     return FileError::None;
 }
 
+void endInPlace(Session& session);
+
 void dropSession(const Session* gone) {
     auto& open = sessions();
     for (auto it = open.begin(); it != open.end(); ++it) {
         if (&*it == gone) {
+            endInPlace(*it);
+            stopExport(it->exported);
             ::close(it->rawFd);
             open.erase(it);
             return;
@@ -485,6 +527,61 @@ void syncDirectoryOf(const fs::path& file) {
 
 FileError endSwitch(bool keep);
 
+// Puts the disk's export, read-only or writable, at the session's rawFd (the one it had ends
+// first); noted and refused when it cannot be had. Where FUSE cannot be mounted, unmountable
+// (when given) gets why instead of a note.
+FileError exportView(Session& session, bool writable, std::string* unmountable = nullptr) {
+    stopExport(session.exported);
+    std::string why;
+    FileError error =
+        startExport(session.disk, session.kind.format, writable, session.exported, why);
+    if (error == FileError::DiskNotReady && unmountable != nullptr) {
+        *unmountable = why;
+        return error;
+    }
+    if (error == FileError::Locked) {
+        noteForUser(session.disk.string() +
+                    " is in use by a virtual machine (qemu's image lock is held); shut it down "
+                    "first");
+        return error;
+    }
+    if (error != FileError::None) {
+        noteForUser(session.disk.string() + ": qemu-storage-daemon: " + why);
+        return error;
+    }
+    const int file =
+        ::open(session.exported.file.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (file < 0 || (session.rawFd >= 0 && ::dup3(file, session.rawFd, O_CLOEXEC) < 0)) {
+        error = fileErrorFromErrno(errno);
+        noteForUser(session.exported.file.string() + ": " + std::strerror(errno));
+        if (file >= 0) {
+            ::close(file);
+        }
+        stopExport(session.exported);
+        return error;
+    }
+    if (session.rawFd < 0) {
+        session.rawFd = file;
+    } else {
+        ::close(file);
+    }
+    session.writable = writable;
+    struct stat st {};
+    session.from = ::stat(session.disk.c_str(), &st) == 0 ? signatureOf(st) : Signature{};
+    return FileError::None;
+}
+
+// Ends a writable export as its hold ends: the disk's free clusters given back and the disk
+// flushed by the daemon as it stops.
+void endInPlace(Session& session) {
+    if (!session.exported.running() || !session.writable) {
+        return;
+    }
+    releaseFreeClusters(session.rawFd, session.fsOffset);
+    syncRetrying(session.rawFd);
+    stopExport(session.exported);
+}
+
 // Where the new disk is made, beside the old one.
 fs::path freshName(const fs::path& disk) {
     // Appended piece by piece: "." + std::string trips a false -Wrestrict in GCC 12 at -O3.
@@ -503,6 +600,17 @@ void removeLeftover(const fs::path& disk) {
     }
 }
 
+// Whether a qemu program holds its image lock on the disk open at fd: the bytes from 100 on
+// that qemu locks for what it uses and what it shares.
+bool heldByQemu(int fd) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 100;
+    probe.l_len = 200;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 }  // namespace
 
 FileError rawViewOf(fs::path& file) {
@@ -517,6 +625,19 @@ FileError rawViewOf(fs::path& file) {
                         "it was left as that program wrote it");
             dropSession(session);
             return FileError::Locked;
+        }
+        // Written in place, it is read through its export, begun again when it ended or the
+        // disk changed since (qemu keeps some of what it read).
+        if (session->notInPlace.empty()) {
+            if (!session->exported.running() || (!session->writable && !unchanged(*session))) {
+                const FileError error = exportView(*session, false);
+                if (error != FileError::None) {
+                    dropSession(session);
+                    return error;
+                }
+            }
+            file = session->raw;
+            return FileError::None;
         }
         if (!unchanged(*session)) {
             const FileError error = copyToRaw(*session);
@@ -540,11 +661,36 @@ FileError rawViewOf(fs::path& file) {
     if (!kind) {
         return FileError::None;
     }
+    if (kind->unreadable) {
+        noteForUser(disk.string() + " " + kind->refusal);
+        return FileError::MediaError;
+    }
     // The copy lies beside the disk where it can (the room the disk's file system has is the
     // room a switch needs anyway), else in the temporary directory; unnamed either way, so
     // no end of the program leaves it behind.
     FileError error = FileError::DiskFull;
-    Session session{disk, *kind, -1, {}, {}};
+    Session session;
+    session.disk = disk;
+    session.kind = *kind;
+    session.notInPlace = !kind->refusal.empty()     ? kind->refusal
+                         : !kind->wholeOnly.empty() ? kind->wholeOnly
+                                                    : exportUnavailable();
+    std::string unmountable;
+    if (session.notInPlace.empty() &&
+        (error = exportView(session, false, &unmountable)) != FileError::None) {
+        if (unmountable.empty()) {
+            return error;
+        }
+        session.notInPlace = unmountable;  // the raw copy, then
+    }
+    if (session.notInPlace.empty()) {
+        session.raw =
+            "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(session.rawFd);
+        sessions().push_back(std::move(session));
+        setDriveCSwitchEnd(&endSwitch);
+        file = sessions().back().raw;
+        return FileError::None;
+    }
     for (const bool beside : {true, false}) {
         session.rawFd = beside ? unnamedFileIn(disk.parent_path()) : unnamedTemporary();
         if (session.rawFd < 0) {
@@ -587,6 +733,29 @@ int openVirtualDiskForWriting(const fs::path& rawFile, FileError& error) {
         error = FileError::AccessError;
         return -1;
     }
+    // In place through qemu's block layer where it can be had; else written anew beside itself.
+    // Held already (a switch that holds it holds it again), its writable export is running.
+    const bool exported = session->exported.running() && session->writable;
+    const bool inPlace = session->notInPlace.empty();
+    if (inPlace && !exported) {
+        stopExport(session->exported);  // the read-only one: it has the disk open
+    }
+    if (!inPlace && session->kind.format == "vhdx") {
+        noteForUser(disk.string() + " is a VHDX disk, which bootmenu writes only in place (" +
+                    session->notInPlace + "); it is not switched");
+        error = FileError::AccessError;
+        return -1;
+    }
+    if (!inPlace) {
+        const fs::path folder = disk.parent_path().empty() ? "." : disk.parent_path();
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            noteForUser(disk.string() + " is written anew beside itself (not in place: " +
+                        session->notInPlace + "), but its folder " + folder.string() +
+                        " is not writable; it is not switched");
+            error = FileError::AccessError;
+            return -1;
+        }
+    }
     int fd;
     do {
         fd = ::open(disk.c_str(), O_RDWR | O_CLOEXEC);
@@ -595,26 +764,36 @@ int openVirtualDiskForWriting(const fs::path& rawFile, FileError& error) {
         error = fileErrorFromErrno(errno);
         return -1;
     }
-    // qemu-img's own image lock: a virtual machine running on the disk holds it.
-    const ToolRun info = runQemuImg({"info", "-f", session->kind.format, disk.string()});
-    error = info.ok() ? FileError::None : qemuImgError(info, disk);
+    // qemu's own image lock, which a virtual machine running on the disk holds: the export
+    // takes it (and is refused) itself; qemu-img info tells it for the other way.
+    error = FileError::None;
+    if (!inPlace) {
+        const ToolRun info = runQemuImg({"info", "-f", session->kind.format, disk.string()});
+        error = info.ok() ? FileError::None : qemuImgError(info, disk);
+    } else if (!exported && heldByQemu(fd)) {
+        noteForUser(disk.string() +
+                    " is in use by a virtual machine (qemu's image lock is held); shut it down "
+                    "first");
+        error = FileError::Locked;
+    }
     struct stat st {};
     if (error == FileError::None && ::fstat(fd, &st) != 0) {
         error = fileErrorFromErrno(errno);
     }
-    if (error == FileError::None) {
+    // This process's own export has the disk open, and holds it already.
+    if (error == FileError::None && !exported) {
         if (const auto holder = findHolder(HeldFile{st.st_dev, st.st_ino, {}})) {
             noteForUser(disk.string() + " is open in " + holder->program + " (process " +
                         std::to_string(holder->pid) + "); close it first");
             error = FileError::Locked;
         }
     }
-    if (error == FileError::None && signatureOf(st) != session->from) {
+    if (error == FileError::None && !exported && signatureOf(st) != session->from) {
         if (session->pending) {
             noteForUser(disk.string() + " was changed by another program while it was switched; " +
                         "it was left as that program wrote it");
             error = FileError::Locked;
-        } else {
+        } else if (!inPlace) {
             error = copyToRaw(*session);
         }
     }
@@ -625,7 +804,64 @@ int openVirtualDiskForWriting(const fs::path& rawFile, FileError& error) {
     return fd;
 }
 
+int openVirtualDiskContent(const DiskImage& disk, FileError& error) {
+    Session* session = sessionOfCopy(disk.file);
+    if (session == nullptr) {
+        error = FileError::PathNotFound;
+        return -1;
+    }
+    if (session->notInPlace.empty() && !(session->exported.running() && session->writable)) {
+        error = exportView(*session, true);
+        if (error != FileError::None) {
+            return -1;
+        }
+    } else if (!session->notInPlace.empty()) {
+        noteForUser(session->disk.string() +
+                    " is written anew through a raw copy, not in place: " + session->notInPlace);
+    }
+    session->fsOffset = disk.offset;
+    int fd = -1;
+    error = openImageFile(disk, true, fd);
+    if (error != FileError::None) {
+        endInPlace(*session);
+        return -1;
+    }
+    return fd;
+}
+
+void closeVirtualDiskContent(const fs::path& rawFile, int fd) {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    Session* session = sessionOfCopy(rawFile);
+    if (session == nullptr || !session->notInPlace.empty()) {
+        return;
+    }
+    endInPlace(*session);
+    // Exported again read-only, for what reads the raw name next (where that cannot be had,
+    // it reads nothing: an I/O error).
+    if (!session->exported.running()) {
+        exportView(*session, false);
+    }
+}
+
+void endVirtualDiskExports() {
+    stopAllExports();
+}
+
 namespace {
+
+// Whether a QCOW2 holds compressed clusters: its new disk is compressed too.
+bool compressed(const Session& session) {
+    if (session.kind.format != "qcow2") {
+        return false;
+    }
+    const ToolRun check =
+        runQemuImg({"check", "-U", "--output=json", "-f", "qcow2", session.disk.string()});
+    const std::size_t at = check.out.find("\"compressed-clusters\":");
+    return at != std::string::npos &&
+           check.out.find_first_of("123456789", at) < check.out.find_first_of(",}", at);
+}
 
 // Converts the session's raw copy into a new disk beside the old one and renames it over it;
 // the disk is held. A failure drops the session, whose copy then holds what the disk does not.
@@ -647,6 +883,9 @@ FileError writeBack(Session* session) {
     // the rename leaves it there, and the next switch writes over it.
     const fs::path fresh = freshName(disk);
     std::vector<std::string> args{"convert", "-f", "raw", "-O", session->kind.format};
+    if (compressed(*session)) {
+        args.push_back("-c");
+    }
     if (!session->kind.options.empty()) {
         args.insert(args.end(), {"-o", session->kind.options});
     }
@@ -659,8 +898,19 @@ FileError writeBack(Session* session) {
         dropSession(session);
         return FileError::AccessError;
     }
+    // What deleted files held reads as zeros, which the conversion leaves out.
+    releaseFreeClusters(session->rawFd, session->fsOffset);
+    const std::string identity = readIdentity(disk, session->kind.format);
     const ToolRun converted = runQemuImg(args);
-    FileError error = converted.ok() ? settle(fresh, old) : qemuImgError(converted, disk);
+    FileError error = converted.ok() ? FileError::None : qemuImgError(converted, disk);
+    if (error == FileError::None && !giveIdentity(fresh, session->kind.format, identity)) {
+        noteForUser(disk.string() + ": its identity (UUIDs, ddb lines) could not be kept in its " +
+                    "new disk; it was left as it was");
+        error = FileError::MediaError;
+    }
+    if (error == FileError::None) {
+        error = settle(fresh, old);
+    }
     if (error == FileError::None && ::rename(fresh.c_str(), disk.c_str()) != 0) {
         error = fileErrorFromErrno(errno);
     }
@@ -738,6 +988,12 @@ FileError writeBackVirtualDisk(const fs::path& rawFile) {
     Session* session = sessionOfCopy(rawFile);
     if (session == nullptr) {
         return FileError::None;
+    }
+    // After files were replaced: the clusters this switch freed are taken again by the next
+    // one before new ones.
+    rewindAllocation(session->rawFd, session->fsOffset);
+    if (session->notInPlace.empty()) {
+        return FileError::None;  // written in place already
     }
     if (driveCSwitchOpen()) {
         session->pending = true;  // the switch's end writes the pair back at once

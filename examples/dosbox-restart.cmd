@@ -15,5 +15,20 @@ if "%drive:~-1%"=="\" (set "drive=%drive%.") else set "drive=%drive%\."
 set "program=%DOSBOX%"
 if "%program%"=="" set "program=dosbox"
 echo Restarting with configuration %~1
+rem The slot's own DOSBox settings, dosbox.NNN.conf beside the slot files, after the user's
+rem own configuration (DOSBOX_CONF, else the one DOSBox names with -printconf): DOSBox reads
+rem its default configuration only when no -conf is given, so that one is named first.
+set "number=00%~1"
+set "number=%number:~-3%"
+if not exist "dosbox.%number%.conf" goto plain
+if "%DOSBOX_CONF%"=="" for /f "delims=" %%c in ('"%program%" -printconf 2^>nul') do set "DOSBOX_CONF=%%c"
+echo With DOSBox's settings of dosbox.%number%.conf
+if exist "%DOSBOX_CONF%" (
+    "%program%" -noconsole -conf "%DOSBOX_CONF%" -conf "dosbox.%number%.conf" -c "mount c ""%drive%""" -c "c:" -c "call autoexec.bat"
+) else (
+    "%program%" -noconsole -conf "dosbox.%number%.conf" -c "mount c ""%drive%""" -c "c:" -c "call autoexec.bat"
+)
+exit /b %errorlevel%
+:plain
 "%program%" -noconsole -c "mount c ""%drive%""" -c "c:" -c "call autoexec.bat"
 exit /b %errorlevel%

@@ -40,6 +40,16 @@ mkdir "$WORK/a,b"
 mv "$WORK/dos.qcow2" "$WORK/a,b/dos.qcow2"
 expect_qemu_drive "$WORK/a,b/dos.qcow2:2" "file=$WORK/a,,b/dos.qcow2,format=qcow2"
 
+# A slot's own QEMU options (qemu.NNN.args, found without regard to case, CR LF or LF, with
+# comments and blank lines) come last, one argument a line.
+printf '# slot 3: more memory\r\n-m\r\n\r\n16\r\n-name\nslot three\n' >"$RUN/QEMU.003.ARGS"
+restart_on qemu-restart "$IMAGE:2"
+expect_status 0
+[ "$(tail -n 4 "$WORK/qemu.args" | tr '\n' '|')" = "-m|16|-name|slot three|" ] ||
+    fail "qemu-restart: the slot's options are not last: $(tr '\n' '|' <"$WORK/qemu.args")"
+grep -qF "With QEMU's options of QEMU.003.ARGS" "$WORK/out" || fail "qemu-restart: not said"
+rm "$RUN/QEMU.003.ARGS"
+
 # A card in a reader, stood for by loop devices: an image with one FAT16 partition, which
 # DOSBox mounts.
 if [ "$(id -u)" != 0 ] || ! LOOP=$(losetup -f --show "$IMAGE" 2>/dev/null); then

@@ -38,7 +38,7 @@ class RealTerminal : public testing::TestWithParam<RealCase> {};
 TEST_P(RealTerminal, EveryScreenAsTheTerminalShowsIt) {
     platform::posix::OutputWishes wishes;
     wishes.utf8 = GetParam().utf8;
-    const auto found = platform::posix::readTerminfo(GetParam().term, -1, wishes);
+    const auto found = platform::posix::readTerminfo(GetParam().term, wishes);
     ASSERT_TRUE(found);
     const TerminalCaps& caps = found->caps;
     VtRenderer renderer(caps);
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, RealTerminal, testing::ValuesIn([] {
 // the terminal's own hidden, so that neither mode shows a cursor of the field's colour.
 TEST(Renderer, CursorDrawnWhereTheTerminalCannotShapeIt) {
     for (const char* term : {"putty", "rxvt-unicode-256color", "screen-256color"}) {
-        const auto found = platform::posix::readTerminfo(term, -1, {});
+        const auto found = platform::posix::readTerminfo(term, {});
         ASSERT_TRUE(found);
         VtRenderer renderer(found->caps);
         renderer.setSize(25, 80);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "terminal/terminfo_names.hpp"
@@ -83,9 +84,14 @@ int numberAt(const TerminfoEntry& entry, std::size_t at) {
 // has count names.
 std::optional<std::size_t> extendedIndex(const TerminfoEntry& entry, std::size_t first,
                                          std::size_t count, std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    // Compared in place (the names are NUL-terminated): an entry names up to a few hundred.
     for (std::size_t i = 0; i < count; ++i) {
         const char* candidate = entry.bytes.data() + entry.extNamesAt[first + i];
-        if (std::string_view(candidate) == name) {
+        if (candidate[0] == name[0] && std::strncmp(candidate, name.data(), name.size()) == 0 &&
+            candidate[name.size()] == '\0') {
             return i;
         }
     }

@@ -7,9 +7,16 @@
 
 #include "text/byte_scan.hpp"
 
-// glibc keeps the processor's features, which it has read for its own string functions.
+// glibc keeps the processor's features, which it has read for its own string functions. Its
+// header (2.36) gives its inline functions the type _Bool, which Clang's C++ does not know.
 #if __has_include(<sys/platform/x86.h>)
+#if defined(__clang__)
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier,cppcoreguidelines-macro-usage)
+#endif
 #include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
 #endif
 
 int main(int argc, char** argv) {

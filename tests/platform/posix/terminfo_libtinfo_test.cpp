@@ -132,7 +132,9 @@ void expectSameEntry(const std::string& term, const terminal::TerminfoEntry& our
     for (const std::string& name : stringNames) {
         const char* value = tigetstr(name.c_str());
         const auto mine = terminal::terminfoString(ours, name);
-        ASSERT_NE(value, reinterpret_cast<char*>(-1)) << term << " " << name;
+        // (char*)-1 is tigetstr's answer for a name that is no string capability.
+        ASSERT_NE(value, reinterpret_cast<char*>(-1))  // NOLINT(performance-no-int-to-ptr)
+            << term << " " << name;
         ASSERT_EQ(mine.has_value(), value != nullptr) << term << " " << name;
         if (value != nullptr) {
             EXPECT_EQ(*mine, value) << term << " " << name;

@@ -36,9 +36,19 @@ template <std::size_t N>
 std::optional<std::size_t> predefinedIndex(const std::array<std::string_view, N>& names,
                                            const std::array<std::uint16_t, N>& order,
                                            std::string_view name) {
+    // Names are a few bytes long: compared byte by byte in place, not through memcmp.
+    auto less = [](std::string_view a, std::string_view b) {
+        const std::size_t common = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            if (a[i] != b[i]) {
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+            }
+        }
+        return a.size() < b.size();
+    };
     const auto* found = std::lower_bound(
         order.begin(), order.end(), name,
-        [&](std::uint16_t index, std::string_view wanted) { return names[index] < wanted; });
+        [&](std::uint16_t index, std::string_view wanted) { return less(names[index], wanted); });
     if (found == order.end() || names[*found] != name) {
         return std::nullopt;
     }

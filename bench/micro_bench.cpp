@@ -12,6 +12,7 @@
 #include "console/field_reader.hpp"
 #include "console/screen.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "text/byte_scan.hpp"
 
 namespace {
 
@@ -163,4 +164,13 @@ BENCHMARK(BM_FieldSkipOneField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintLongTextByRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrintLongTextCellByCell)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    console::allowAvx2(console::compilerSaysAvx2());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

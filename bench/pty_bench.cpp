@@ -1,25 +1,30 @@
 // Runs a full-screen program in a pseudo-terminal of 80x25 and measures what a user feels:
-// the time until its first screen is complete, the bytes it sends for each key, and the
-// processor time it uses while it waits (to the microsecond, from the scheduler's count).
+// the time until its first screen is complete, the page faults and heap allocations it took
+// to get there, the bytes it sends for each key, and the processor time it uses while it
+// waits (to the microsecond, from the scheduler's count).
 //
 // usage: pty_bench [--key SEQ]... [--quit SEQ] [--idle SECONDS] [--first-quiet MS]
-//                  [--save FILE] -- PROGRAM [ARGS...]
+//                  [--save FILE] [--allocations LIBRARY] -- PROGRAM [ARGS...]
 // SEQ is written with C escapes (\x1b[B for Down). The first screen is complete once the
 // program has been quiet for --first-quiet milliseconds (300); the wait after the keys lasts
-// --idle seconds (1; 0: none). --save keeps the first screen's
-// bytes in FILE. Prints one "name value" line per figure, the last the program's peak memory.
+// --idle seconds (1; 0: none). --save keeps the first screen's bytes in FILE. --allocations
+// preloads the counting library (bench/alloc_count.cpp) into a dynamically linked program.
+// Prints one "name value" line per figure, the last the program's peak memory.
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -75,6 +80,57 @@ long peakKib(pid_t pid) {
     return -1;
 }
 
+// The minor and major page faults the process has taken (/proc/PID/stat), -1 where unknown.
+long pageFaults(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return -1;
+    }
+    // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt.
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    long minor = -1;
+    long major = -1;
+    for (int k = 3; k <= 12 && fields >> field; ++k) {
+        if (k == 10) {
+            minor = std::atol(field.c_str());
+        } else if (k == 12) {
+            major = std::atol(field.c_str());
+        }
+    }
+    return minor < 0 || major < 0 ? -1 : minor + major;
+}
+
+// The counter the preloaded library adds to: a file of 8 bytes, shared with the program.
+struct AllocationCounter {
+    std::string path;
+    const volatile std::uint64_t* count = nullptr;
+};
+
+AllocationCounter shareCounter(const std::string& library) {
+    AllocationCounter counter;
+    char name[] = "/tmp/pty_bench_allocations.XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0 || ftruncate(fd, sizeof(std::uint64_t)) != 0) {
+        std::perror("pty_bench: the allocation counter");
+        std::exit(2);
+    }
+    void* shared = mmap(nullptr, sizeof(std::uint64_t), PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (shared == MAP_FAILED) {
+        std::perror("pty_bench: mmap");
+        std::exit(2);
+    }
+    counter.path = name;
+    counter.count = static_cast<const volatile std::uint64_t*>(shared);
+    setenv("BENCH_ALLOCATIONS", name, 1);
+    setenv("LD_PRELOAD", library.c_str(), 1);
+    return counter;
+}
+
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -85,6 +141,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> keys;
     std::string quit;
     std::string save;
+    std::string allocations;
     double idle = 1.0;
     int firstQuietMs = 300;
     int i = 1;
@@ -100,13 +157,16 @@ int main(int argc, char** argv) {
             firstQuietMs = std::atoi(argv[++i]);
         } else if (arg == "--save" && i + 1 < argc) {
             save = argv[++i];
+        } else if (arg == "--allocations" && i + 1 < argc) {
+            allocations = argv[++i];
         } else if (arg == "--") {
             ++i;
             break;
         } else {
             std::fprintf(stderr,
                          "usage: pty_bench [--key SEQ]... [--quit SEQ] [--idle "
-                         "S]\n\t[--first-quiet MS] [--save FILE] -- PROGRAM\n");
+                         "S]\n\t[--first-quiet MS] [--save FILE] [--allocations LIBRARY] -- "
+                         "PROGRAM\n");
             return 2;
         }
     }
@@ -115,9 +175,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    AllocationCounter counter;
+    if (!allocations.empty()) {
+        counter = shareCounter(allocations);
+    }
     int master = -1;
     const auto start = Clock::now();
     const pid_t pid = bench::startInPty(argv + i, master);
+    unsetenv("LD_PRELOAD");
     if (pid < 0) {
         return 2;
     }
@@ -128,8 +193,14 @@ int main(int argc, char** argv) {
     if (!save.empty()) {
         std::ofstream(save, std::ios::binary) << frame;
     }
-    std::printf("first_frame_ms %.2f\n", ms(last - start));
+    std::printf("first_frame_ms %.3f\n", ms(last - start));
     std::printf("first_frame_bytes %zu\n", firstBytes);
+    std::printf("first_frame_page_faults %ld\n", pageFaults(pid));
+    if (counter.count != nullptr) {
+        std::printf("first_frame_allocations %llu\n",
+                    static_cast<unsigned long long>(*counter.count));
+        unlink(counter.path.c_str());
+    }
 
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (write(master, keys[k].data(), keys[k].size()) < 0) {

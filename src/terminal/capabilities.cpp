@@ -27,7 +27,7 @@ static_assert(wellFormed());
 
 }  // namespace
 
-void readCapabilities(TerminalCaps& caps, FlagReader flag, StringReader string) {
+void readCapabilities(TerminalCaps& caps, const FlagReader& flag, const StringReader& string) {
     for (const Capability& row : kCapabilities) {
         if (const auto* text = std::get_if<std::string TerminalCaps::*>(&row.member)) {
             caps.** text = string(row.name);

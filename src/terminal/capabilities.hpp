@@ -1,9 +1,11 @@
 #pragma once
 // What the terminal can do, and the one table that names each of its terminfo capabilities:
-// the reader of an entry (platform/posix/terminfo.cpp) fills the members by walking it.
+// the reader of an entry (platform/posix/terminfo.cpp, on terminal/terminfo_entry) fills the
+// members by walking it.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -137,11 +139,11 @@ inline constexpr std::array kCapabilities{
 
 // An entry's answers by name: whether a boolean capability is set, and a string capability
 // (empty when the entry lacks it).
-using FlagReader = bool (*)(const char* name);
-using StringReader = std::string (*)(const char* name);
+using FlagReader = std::function<bool(const char* name)>;
+using StringReader = std::function<std::string(const char* name)>;
 
 // Sets every member of kCapabilities from the entry; the others are left as they are.
-void readCapabilities(TerminalCaps& caps, FlagReader flag, StringReader string);
+void readCapabilities(TerminalCaps& caps, const FlagReader& flag, const StringReader& string);
 
 // The keys read from the entry, each as the PC key it is. The Shift (kLFT ...) and Ctrl
 // (kLFT5 ...) forms are the extended names ncurses gives xterm-like entries; Shift with a

@@ -1,8 +1,8 @@
 #pragma once
 // Finding the first of a few given bytes in a buffer, 64 bytes at a time, or marking all of
 // them: the scans of the field reader and of printing run at close to the speed of memchr.
-// Processors with AVX2 scan 32 bytes a step with it, found at run time; the others use the
-// portable scans (SSE2 or a byte loop).
+// Processors with AVX2 scan 32 bytes a step with it once the program's entry point has said
+// the processor has it (allowAvx2); the others use the portable scans (SSE2 or a byte loop).
 
 #include <array>
 #include <bit>
@@ -98,13 +98,16 @@ constexpr std::array<char, 16> nibbleTable() {
 
 #if defined(BOOTMENU_AVX2_SCAN)
 
+// The processor's answer through the compiler's runtime, for an entry point without a cheaper
+// one: a program that calls it links libgcc's constructor, which asks the processor for all
+// its features before main (tens of microseconds in a virtual machine).
 inline bool cpuHasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }
-// Whether the AVX2 scans are used: where the processor has it (tests turn it off to check the
+// Whether the AVX2 scans are used: off until allowAvx2 (tests turn it off and on to check the
 // portable scans against them).
-inline bool useAvx2 = cpuHasAvx2();
+inline bool useAvx2 = false;
 
 // One bit for each of the 32 bytes at p that is in the set.
 [[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t nibbleHits(__m256i table,
@@ -171,6 +174,24 @@ std::uint64_t marks64(const char* p) {
 }
 
 }  // namespace detail
+
+// The entry point's word on whether the processor has AVX2 (and the system keeps its
+// registers), where the scans have an AVX2 form.
+inline void allowAvx2([[maybe_unused]] bool processorHasIt) {
+#if defined(BOOTMENU_AVX2_SCAN)
+    detail::useAvx2 = processorHasIt;
+#endif
+}
+
+// The compiler runtime's answer on AVX2 (see detail::cpuHasAvx2), false where the scans have
+// no AVX2 form.
+inline bool compilerSaysAvx2() {
+#if defined(BOOTMENU_AVX2_SCAN)
+    return detail::cpuHasAvx2();
+#else
+    return false;
+#endif
+}
 
 // Marks the bytes of [p, p + n) that are one of Bytes: bit i % 64 of marks[i / 64] for p[i],
 // the other bits of the (n + 63) / 64 words clear. A scan of the marks finds the next of them

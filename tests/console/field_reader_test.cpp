@@ -300,7 +300,7 @@ TEST(FieldReader, PortableScansAgreeWithTheFastOnes) {
         for (int fast = 0; fast < 2; ++fast) {
 #if defined(BOOTMENU_AVX2_SCAN)
             const bool saved = console::detail::useAvx2;
-            console::detail::useAvx2 = saved && fast == 1;
+            console::detail::useAvx2 = fast == 1 && console::compilerSaysAvx2();
 #endif
             const char* p = bytes.data();
             const char* end = p + size;

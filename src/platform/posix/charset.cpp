@@ -2,9 +2,12 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +25,17 @@ std::string_view effectiveLocale() {
     return "";
 }
 
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 bool decide() {
+    if (const auto byName = utf8ByLocaleName(effectiveLocale())) {
+        return *byName;
+    }
     // The program itself keeps the "C" locale for everything else.
     const char* previous = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
@@ -34,6 +47,19 @@ bool decide() {
 }
 
 }  // namespace
+
+std::optional<bool> utf8ByLocaleName(std::string_view name) {
+    if (name.empty() || name == "C" || name == "POSIX") {
+        return false;
+    }
+    const auto dot = name.find('.');
+    if (dot == std::string_view::npos || name.find('/') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view codeset = name.substr(dot + 1);
+    codeset = codeset.substr(0, codeset.find('@'));
+    return equalsNoCase(codeset, "UTF-8") || equalsNoCase(codeset, "utf8");
+}
 
 bool localeTakesUtf8() {
     static const bool utf8 = decide();

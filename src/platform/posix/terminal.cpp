@@ -118,7 +118,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
     wishes.utf8 = localeTakesUtf8();
     wishes.truecolor = terminal::colortermIsTruecolor(environmentValue("COLORTERM"));
     wishes.noColour = !environmentValue("NO_COLOR").empty();
-    auto description = readTerminfo(term, fd, wishes, &error);
+    auto description = readTerminfo(term, wishes, &error);
     if (!description) {
         ::close(fd);
         return nullptr;

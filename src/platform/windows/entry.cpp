@@ -8,7 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "text/byte_scan.hpp"
+
 int wmain(int argc, wchar_t** argv) {
+    console::allowAvx2(console::compilerSaysAvx2());
     std::vector<std::string> utf8;
     for (int i = 1; i < argc; ++i) {
         const std::u8string text = std::filesystem::path(argv[i]).u8string();

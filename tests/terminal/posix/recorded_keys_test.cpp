@@ -133,7 +133,7 @@ std::string decode(KeyDecoder& decoder, std::string_view bytes) {
 
 // The decoder as the program sets it up for the terminal.
 KeyDecoder decoderFor(const std::string& term) {
-    const auto entry = platform::posix::readTerminfo(term.c_str(), -1, {});
+    const auto entry = platform::posix::readTerminfo(term.c_str(), {});
     EXPECT_TRUE(entry) << term;
     KeyDecoder decoder;
     if (entry) {
@@ -147,7 +147,7 @@ class RecordedKeys : public testing::TestWithParam<std::string> {};
 TEST_P(RecordedKeys, EachGivesThePcKey) {
     const Recording recording = read(GetParam());
     ASSERT_FALSE(recording.rows.empty()) << GetParam();
-    const auto entry = platform::posix::readTerminfo(recording.term.c_str(), -1, {});
+    const auto entry = platform::posix::readTerminfo(recording.term.c_str(), {});
     ASSERT_TRUE(entry) << recording.term;
     KeyDecoder decoder;
     decoder.setTerminalKeys(entry->keys);
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Emulators, RecordedKeys,
 TEST(RecordedKeys, PuttysApplicationKeypadUnderXtermsEntry) {
     const Recording recording = read("pterm-keypad.tsv");
     ASSERT_EQ(recording.term, "xterm");
-    const auto xterm = platform::posix::readTerminfo("xterm", -1, {});
+    const auto xterm = platform::posix::readTerminfo("xterm", {});
     ASSERT_TRUE(xterm);
     std::string f1;
     for (const auto& key : xterm->keys) {

@@ -40,7 +40,7 @@ class RealTerminal : public testing::TestWithParam<RealCase> {};
 TEST_P(RealTerminal, EveryScreenAsTheTerminalShowsIt) {
     platform::posix::OutputWishes wishes;
     wishes.utf8 = GetParam().utf8;
-    const auto found = platform::posix::readTerminfo(GetParam().term, -1, wishes);
+    const auto found = platform::posix::readTerminfo(GetParam().term, wishes);
     ASSERT_TRUE(found);
     const TerminalCaps& caps = found->caps;
     VtRenderer renderer(caps);
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, RealTerminal, testing::ValuesIn([] {
 // the terminal's own hidden, so that neither mode shows a cursor of the field's colour.
 TEST(Renderer, CursorDrawnWhereTheTerminalCannotShapeIt) {
     for (const char* term : {"putty", "rxvt-unicode-256color", "screen-256color"}) {
-        const auto found = platform::posix::readTerminfo(term, -1, {});
+        const auto found = platform::posix::readTerminfo(term, {});
         ASSERT_TRUE(found);
         VtRenderer renderer(found->caps);
         renderer.setSize(25, 80);
@@ -160,7 +160,7 @@ TEST(Renderer, CursorDrawnWhereTheTerminalCannotShapeIt) {
 TEST(RealTerminal, CursorShapeGivenBackWithTheEntrysSe) {
     for (const auto& [term, reset] :
          {std::pair{"xterm-256color", "\x1b[2 q"}, std::pair{"alacritty", "\x1b[0 q"}}) {
-        auto found = platform::posix::readTerminfo(term, -1, {});
+        auto found = platform::posix::readTerminfo(term, {});
         ASSERT_TRUE(found) << term;
         terminal::fitToName(found->caps, term);
         VtRenderer renderer(found->caps);
@@ -174,7 +174,7 @@ TEST(RealTerminal, CursorShapeGivenBackWithTheEntrysSe) {
                   std::string::npos)
             << term;
     }
-    auto found = platform::posix::readTerminfo("xterm", -1, {});
+    auto found = platform::posix::readTerminfo("xterm", {});
     ASSERT_TRUE(found);
     terminal::fitToName(found->caps, "xterm");
     const TerminalCaps& caps = found->caps;

@@ -78,9 +78,13 @@ bool failedCopy(const PairCopy& copy) {
               result.failedName == copy.source));
 }
 
-// What failed and why, the start of a failure line: "c:\config.sys: Access denied".
+// What failed and why, the start of a failure line: "c:\config.sys: Access denied". A full
+// directory is the failure report's "Too many files": no file of the switch is open then.
 std::string failedFile(std::string_view name, platform::FileError error) {
-    return std::string(name) + ": " + std::string(platform::interpreterMessage(error));
+    const std::string_view why = error == platform::FileError::TooManyFiles
+                                     ? console::message::kTooManyFiles
+                                     : platform::interpreterMessage(error);
+    return std::string(name) + ": " + std::string(why);
 }
 
 void fail(SwitchResult& result, std::string line, platform::FileError error) {

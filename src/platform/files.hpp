@@ -208,7 +208,9 @@ class SafeWriter {
     FileError flushBuffer();
     FileError stageToImage();
     FileError commitToImage();
-    // A pair inside an image: every file takes its finished name before any is put in place.
+    // A pair inside an image: every file is copied in and compared, then every one takes its
+    // finished name, before any is put in place.
+    static FileError stageAllInImage(std::span<SafeWriter> writers, std::size_t& failed);
     FileError finishImageStaging();
     FileError placeInImage();
     // Renames a staged file over its target; the directory is made durable by the caller.

@@ -78,6 +78,10 @@ FileError checkTarget(const posix::SafePlace& place, const WriteOptions& options
                     ::faccessat(place.dir->fd, place.leaf.c_str(), W_OK, 0) != 0)) {
             // A read-only file is not replaced, not even by the superuser.
             error = (st.st_mode & 0222) == 0 ? FileError::AccessError : fileErrorFromErrno(errno);
+        } else if (!options.scratch && posix::flagsRefuseReplacing(place.dir->fd, place.leaf)) {
+            // Append-only or immutable: the rename over it would fail once other files of a
+            // switch are in place, so it is refused with the other checks.
+            error = FileError::AccessError;
         } else if (!options.scratch && st.st_nlink > 1) {
             // A rename would leave the other names with the old bytes: refused instead.
             error = FileError::HardLinked;
@@ -282,8 +286,16 @@ FileError SafeWriter::commit() {
 
 FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
     failed = writers.size();
-    // Inside an image every file first takes its finished name, which a later run completes
-    // if this one is killed outright, and only then are they put in place.
+    // Inside an image every file is first copied in and compared, then each takes its
+    // finished name, which a later run completes (all of them) if this one is killed
+    // outright, and only then are they put in place.
+    if (const FileError error = SafeWriter::stageAllInImage(writers, failed);
+        error != FileError::None) {
+        for (SafeWriter& writer : writers) {
+            writer.abandon();
+        }
+        return error;
+    }
     for (std::size_t i = 0; i < writers.size(); ++i) {
         if (writers[i].image_) {
             const FileError error = writers[i].finishImageStaging();

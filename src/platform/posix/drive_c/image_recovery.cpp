@@ -80,44 +80,118 @@ std::string finishedName(std::string_view name) {
     return joinName(parentOf(name), hashedBase(baseOf(name)) + std::string(kFinishedExtension));
 }
 
-FileError posix::finishFrom(const std::vector<std::string>& names, const ImageName& name,
-                            const ImageWriteLock& lock, Found& found) {
-    const std::string_view dir = parentOf(name.name);
-    const std::string base(baseOf(name.name));
-    const std::string finished(baseOf(finishedName(name.name)));
-    FileError error = FileError::None;
-    bool changed = false;
-    found = Found::Nothing;
-    for (const auto& entry : names) {
-        if (equalsIgnoreCase(entry, base)) {
-            found = found == Found::Nothing ? Found::File : found;
-        } else if (equalsIgnoreCase(entry, base + "/")) {
-            found = Found::Directory;
-        } else if (isPartialName(entry)) {
-            removeQuietly(lock, joinName(dir, entry));
-            changed = true;
-        } else if (equalsIgnoreCase(entry, finished) ||
-                   (startsWithIgnoringCase(entry, kOldFinishedPrefix) &&
-                    equalsIgnoreCase(std::string_view(entry).substr(kOldFinishedPrefix.size()),
-                                     base))) {
-            const FileError renamed = renameEntry(lock, joinName(dir, entry), name.name);
-            error = error == FileError::None ? renamed : error;
-            changed = true;
-            found = renamed == FileError::None ? Found::File : found;
+namespace {
+
+// The start-up files a switch replaces as a pair: their copies are told apart by name even
+// where the old file is not there to list.
+constexpr std::string_view kPairNames[] = {"AUTOEXEC.BAT", "CONFIG.SYS"};
+
+// The name in dir whose copy is named entry (partial or finished), among the names listed,
+// the name asked for and the pair's; "" when none is.
+std::string targetOf(std::string_view entry, const std::vector<std::string>& names,
+                     std::string_view asked) {
+    const auto matches = [&](std::string_view candidate) {
+        const std::string hashed = hashedBase(candidate);
+        return equalsIgnoreCase(entry, hashed + std::string(kPartialExtension)) ||
+               equalsIgnoreCase(entry, hashed + std::string(kFinishedExtension));
+    };
+    if (matches(asked)) {
+        return std::string(asked);
+    }
+    for (const std::string& listed : names) {
+        if (!listed.empty() && !listed.ends_with('/') && listed.front() != '~' && matches(listed)) {
+            return listed;
         }
     }
-    if (changed) {
+    for (const std::string_view pairName : kPairNames) {
+        if (matches(pairName)) {
+            return std::string(pairName);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Found posix::lookFor(const std::vector<std::string>& names, const ImageName& name) {
+    const std::string base(baseOf(name.name));
+    Found found = Found::Nothing;
+    for (const auto& entry : names) {
+        if (equalsIgnoreCase(entry, base + "/")) {
+            return Found::Directory;
+        }
+        if (equalsIgnoreCase(entry, base)) {
+            found = Found::File;
+        }
+    }
+    return found;
+}
+
+// A switch is begun once any of its copies has its finished name: every copy was read back
+// and compared before the first took it, so each copy there, finished or partial, is put in
+// place, and the pair is whole. With no finished copy nothing was begun: the partial copies
+// go, and the old files stay. Either way the directory holds one pair, never a mix.
+FileError posix::finishFrom(const std::vector<std::string>& names, const ImageName& name,
+                            const ImageWriteLock& lock, Found& found, std::string* done) {
+    const std::string_view dir = parentOf(name.name);
+    const std::string base(baseOf(name.name));
+    FileError error = FileError::None;
+    found = lookFor(names, name);
+    bool begun = false;
+    for (const auto& entry : names) {
+        if (endsWithIgnoringCase(entry, kFinishedExtension) ||
+            startsWithIgnoringCase(entry, kOldFinishedPrefix)) {
+            begun = true;
+        }
+    }
+    std::vector<std::string> placed;
+    bool removed = false;
+    for (const auto& entry : names) {
+        std::string target;
+        if (startsWithIgnoringCase(entry, kOldFinishedPrefix)) {
+            target = entry.substr(kOldFinishedPrefix.size());
+        } else if (endsWithIgnoringCase(entry, kFinishedExtension) ||
+                   (begun && isPartialName(entry) && entry.front() == '~')) {
+            target = targetOf(entry, names, base);
+        }
+        if (!target.empty()) {
+            const FileError renamed =
+                renameEntry(lock, joinName(dir, entry), joinName(dir, target));
+            error = error == FileError::None ? renamed : error;
+            placed.push_back(upper(target));
+            if (renamed == FileError::None && equalsIgnoreCase(target, base)) {
+                found = Found::File;
+            }
+        } else if (isPartialName(entry)) {
+            removeQuietly(lock, joinName(dir, entry));
+            removed = true;
+        }
+    }
+    if (!placed.empty() || removed) {
         const FileError synced = lock.sync();
         error = error == FileError::None ? synced : error;
+    }
+    if (done != nullptr && !placed.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            list += (i == 0 ? "" : " and ") + placed[i];
+        }
+        *done = lock.disk().file.string() + ": a switch a killed run began was finished (" + list +
+                (error == FileError::None ? " put in place)" : " not all put in place)");
+    } else if (done != nullptr && removed) {
+        *done = lock.disk().file.string() +
+                ": the unfinished copies a killed run left were removed; its files are as they "
+                "were";
     }
     return error;
 }
 
-FileError finishInterruptedReplacement(const ImageName& name, const ImageWriteLock& lock) {
+FileError finishInterruptedReplacement(const ImageName& name, const ImageWriteLock& lock,
+                                       std::string* done) {
     FileError error = FileError::None;
     const auto names = listNames(lock, parentOf(name.name), error);
     Found found = Found::Nothing;
-    return error != FileError::None ? error : finishFrom(names, name, lock, found);
+    return error != FileError::None ? error : finishFrom(names, name, lock, found, done);
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
@@ -175,10 +176,13 @@ void commitPair(const PairCopy (&pair)[2], SwitchResult& result, platform::Stage
                 platform::DriveCSwitch& drive) {
     const platform::StopDeferral hold;
     std::size_t failed = 0;
-    const platform::FileError error = platform::commitStaged(staged.writers, failed);
+    std::vector<std::size_t> inPlace;
+    const platform::FileError error = platform::commitStaged(staged.writers, failed, inPlace);
     if (error != platform::FileError::None) {
-        result.replaced.insert(result.replaced.end(), staged.names.begin(),
-                               staged.names.begin() + static_cast<std::ptrdiff_t>(failed));
+        // Those put in place before the failure got their old files back, where they could.
+        for (const std::size_t placed : inPlace) {
+            result.replaced.push_back(staged.names[placed]);
+        }
         fail(result, failedFile(staged.names[failed], error) + whatDriveCHolds(result.replaced),
              error);
     }

@@ -55,6 +55,23 @@ FileError refuseTwoNames(const fs::path& dir, const std::vector<std::string>& na
     return FileError::AccessError;
 }
 
+// A switch that a killed run left begun in drive C is ended whole before anything of it is
+// looked up, once for each drive C in a run, when drive C can be held at once: a run that
+// only reads does it too, and says so (removeLeftoverTemporaries). A switch held by a live
+// run is its own, and this run's own switches do it under their hold.
+void finishBegunSwitch(const fs::path& driveC) {
+    static std::vector<fs::path> tried;
+    if (std::find(tried.begin(), tried.end(), driveC) != tried.end()) {
+        return;
+    }
+    tried.push_back(driveC);
+    FileError error = FileError::None;
+    const DriveCLock lock = DriveCLock::take(driveC, 0, error);
+    if (lock.held()) {
+        removeLeftoverTemporaries(driveC);
+    }
+}
+
 }  // namespace
 
 DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
@@ -72,6 +89,7 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
             }
             return resolveInImage(dos.rest, driveC, image.disk);
         }
+        finishBegunSwitch(driveC);
     }
 
     const auto& parts = dos.parts;

@@ -173,11 +173,7 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     return writer;
 }
 
-namespace {
-
-// Whether the target's name still holds what was checked when the writer was made (or
-// still nothing); a name swapped for a link or another file since is not replaced.
-FileError targetUnchanged(const FileHandle& dir, const fs::path& target) {
+FileError posix::targetUnchanged(const FileHandle& dir, const fs::path& target) {
     struct stat st {};
     const std::string leaf = target.filename().string();
     const bool present = dir.target >= 0;
@@ -191,6 +187,8 @@ FileError targetUnchanged(const FileHandle& dir, const fs::path& target) {
     return S_ISLNK(st.st_mode) && !posix::trustedOwner(st.st_uid) ? FileError::ForeignLink
                                                                   : FileError::AccessError;
 }
+
+namespace {
 
 // Renames the writer's temporary file over its target, in the directory held open.
 int renameInto(const FileHandle* dir, const fs::path& temp, const fs::path& target) {
@@ -248,7 +246,7 @@ FileError SafeWriter::stage() {
 FileError SafeWriter::renameStaged() {
     // The descriptor (and its lock) stays open until the name is in place, and the name is
     // replaced only while it still holds what was checked.
-    FileError result = dir_ ? targetUnchanged(*dir_, target_) : FileError::None;
+    FileError result = dir_ ? posix::targetUnchanged(*dir_, target_) : FileError::None;
     if (result == FileError::None && renameInto(dir_.get(), temp_, target_) != 0) {
         result = fileErrorFromErrno(errno);
     }
@@ -284,8 +282,14 @@ FileError SafeWriter::commit() {
     return result;
 }
 
-FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
+FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
+                       std::vector<std::size_t>& inPlace) {
     failed = writers.size();
+    inPlace.clear();
+    if (FileError error = FileError::None;
+        SafeWriter::commitAllInDirectory(writers, failed, inPlace, error)) {
+        return error;
+    }
     // Inside an image every file is first copied in and compared, then each takes its
     // finished name, which a later run completes (all of them) if this one is killed
     // outright, and only then are they put in place.
@@ -327,6 +331,7 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
             }
             return error;
         }
+        inPlace.push_back(i);
     }
     for (std::size_t i = 0; i < dirs.size(); ++i) {
         if (std::find(dirs.begin(), dirs.begin() + static_cast<std::ptrdiff_t>(i), dirs[i]) ==

@@ -503,8 +503,9 @@ FileError SafeWriter::commit() {
     return result == FileError::None ? renameStaged() : result;
 }
 
-FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
-    return commitInTurn(writers, failed);
+FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
+                       std::vector<std::size_t>& inPlace) {
+    return commitInTurn(writers, failed, inPlace);
 }
 
 // Drive C held for one switch: a lock file beside the start-up files, open for this run

@@ -137,9 +137,12 @@ FileError posix::finishFrom(const std::vector<std::string>& names, const ImageNa
     const std::string base(baseOf(name.name));
     FileError error = FileError::None;
     found = lookFor(names, name);
+    // A finished copy of a name the directory does not tell (a new file's, as a kept copy's
+    // is) cannot be put in place: it goes, and the file stays as it was, not made.
     bool begun = false;
     for (const auto& entry : names) {
-        if (endsWithIgnoringCase(entry, kFinishedExtension) ||
+        if ((endsWithIgnoringCase(entry, kFinishedExtension) &&
+             !targetOf(entry, names, base).empty()) ||
             startsWithIgnoringCase(entry, kOldFinishedPrefix)) {
             begun = true;
         }
@@ -162,7 +165,8 @@ FileError posix::finishFrom(const std::vector<std::string>& names, const ImageNa
             if (renamed == FileError::None && equalsIgnoreCase(target, base)) {
                 found = Found::File;
             }
-        } else if (isPartialName(entry)) {
+        } else if (isPartialName(entry) || (entry.size() == 12 && entry.front() == '~' &&
+                                            endsWithIgnoringCase(entry, kFinishedExtension))) {
             removeQuietly(lock, joinName(dir, entry));
             removed = true;
         }

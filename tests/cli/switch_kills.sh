@@ -105,6 +105,47 @@ kill_table() {
 
 kill_table "$DRIVE_C" directory renameat2 linkat renameat unlinkat fsync
 
+# A rename refused part way (config.sys's, the second): autoexec.bat gets its old file back
+# and the line says drive C was not changed, also when a kill cuts the putting back short;
+# when the putting back is refused too, the line says what was replaced.
+fresh_directory
+run -- --save 14
+expect_status 0
+refused() { # strace's words after the rename's refusal
+    (cd "$RUN" && env -i PATH=/usr/bin:/bin BOOTMENU_DRIVE_C="$DRIVE_C" strace -qq -o /dev/null \
+        -e trace=renameat,"${1%%:*}" -e inject=renameat:error=EPERM:when="$2" ${1:+-e inject="$1"} \
+        "$BIN" --apply 2 </dev/null >"$WORK/out" 2>"$WORK/err"
+    echo $? >"$WORK/status") 2>/dev/null
+    STATUS=$(cat "$WORK/status")
+}
+for call in renameat2 unlinkat fsync; do
+    n=1
+    while :; do
+        refused "$call:signal=KILL:when=$n" 2
+        [ "$STATUS" = 137 ] || break
+        run -- --current
+        read_directory
+        holds "$WORK/own.autoexec" "$WORK/own.config" || holds "$RUN/sysexec.002" "$RUN/syscfg.002" ||
+            fail "refused, killed before $call #$n: drive C holds a mixed pair"
+        grep -qE '^\.bootmenu~' "$WORK/names" && fail "refused, killed before $call #$n: left: $(tr '\n' ' ' <"$WORK/names")"
+        fresh_directory
+        n=$((n + 1))
+    done
+    expect_status 1
+    grep -qF 'c:\config.sys: Access denied; drive C was not changed' "$WORK/err" ||
+        fail "the refused rename's line does not say drive C was not changed"
+    read_directory
+    holds "$WORK/own.autoexec" "$WORK/own.config" || fail "the refused rename left a changed drive C"
+    [ "$(wc -l <"$WORK/names")" = 2 ] || fail "the refused rename left: $(tr '\n' ' ' <"$WORK/names")"
+done
+refused "" 2+
+expect_status 1
+grep -qF 'c:\config.sys: Access denied; only c:\autoexec.bat was replaced' "$WORK/err" ||
+    fail "a putting back refused too is not told"
+read_directory
+kept_somewhere "$WORK/own.autoexec" directory || fail "the old autoexec.bat is lost when it cannot go back"
+rm "$RUN/syscfg.014" "$RUN/sysexec.014"  # the user's pair is in no slot again
+
 # A raw image: killed before each mtools run starts, and after each one ends.
 printf 'REM mine\r\n' >"$DRIVE_C/autoexec.bat"
 printf 'FILES=33\r\n' >"$DRIVE_C/config.sys"

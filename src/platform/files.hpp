@@ -217,7 +217,8 @@ class SafeWriter {
     // done, when the writers are no such set.
     static bool commitAllInDirectory(std::span<SafeWriter> writers, std::size_t& failed,
                                      std::vector<std::size_t>& inPlace, FileError& error);
-    FileError placeInImage();
+    // begun: other files of the switch are in place already (see commitImageFile).
+    FileError placeInImage(bool begun = false);
     // Renames a staged file over its target; the directory is made durable by the caller.
     FileError renameStaged();
 

@@ -154,6 +154,30 @@ cp "$IMAGE" "$WORK/clean.img"
 AT=$IMAGE_AT
 kill_table "$IMAGE" image clone3 clone wait4
 
+# An image's second rename into place refused (mren failing on its fourth run: two copies
+# marked ready, autoexec.bat put in place): the line says what was replaced, and the next
+# run, one that only reads, puts the rest of the pair in place.
+fresh_image
+run BOOTMENU_DRIVE_C="$IMAGE" -- --save 14
+mkdir -p "$WORK/bin"
+cat >"$WORK/bin/mren" <<SCRIPT
+#!/bin/sh
+echo run >>"$WORK/mren-runs"
+[ "\$(wc -l <"$WORK/mren-runs")" = 4 ] && exit 1
+exec /usr/bin/mren "\$@"
+SCRIPT
+chmod +x "$WORK/bin/mren"
+run BOOTMENU_DRIVE_C="$IMAGE" PATH="$WORK/bin:/usr/bin:/bin" -- --apply 2
+rm "$RUN/syscfg.014" "$RUN/sysexec.014"
+expect_status 1
+grep -qF 'only c:\autoexec.bat was replaced' "$WORK/err" || fail "the image's refused rename is not told"
+grep -qF 'the next run that uses the image puts the rest of the pair in place' "$WORK/err" ||
+    fail "the refused rename does not say the next run finishes"
+run BOOTMENU_DRIVE_C="$IMAGE" -- --current
+grep -qF 'a switch a killed run began was finished' "$WORK/err" || fail "--current did not finish the pair"
+read_image
+holds "$RUN/sysexec.002" "$RUN/syscfg.002" || fail "the image's pair was not finished whole"
+
 # The same image as a loop device, where root may make one.
 if [ "$(id -u)" = 0 ] && LOOP=$(losetup -f --show "$IMAGE" 2>/dev/null); then
     AT="$LOOP@@$((PART_START * 512))"

@@ -315,10 +315,11 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
     std::vector<fs::path> dirs;
     for (std::size_t i = 0; i < writers.size(); ++i) {
         SafeWriter& writer = writers[i];
-        FileError error = writer.staged_ || writer.image_ ? FileError::None : writer.stage();
+        const bool inImage = writer.image_ != nullptr;
+        FileError error = writer.staged_ || inImage ? FileError::None : writer.stage();
         if (error == FileError::None) {
-            if (writer.image_) {
-                error = writer.placeInImage();
+            if (inImage) {
+                error = writer.placeInImage(!inPlace.empty());
             } else {
                 dirs.push_back(writer.target_.parent_path());
                 error = writer.renameStaged();
@@ -326,7 +327,13 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
         }
         if (error != FileError::None) {
             failed = i;
+            // Inside an image a switch begun stays begun: the finished copies not yet in place
+            // are left for the next run, which puts every one of them in place.
+            const bool begun = inImage && !inPlace.empty();
             for (std::size_t rest = i; rest < writers.size(); ++rest) {
+                if (begun && writers[rest].image_) {
+                    writers[rest].image_->staged = false;
+                }
                 writers[rest].abandon();
             }
             return error;

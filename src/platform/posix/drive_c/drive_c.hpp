@@ -136,9 +136,11 @@ FileError stageImageFile(StagedImageFile& staged, const std::filesystem::path& s
 FileError markImageFileReady(const StagedImageFile& staged, const ImageWriteLock& lock);
 // Removes a staged file that is not to be committed; the target stays as it was.
 void abandonImageFile(const StagedImageFile& staged, const ImageWriteLock& lock);
-// Puts a staged file in place of its target.
+// Puts a staged file in place of its target. begun: other files of its switch are in place
+// already, so a failure leaves the finished copy for the next run, which puts it in place
+// (with the old file still there, it is otherwise removed).
 FileError commitImageFile(const StagedImageFile& staged, const ImageWriteLock& lock,
-                          StepHook hook = nullptr);
+                          StepHook hook = nullptr, bool begun = false);
 
 // Replaces target with the bytes of the host file source, whole or not at all: stage, then
 // commit.

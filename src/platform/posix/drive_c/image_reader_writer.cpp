@@ -208,8 +208,13 @@ FileError SafeWriter::stageAllInImage(std::span<SafeWriter> writers, std::size_t
     return FileError::None;
 }
 
-FileError SafeWriter::placeInImage() {
-    FileError result = commitImageFile(image_->staging, image_->lock);
+FileError SafeWriter::placeInImage(bool begun) {
+    FileError result = commitImageFile(image_->staging, image_->lock, nullptr, begun);
+    if (result != FileError::None && begun) {
+        noteForUser(image_->name.disk.file.string() +
+                    ": the switch could not be finished; the next run that uses the image puts "
+                    "the rest of the pair in place");
+    }
     image_->staged = false;  // in place, or left for the next run to finish
     if (result == FileError::None) {
         // The end of a replacement: a virtual disk gets its raw copy back, whole (at once,

@@ -213,12 +213,15 @@ class SafeWriter {
     // finished name, before any is put in place.
     static FileError stageAllInImage(std::span<SafeWriter> writers, std::size_t& failed);
     FileError finishImageStaging();
+    // Every writer of a pair inside one image, marked ready, put in place, each old file kept
+    // under a second name until every new one is there, and put back on a failure.
+    static FileError placeAllInImage(std::span<SafeWriter> writers, std::size_t& failed,
+                                     std::vector<std::size_t>& inPlace);
     // Writers of one directory put in place as one set (see commitStaged); false, with nothing
     // done, when the writers are no such set.
     static bool commitAllInDirectory(std::span<SafeWriter> writers, std::size_t& failed,
                                      std::vector<std::size_t>& inPlace, FileError& error);
-    // begun: other files of the switch are in place already (see commitImageFile).
-    FileError placeInImage(bool begun = false);
+    FileError placeInImage();
     // Renames a staged file over its target; the directory is made durable by the caller.
     FileError renameStaged();
 

@@ -73,7 +73,7 @@ kill_table() {
             steps=$((steps + 1))
             case $kind in directory) read_directory ;; *) read_image ;; esac
             cp "$WORK/names" "$WORK/names.killed"
-            left=$(grep -ciE '^\.bootmenu~|^~.*\.\$[PN]\$$' "$WORK/names")
+            left=$(grep -ciE '^\.bootmenu~|^~.*\.\$[PNOU]\$$' "$WORK/names")
             reader=${READERS[$((steps % 3))]}
             run BOOTMENU_DRIVE_C="$drive" -- "$reader"
             # --active ends with 1 while drive C holds the pair no slot holds.
@@ -85,7 +85,7 @@ kill_table() {
             holds "$WORK/own.autoexec" "$WORK/own.config" ||
                 holds "$RUN/sysexec.002" "$RUN/syscfg.002" ||
                 fail "$kind, killed before $call #$n: drive C holds a mixed pair after $reader"
-            if grep -qiE '^\.bootmenu~|^~.*\.\$[PN]\$$' "$WORK/names"; then
+            if grep -qiE '^\.bootmenu~|^~.*\.\$[PNOU]\$$' "$WORK/names"; then
                 fail "$kind, killed before $call #$n: left after $reader: $(tr '\n' ' ' <"$WORK/names")"
             fi
             run BOOTMENU_DRIVE_C="$drive" -- --apply 2
@@ -154,29 +154,48 @@ cp "$IMAGE" "$WORK/clean.img"
 AT=$IMAGE_AT
 kill_table "$IMAGE" image clone3 clone wait4
 
-# An image's second rename into place refused (mren failing on its fourth run: two copies
-# marked ready, autoexec.bat put in place): the line says what was replaced, and the next
-# run, one that only reads, puts the rest of the pair in place.
+# An image's second rename into place refused (mren failing on its sixth run: two copies
+# marked ready, autoexec.bat's old file given its second name and the new one put in place,
+# config.sys's given its second name): both old files go back and the line says drive C was
+# not changed, also when a kill cuts the putting back short at any mtools run. The tools are
+# stood in for by a script that counts their runs, refuses that rename and kills the program
+# at the run asked for.
+mkdir -p "$WORK/bin"
+cat >"$WORK/bin/tool" <<SCRIPT
+#!/bin/sh
+tool=\$(basename "\$0")
+echo "\$tool" >>"$WORK/tool-runs"
+[ "\$(wc -l <"$WORK/tool-runs")" = "\$(cat "$WORK/kill-at")" ] && { kill -KILL "\$PPID"; exit 1; }
+[ "\$tool" = mren ] && [ "\$(grep -c '^mren\$' "$WORK/tool-runs")" = 6 ] && exit 1
+exec /usr/bin/\$tool "\$@"
+SCRIPT
+chmod +x "$WORK/bin/tool"
+for tool in mcopy mren mdel mattrib mtype mdir minfo; do ln -s tool "$WORK/bin/$tool"; done
 fresh_image
 run BOOTMENU_DRIVE_C="$IMAGE" -- --save 14
-mkdir -p "$WORK/bin"
-cat >"$WORK/bin/mren" <<SCRIPT
-#!/bin/sh
-echo run >>"$WORK/mren-runs"
-[ "\$(wc -l <"$WORK/mren-runs")" = 4 ] && exit 1
-exec /usr/bin/mren "\$@"
-SCRIPT
-chmod +x "$WORK/bin/mren"
-run BOOTMENU_DRIVE_C="$IMAGE" PATH="$WORK/bin:/usr/bin:/bin" -- --apply 2
+n=1
+while :; do
+    fresh_image
+    echo "$n" >"$WORK/kill-at"
+    : >"$WORK/tool-runs"
+    { run BOOTMENU_DRIVE_C="$IMAGE" PATH="$WORK/bin:/usr/bin:/bin" -- --apply 2; } 2>/dev/null
+    [ "$STATUS" = 137 ] || break
+    run BOOTMENU_DRIVE_C="$IMAGE" -- --current
+    read_image
+    holds "$WORK/own.autoexec" "$WORK/own.config" || holds "$RUN/sysexec.002" "$RUN/syscfg.002" ||
+        fail "image, refused, killed at mtools run $n: drive C holds a mixed pair"
+    grep -qiE '^~.*\.\$[PNOU]\$$' "$WORK/names" &&
+        fail "image, refused, killed at mtools run $n: left: $(tr '\n' ' ' <"$WORK/names")"
+    n=$((n + 1))
+done
 rm "$RUN/syscfg.014" "$RUN/sysexec.014"
+[ "$n" -gt 8 ] || fail "image, refused: only $((n - 1)) kills landed"
 expect_status 1
-grep -qF 'only c:\autoexec.bat was replaced' "$WORK/err" || fail "the image's refused rename is not told"
-grep -qF 'the next run that uses the image puts the rest of the pair in place' "$WORK/err" ||
-    fail "the refused rename does not say the next run finishes"
-run BOOTMENU_DRIVE_C="$IMAGE" -- --current
-grep -qF 'a switch a killed run began was finished' "$WORK/err" || fail "--current did not finish the pair"
+grep -qF 'c:\config.sys: ' "$WORK/err" && grep -qF 'drive C was not changed' "$WORK/err" ||
+    fail "the image's refused rename does not say drive C was not changed"
 read_image
-holds "$RUN/sysexec.002" "$RUN/syscfg.002" || fail "the image's pair was not finished whole"
+holds "$WORK/own.autoexec" "$WORK/own.config" || fail "the image's refused rename left a changed pair"
+grep -qiE '^~.*\.\$[PNOU]\$$' "$WORK/names" && fail "the refused rename left: $(tr '\n' ' ' <"$WORK/names")"
 
 # The same image as a loop device, where root may make one.
 if [ "$(id -u)" = 0 ] && LOOP=$(losetup -f --show "$IMAGE" 2>/dev/null); then

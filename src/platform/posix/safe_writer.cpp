@@ -312,6 +312,11 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
             }
         }
     }
+    if (writers.size() > 1 && std::all_of(writers.begin(), writers.end(), [](const SafeWriter& w) {
+            return w.image_ != nullptr;
+        })) {
+        return SafeWriter::placeAllInImage(writers, failed, inPlace);
+    }
     std::vector<fs::path> dirs;
     for (std::size_t i = 0; i < writers.size(); ++i) {
         SafeWriter& writer = writers[i];
@@ -319,7 +324,7 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
         FileError error = writer.staged_ || inImage ? FileError::None : writer.stage();
         if (error == FileError::None) {
             if (inImage) {
-                error = writer.placeInImage(!inPlace.empty());
+                error = writer.placeInImage();
             } else {
                 dirs.push_back(writer.target_.parent_path());
                 error = writer.renameStaged();
@@ -327,13 +332,7 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
         }
         if (error != FileError::None) {
             failed = i;
-            // Inside an image a switch begun stays begun: the finished copies not yet in place
-            // are left for the next run, which puts every one of them in place.
-            const bool begun = inImage && !inPlace.empty();
             for (std::size_t rest = i; rest < writers.size(); ++rest) {
-                if (begun && writers[rest].image_) {
-                    writers[rest].image_->staged = false;
-                }
                 writers[rest].abandon();
             }
             return error;

@@ -12,7 +12,10 @@
 // name), so a replacement needs one free entry beside the old file. FAT has no atomic rename
 // over an existing name, so the commit removes the old entry and then renames the new one, in
 // one mtools run; a run killed inside it leaves the new file whole under its finished name,
-// and the next use of the directory puts it in place.
+// and the next use of the directory puts it in place. A switch keeps each old file under a
+// second name ("~HHHHHHH.$O$") until both new ones are in place, so that a rename refused
+// part way puts the old files back, marking that with an undo name ("~HHHHHHH.$U$") that a
+// later run, finding it, completes.
 //
 // image_open.cpp opens the image and finds its FAT, image_lock.cpp holds it, image_check.cpp
 // checks its file system, image_files.cpp reads and changes its files, image_recovery.cpp
@@ -107,9 +110,13 @@ std::string imageHolder(int imageFd, bool* passing = nullptr);
 // first byte. MediaError when not; why says what was found.
 FileError checkImageFileSystem(const ImageWriteLock& lock, std::string& why);
 
-// The temporary names of a replacement of name ("DIR/CONFIG.SYS"), beside it.
+// The temporary names of a replacement of name ("DIR/CONFIG.SYS"), beside it; a switch of a
+// pair also keeps each old file under a second name until both new ones are in place, and
+// marks a switch that puts its old files back after a refused rename with an undo name.
 std::string partialName(std::string_view name);
 std::string finishedName(std::string_view name);
+std::string asideName(std::string_view name);
+std::string undoName(std::string_view name);
 
 // Ends what an interrupted replacement or switch in name's directory left, whole: when a
 // finished copy is there, every copy is put in place; otherwise every partial copy is removed.
@@ -136,11 +143,9 @@ FileError stageImageFile(StagedImageFile& staged, const std::filesystem::path& s
 FileError markImageFileReady(const StagedImageFile& staged, const ImageWriteLock& lock);
 // Removes a staged file that is not to be committed; the target stays as it was.
 void abandonImageFile(const StagedImageFile& staged, const ImageWriteLock& lock);
-// Puts a staged file in place of its target. begun: other files of its switch are in place
-// already, so a failure leaves the finished copy for the next run, which puts it in place
-// (with the old file still there, it is otherwise removed).
+// Puts a staged file in place of its target.
 FileError commitImageFile(const StagedImageFile& staged, const ImageWriteLock& lock,
-                          StepHook hook = nullptr, bool begun = false);
+                          StepHook hook = nullptr);
 
 // Replaces target with the bytes of the host file source, whole or not at all: stage, then
 // commit.

@@ -168,17 +168,16 @@ void abandonImageFile(const StagedImageFile& staged, const ImageWriteLock& lock)
     lock.sync();
 }
 
-FileError commitImageFile(const StagedImageFile& staged, const ImageWriteLock& lock, StepHook hook,
-                          bool begun) {
+FileError commitImageFile(const StagedImageFile& staged, const ImageWriteLock& lock,
+                          StepHook hook) {
     const std::string& name = staged.target.name;
     const std::string finished = finishedName(name);
     // The one window FAT cannot close: inside this run the old entry goes, then the new file
     // takes its name.
     FileError error = renameEntry(lock, finished, name);
     if (error != FileError::None) {
-        // With the old file still there the new one goes, unless its switch is begun; without
-        // it, the next run finishes.
-        if (!begun && imageEntryExists(staged.target)) {
+        // With the old file still there the new one goes; without it, the next run finishes.
+        if (imageEntryExists(staged.target)) {
             removeQuietly(lock, finished);
         }
         return error;

@@ -208,13 +208,8 @@ FileError SafeWriter::stageAllInImage(std::span<SafeWriter> writers, std::size_t
     return FileError::None;
 }
 
-FileError SafeWriter::placeInImage(bool begun) {
-    FileError result = commitImageFile(image_->staging, image_->lock, nullptr, begun);
-    if (result != FileError::None && begun) {
-        noteForUser(image_->name.disk.file.string() +
-                    ": the switch could not be finished; the next run that uses the image puts "
-                    "the rest of the pair in place");
-    }
+FileError SafeWriter::placeInImage() {
+    FileError result = commitImageFile(image_->staging, image_->lock);
     image_->staged = false;  // in place, or left for the next run to finish
     if (result == FileError::None) {
         // The end of a replacement: a virtual disk gets its raw copy back, whole (at once,
@@ -224,6 +219,79 @@ FileError SafeWriter::placeInImage(bool begun) {
     abandon();  // the image is let go
     pending_ = result;
     return result;
+}
+
+FileError SafeWriter::placeAllInImage(std::span<SafeWriter> writers, std::size_t& failed,
+                                      std::vector<std::size_t>& inPlace) {
+    const std::size_t n = writers.size();
+    std::vector<bool> aside(n, false);
+    std::size_t placed = 0;
+    FileError error = FileError::None;
+    for (; placed < n && error == FileError::None; ++placed) {
+        ImageTarget& image = *writers[placed].image_;
+        const std::string& name = image.name.name;
+        // The old file's second name: a rename in its own directory entry.
+        if (image.marks.found) {
+            error = posix::renameEntry(image.lock, name, asideName(name));
+            aside[placed] = error == FileError::None;
+        }
+        if (error == FileError::None) {
+            error = commitImageFile(image.staging, image.lock);
+        }
+        if (error != FileError::None) {
+            break;
+        }
+    }
+    if (error == FileError::None) {
+        for (std::size_t i = 0; i < n; ++i) {
+            ImageTarget& image = *writers[i].image_;
+            if (aside[i]) {
+                posix::removeQuietly(image.lock, asideName(image.name.name));
+            }
+        }
+        error = writers[0].image_->lock.sync();
+        for (std::size_t i = 0; i < n && error == FileError::None; ++i) {
+            error = posix::writeBackVirtualDisk(writers[i].image_->name.disk.file);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            writers[i].image_->staged = false;
+            writers[i].abandon();
+            inPlace.push_back(i);
+        }
+        return error;
+    }
+
+    // A rename refused part way: the last copy takes the undo name first, so that a run
+    // killed from here on puts the old files back too; then each file gets its old one back.
+    failed = placed;
+    const ImageTarget& last = *writers[n - 1].image_;
+    posix::renameEntry(last.lock, finishedName(last.name.name), undoName(last.name.name));
+    for (std::size_t i = placed + 1; i-- > 0;) {
+        const ImageTarget& image = *writers[i].image_;
+        const std::string& name = image.name.name;
+        bool back = true;
+        if (aside[i]) {
+            back = posix::renameEntry(image.lock, asideName(name), name) == FileError::None;
+        } else if (i < placed) {
+            posix::removeQuietly(image.lock, name);  // a new file, where there was none
+            back = !imageEntryExists(image.name);
+        }
+        if (!back && i < placed) {
+            inPlace.insert(inPlace.begin(), i);
+        }
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        const ImageTarget& image = *writers[i].image_;
+        posix::removeQuietly(image.lock, finishedName(image.name.name));
+        posix::removeQuietly(image.lock, undoName(image.name.name));
+    }
+    writers[0].image_->lock.sync();
+    posix::writeBackVirtualDisk(writers[0].image_->name.disk.file);
+    for (SafeWriter& writer : writers) {
+        writer.image_->staged = false;
+        writer.abandon();
+    }
+    return error;
 }
 
 FileError SafeWriter::commitToImage() {

@@ -1,6 +1,7 @@
 // What an interrupted replacement leaves in a disk image, finished by the next use of the
 // name: a partial file is removed, a finished one put in place (drive_c.hpp tells the names).
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ constexpr std::string_view kOldPartialPrefix = "bootmenu-part~";
 constexpr std::string_view kOldFinishedPrefix = "bootmenu-new~";
 constexpr std::string_view kPartialExtension = ".$P$";
 constexpr std::string_view kFinishedExtension = ".$N$";
+constexpr std::string_view kAsideExtension = ".$O$";
+constexpr std::string_view kUndoExtension = ".$U$";
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() > prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
@@ -80,6 +83,14 @@ std::string finishedName(std::string_view name) {
     return joinName(parentOf(name), hashedBase(baseOf(name)) + std::string(kFinishedExtension));
 }
 
+std::string asideName(std::string_view name) {
+    return joinName(parentOf(name), hashedBase(baseOf(name)) + std::string(kAsideExtension));
+}
+
+std::string undoName(std::string_view name) {
+    return joinName(parentOf(name), hashedBase(baseOf(name)) + std::string(kUndoExtension));
+}
+
 namespace {
 
 // The start-up files a switch replaces as a pair: their copies are told apart by name even
@@ -92,8 +103,13 @@ std::string targetOf(std::string_view entry, const std::vector<std::string>& nam
                      std::string_view asked) {
     const auto matches = [&](std::string_view candidate) {
         const std::string hashed = hashedBase(candidate);
-        return equalsIgnoreCase(entry, hashed + std::string(kPartialExtension)) ||
-               equalsIgnoreCase(entry, hashed + std::string(kFinishedExtension));
+        for (const std::string_view extension :
+             {kPartialExtension, kFinishedExtension, kAsideExtension, kUndoExtension}) {
+            if (equalsIgnoreCase(entry, hashed + std::string(extension))) {
+                return true;
+            }
+        }
+        return false;
     };
     if (matches(asked)) {
         return std::string(asked);
@@ -127,51 +143,90 @@ Found posix::lookFor(const std::vector<std::string>& names, const ImageName& nam
     return found;
 }
 
+namespace {
+
+// One of this program's 8.3 names of a copy: "~HHHHHHH" and the extension.
+bool isCopyName(std::string_view entry, std::string_view extension) {
+    return entry.size() == 12 && entry.front() == '~' && endsWithIgnoringCase(entry, extension);
+}
+
+}  // namespace
+
 // A switch is begun once any of its copies has its finished name: every copy was read back
 // and compared before the first took it, so each copy there, finished or partial, is put in
-// place, and the pair is whole. With no finished copy nothing was begun: the partial copies
-// go, and the old files stay. Either way the directory holds one pair, never a mix.
+// place, and the pair is whole; the old files' second names then go. With no finished copy
+// nothing was begun, or everything was put in place and only second names were left: the
+// partial copies and the second names go, and the files stay as they are. A switch that
+// was putting its old files back after a refused rename (its undo mark there) is put back:
+// each old file from its second name, the copies removed. Either way the directory holds one
+// pair, never a mix.
 FileError posix::finishFrom(const std::vector<std::string>& names, const ImageName& name,
                             const ImageWriteLock& lock, Found& found, std::string* done) {
     const std::string_view dir = parentOf(name.name);
     const std::string base(baseOf(name.name));
     FileError error = FileError::None;
     found = lookFor(names, name);
-    // A finished copy of a name the directory does not tell (a new file's, as a kept copy's
-    // is) cannot be put in place: it goes, and the file stays as it was, not made.
+    bool undo = false;
     bool begun = false;
     for (const auto& entry : names) {
-        if ((endsWithIgnoringCase(entry, kFinishedExtension) &&
-             !targetOf(entry, names, base).empty()) ||
-            startsWithIgnoringCase(entry, kOldFinishedPrefix)) {
-            begun = true;
-        }
+        undo = undo || isCopyName(entry, kUndoExtension);
+        // A finished copy of a name the directory does not tell (a new file's, as a kept
+        // copy's is) cannot be put in place: it goes, and the file stays as it was, not made.
+        begun = begun ||
+                (endsWithIgnoringCase(entry, kFinishedExtension) &&
+                 !targetOf(entry, names, base).empty()) ||
+                startsWithIgnoringCase(entry, kOldFinishedPrefix);
     }
+    begun = begun && !undo;
     std::vector<std::string> placed;
+    std::vector<std::string> gone;  // removed once the renames are done
     bool removed = false;
-    for (const auto& entry : names) {
-        std::string target;
-        if (startsWithIgnoringCase(entry, kOldFinishedPrefix)) {
-            target = entry.substr(kOldFinishedPrefix.size());
-        } else if (endsWithIgnoringCase(entry, kFinishedExtension) ||
-                   (begun && isPartialName(entry) && entry.front() == '~')) {
-            target = targetOf(entry, names, base);
+    bool putBack = false;
+    const auto place = [&](const std::string& entry, const std::string& target) {
+        const FileError renamed = renameEntry(lock, joinName(dir, entry), joinName(dir, target));
+        error = error == FileError::None ? renamed : error;
+        if (renamed == FileError::None && equalsIgnoreCase(target, base)) {
+            found = Found::File;
         }
-        if (!target.empty()) {
-            const FileError renamed =
-                renameEntry(lock, joinName(dir, entry), joinName(dir, target));
-            error = error == FileError::None ? renamed : error;
-            placed.push_back(upper(target));
-            if (renamed == FileError::None && equalsIgnoreCase(target, base)) {
-                found = Found::File;
+        return renamed == FileError::None;
+    };
+    for (const auto& entry : names) {
+        if (startsWithIgnoringCase(entry, kOldFinishedPrefix) && !undo) {
+            place(entry, entry.substr(kOldFinishedPrefix.size()));
+            placed.push_back(upper(entry.substr(kOldFinishedPrefix.size())));
+        } else if (begun && (isCopyName(entry, kFinishedExtension) ||
+                             isCopyName(entry, kPartialExtension))) {
+            const std::string target = targetOf(entry, names, base);
+            if (target.empty()) {
+                gone.push_back(entry);
+            } else {
+                place(entry, target);
+                placed.push_back(upper(target));
             }
-        } else if (isPartialName(entry) || (entry.size() == 12 && entry.front() == '~' &&
-                                            endsWithIgnoringCase(entry, kFinishedExtension))) {
-            removeQuietly(lock, joinName(dir, entry));
-            removed = true;
+        } else if (undo && isCopyName(entry, kAsideExtension)) {
+            const std::string target = targetOf(entry, names, base);
+            if (!target.empty() && place(entry, target)) {
+                putBack = true;
+            }
+        } else if (isCopyName(entry, kAsideExtension) || isCopyName(entry, kUndoExtension) ||
+                   isPartialName(entry) || isCopyName(entry, kFinishedExtension)) {
+            gone.push_back(entry);
         }
     }
-    if (!placed.empty() || removed) {
+    // The undo mark goes last: until then a run killed here puts back again.
+    std::stable_partition(gone.begin(), gone.end(), [](const std::string& entry) {
+        return !isCopyName(entry, kUndoExtension);
+    });
+    bool asidesGone = false;
+    for (const std::string& entry : gone) {
+        if (error == FileError::None || !isCopyName(entry, kUndoExtension)) {
+            removeQuietly(lock, joinName(dir, entry));
+            const bool aside = isCopyName(entry, kAsideExtension);
+            removed = removed || !aside;
+            asidesGone = asidesGone || aside;
+        }
+    }
+    if (!placed.empty() || !gone.empty() || putBack) {
         const FileError synced = lock.sync();
         error = error == FileError::None ? synced : error;
     }
@@ -182,10 +237,13 @@ FileError posix::finishFrom(const std::vector<std::string>& names, const ImageNa
         }
         *done = lock.disk().file.string() + ": a switch a killed run began was finished (" + list +
                 (error == FileError::None ? " put in place)" : " not all put in place)");
-    } else if (done != nullptr && removed) {
+    } else if (done != nullptr && (removed || putBack)) {
         *done = lock.disk().file.string() +
                 ": the unfinished copies a killed run left were removed; its files are as they "
                 "were";
+    } else if (done != nullptr && asidesGone) {
+        *done = lock.disk().file.string() +
+                ": the old files of a finished switch, kept aside by a killed run, were removed";
     }
     return error;
 }

@@ -69,19 +69,19 @@ FileError checkTarget(const posix::SafePlace& place, const WriteOptions& options
             // The name turned into a link after the walk: not followed now.
             error =
                 posix::trustedOwner(st.st_uid) ? FileError::AccessError : FileError::ForeignLink;
-        } else if (S_ISDIR(st.st_mode) || (!options.scratch && !S_ISREG(st.st_mode))) {
+        } else if (S_ISDIR(st.st_mode) || (!options.scratch && !S_ISREG(st.st_mode)) ||
+                   (!options.scratch && (st.st_mode & 0222) != 0 &&
+                    posix::flagsRefuseReplacing(place.dir->fd, place.leaf))) {
             // A directory is refused, and so is a device or a pipe, which a file does not
-            // replace.
+            // replace; and a file that is append-only or immutable: the rename over it would
+            // fail once other files of a switch are in place, so it is refused with the other
+            // checks.
             error = FileError::AccessError;
         } else if (!options.scratch &&
                    ((st.st_mode & 0222) == 0 ||
                     ::faccessat(place.dir->fd, place.leaf.c_str(), W_OK, 0) != 0)) {
             // A read-only file is not replaced, not even by the superuser.
             error = (st.st_mode & 0222) == 0 ? FileError::AccessError : fileErrorFromErrno(errno);
-        } else if (!options.scratch && posix::flagsRefuseReplacing(place.dir->fd, place.leaf)) {
-            // Append-only or immutable: the rename over it would fail once other files of a
-            // switch are in place, so it is refused with the other checks.
-            error = FileError::AccessError;
         } else if (!options.scratch && st.st_nlink > 1) {
             // A rename would leave the other names with the old bytes: refused instead.
             error = FileError::HardLinked;

@@ -63,8 +63,10 @@ kill_table() {
         n=1
         while :; do
             "fresh_$kind"
-            # In a shell of its own, whose note of the kill goes nowhere.
+            # In a shell of its own, whose note of the kill goes nowhere. (LeakSanitizer does
+            # not run under a tracer: a sanitizer build checks leaks everywhere else.)
             (cd "$RUN" && env -i PATH=/usr/bin:/bin:/usr/sbin:/sbin BOOTMENU_DRIVE_C="$drive" \
+                ASAN_OPTIONS=detect_leaks=0 \
                 strace -qq -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
                 "$BIN" --apply 2 </dev/null >/dev/null 2>&1
             echo $? >"$WORK/status") 2>/dev/null
@@ -112,7 +114,8 @@ fresh_directory
 run -- --save 14
 expect_status 0
 refused() { # strace's words after the rename's refusal
-    (cd "$RUN" && env -i PATH=/usr/bin:/bin BOOTMENU_DRIVE_C="$DRIVE_C" strace -qq -o /dev/null \
+    (cd "$RUN" && env -i PATH=/usr/bin:/bin BOOTMENU_DRIVE_C="$DRIVE_C" ASAN_OPTIONS=detect_leaks=0 \
+        strace -qq -o /dev/null \
         -e trace=renameat,"${1%%:*}" -e inject=renameat:error=EPERM:when="$2" ${1:+-e inject="$1"} \
         "$BIN" --apply 2 </dev/null >"$WORK/out" 2>"$WORK/err"
     echo $? >"$WORK/status") 2>/dev/null

@@ -85,6 +85,12 @@ void posix::finishInterruptedSwitch(int dirFd, const std::string& dir, std::stri
             kind != TemporaryKind::Undo) {
             continue;
         }
+        // A second name stands beside the file it was made of, which a switch never removes.
+        struct stat leaf {};
+        if (kind == TemporaryKind::Aside &&
+            ::fstatat(dirFd, left.parsed.leaf.c_str(), &leaf, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
         const Holder holder = holderOf(dirFd, left.name);
         live = live || (holder == Holder::LiveRun && kind != TemporaryKind::Aside);
         if (holder == Holder::NotOurs) {

@@ -100,7 +100,8 @@ void writeSlotFiles(console::Console& con, const std::vector<switching::NamedByt
     }
     const platform::StopDeferral hold;
     std::size_t failed = 0;
-    check(platform::commitStaged(writers, failed), files[failed].dosName);
+    std::vector<std::size_t> inPlace;
+    check(platform::commitStaged(writers, failed, inPlace), files[failed].dosName);
 }
 
 // A file's lines for the terminal, without their line ends.

@@ -238,14 +238,25 @@ class SafeWriter {
     const std::filesystem::path& target() const { return target_; }
 
   private:
-    friend FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed);
+    friend FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
+                                  std::vector<std::size_t>& inPlace);
     // A target inside a disk image, where the platform's drive C can be one.
     static SafeWriter createInImage(const DosPath& target, FileError& error);
     FileError flushBuffer();
     FileError stageToImage();
     FileError commitToImage();
-    // A pair inside an image: every file takes its finished name before any is put in place.
+    // A pair inside an image: every file is copied in and compared, then every one takes its
+    // finished name, before any is put in place.
+    static FileError stageAllInImage(std::span<SafeWriter> writers, std::size_t& failed);
     FileError finishImageStaging();
+    // Every writer of a pair inside one image, marked ready, put in place, each old file kept
+    // under a second name until every new one is there, and put back on a failure.
+    static FileError placeAllInImage(std::span<SafeWriter> writers, std::size_t& failed,
+                                     std::vector<std::size_t>& inPlace);
+    // Writers of one directory put in place as one set (see commitStaged); false, with nothing
+    // done, when the writers are no such set.
+    static bool commitAllInDirectory(std::span<SafeWriter> writers, std::size_t& failed,
+                                     std::vector<std::size_t>& inPlace, FileError& error);
     FileError placeInImage();
     // Renames a staged file over its target; the directory is made durable by the caller.
     FileError renameStaged();
@@ -262,12 +273,21 @@ class SafeWriter {
 };
 
 // Puts staged writers in place one right after the other (each a rename; inside an image the
-// final renames of all of them follow one another), then makes the changes durable. On a
-// failure the writers from failed on are abandoned and their targets keep their old bytes;
-// those before it are in place.
-FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed);
-// commitStaged where a platform has nothing to add to it: each writer committed in turn.
-FileError commitInTurn(std::span<SafeWriter> writers, std::size_t& failed);
+// final renames of all of them follow one another), then makes the changes durable. Writers
+// of one directory go as one set where the platform can: each copy takes a name that marks
+// it complete, the last one making the set whole, and the old files keep a second name until
+// every new one is in place; a run killed at any point leaves the old files or the whole set,
+// which the next run that holds the directory finishes (removeLeftoverTemporaries). On a
+// failure, failed is the writer that failed and the writers from it on are abandoned, their
+// targets keeping their old bytes; those put in place before it get their old files back
+// where the platform keeps them. inPlace lists the writers whose targets hold their new
+// bytes afterwards (all of them on success).
+FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
+                       std::vector<std::size_t>& inPlace);
+// commitStaged where a platform has nothing to add to it: each writer committed in turn; on a
+// failure those before it stay in place.
+FileError commitInTurn(std::span<SafeWriter> writers, std::size_t& failed,
+                       std::vector<std::size_t>& inPlace);
 
 // Waits for a lock another run of the program holds. attempt makes one try: it returns true
 // while the lock is busy, worth waiting for, and false once it is done, its error saying how.
@@ -327,7 +347,9 @@ class DraftHold {
 };
 
 // Removes what runs killed outright (SIGKILL, a power cut) left behind in dir: the program's
-// own temporary files, owned by this user, that no live run holds. Returns how many went.
+// own temporary files, owned by this user, that no live run holds. A set that commitStaged
+// left whole is put in place first, and one not whole undone, with a line for the user
+// (user_notes.hpp) saying which. Returns how many unfinished copies went.
 int removeLeftoverTemporaries(const std::filesystem::path& dir);
 
 // Removes the name (a link itself, never what it points to). flush: make the removal durable.

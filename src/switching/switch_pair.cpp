@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/failure.hpp"
@@ -82,9 +83,13 @@ bool failedCopy(const PairCopy& copy) {
               result.failedName == copy.source));
 }
 
-// What failed and why, the start of a failure line: "c:\config.sys: Access denied".
+// What failed and why, the start of a failure line: "c:\config.sys: Access denied". A full
+// directory is the failure report's "Too many files": no file of the switch is open then.
 std::string failedFile(std::string_view name, platform::FileError error) {
-    return std::string(name) + ": " + std::string(platform::interpreterMessage(error));
+    const std::string_view why = error == platform::FileError::TooManyFiles
+                                     ? console::message::kTooManyFiles
+                                     : platform::interpreterMessage(error);
+    return std::string(name) + ": " + std::string(why);
 }
 
 void fail(SwitchResult& result, std::string line, platform::FileError error) {
@@ -175,10 +180,13 @@ void commitPair(const PairCopy (&pair)[2], SwitchResult& result, platform::Stage
                 platform::DriveCSwitch& drive) {
     const platform::StopDeferral hold;
     std::size_t failed = 0;
-    const platform::FileError error = platform::commitStaged(staged.writers, failed);
+    std::vector<std::size_t> inPlace;
+    const platform::FileError error = platform::commitStaged(staged.writers, failed, inPlace);
     if (error != platform::FileError::None) {
-        result.replaced.insert(result.replaced.end(), staged.names.begin(),
-                               staged.names.begin() + static_cast<std::ptrdiff_t>(failed));
+        // Those put in place before the failure got their old files back, where they could.
+        for (const std::size_t placed : inPlace) {
+            result.replaced.push_back(staged.names[placed]);
+        }
         fail(result, failedFile(staged.names[failed], error) + whatDriveCHolds(result.replaced),
              error);
     }

@@ -75,11 +75,15 @@ FileError SafeWriter::write(std::string_view bytes) {
     return pending_;
 }
 
-FileError commitInTurn(std::span<SafeWriter> writers, std::size_t& failed) {
+FileError commitInTurn(std::span<SafeWriter> writers, std::size_t& failed,
+                       std::vector<std::size_t>& inPlace) {
     failed = writers.size();
+    inPlace.clear();
     for (std::size_t i = 0; i < writers.size(); ++i) {
         const FileError error = writers[i].commit();
-        if (error != FileError::None) {
+        if (error == FileError::None) {
+            inPlace.push_back(i);
+        } else {
             failed = i;
             for (std::size_t rest = i; rest < writers.size(); ++rest) {
                 writers[rest].abandon();

@@ -4,14 +4,17 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dos/dos_name.hpp"
 #include "platform/files.hpp"
 #include "platform/posix/drive_c/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
+#include "platform/user_notes.hpp"
 #include "text/ascii.hpp"
 
 namespace platform {
@@ -21,25 +24,52 @@ using posix::orDot;
 
 namespace {
 
-// The entry of dir whose name equals name without regard to ASCII case; the smallest such
-// name when several do, so the choice does not depend on the directory's order.
-std::optional<std::string> findIgnoringCase(const fs::path& dir, std::string_view name) {
+// The entries of dir whose names equal name without regard to ASCII case, smallest first, so
+// the choice does not depend on the directory's order.
+std::vector<std::string> findIgnoringCase(const fs::path& dir, std::string_view name) {
+    std::vector<std::string> found;
     DIR* stream = ::opendir(orDot(dir));
     if (stream == nullptr) {
-        return std::nullopt;
+        return found;
     }
-    std::optional<std::string> best;
     while (const dirent* entry = ::readdir(stream)) {
         const std::string_view entryName = entry->d_name;
-        if (entryName == "." || entryName == ".." || !equalsIgnoreCase(entryName, name)) {
-            continue;
-        }
-        if (!best || entryName < *best) {
-            best = std::string(entryName);
+        if (entryName != "." && entryName != ".." && equalsIgnoreCase(entryName, name)) {
+            found.emplace_back(entryName);
         }
     }
     ::closedir(stream);
-    return best;
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A file's name with another entry beside it that differs in case alone ("AUTOEXEC.BAT" and
+// "autoexec.bat") is two files where DOS sees one, and which one DOS reads is not this
+// program's choice: refused, with both names noted.
+FileError refuseTwoNames(const fs::path& dir, const std::vector<std::string>& names) {
+    if (names.size() < 2) {
+        return FileError::None;
+    }
+    noteForUser((dir / names[0]).string() + " and " + names[1] +
+                " are two names for one DOS file; remove or rename one of them");
+    return FileError::AccessError;
+}
+
+// A switch that a killed run left begun in drive C is ended whole before anything of it is
+// looked up, once for each drive C in a run, when drive C can be held at once: a run that
+// only reads does it too, and says so (removeLeftoverTemporaries). A switch held by a live
+// run is its own, and this run's own switches do it under their hold.
+void finishBegunSwitch(const fs::path& driveC) {
+    static std::vector<fs::path> tried;
+    if (std::find(tried.begin(), tried.end(), driveC) != tried.end()) {
+        return;
+    }
+    tried.push_back(driveC);
+    FileError error = FileError::None;
+    const DriveCLock lock = DriveCLock::take(driveC, 0, error);
+    if (lock.held()) {
+        removeLeftoverTemporaries(driveC);
+    }
 }
 
 }  // namespace
@@ -59,6 +89,7 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
             }
             return resolveInImage(dos.rest, driveC, image.disk);
         }
+        finishBegunSwitch(driveC);
     }
 
     const auto& parts = dos.parts;
@@ -67,6 +98,12 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
         fs::path asWritten = path / std::string(parts[i]);
         struct stat st {};
         if (::lstat(asWritten.c_str(), &st) == 0) {
+            if (last) {
+                const FileError twice = refuseTwoNames(path, findIgnoringCase(path, parts[i]));
+                if (twice != FileError::None) {
+                    return {asWritten, twice};
+                }
+            }
             path = std::move(asWritten);
             continue;
         }
@@ -79,8 +116,12 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
             path = std::move(asWritten);
             continue;
         }
-        if (auto match = findIgnoringCase(path, parts[i])) {
-            path /= *match;
+        if (const auto matches = findIgnoringCase(path, parts[i]); !matches.empty()) {
+            const FileError twice = last ? refuseTwoNames(path, matches) : FileError::None;
+            path /= matches.front();
+            if (twice != FileError::None) {
+                return {path, twice};
+            }
             continue;
         }
         if (!last) {

@@ -8,7 +8,11 @@
 #include <utility>
 #include <vector>
 #ifdef __linux__
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #endif
 
 #include "platform/posix/file_handle.hpp"
@@ -104,6 +108,46 @@ FileError copyAttributes(const fs::path& from, int fd) {
     (void)fd;
 #endif
     return FileError::None;
+}
+
+namespace {
+
+#ifdef __linux__
+// Whether the inode open at fd carries the append-only or the immutable flag.
+bool appendOnlyOrImmutable(int fd) {
+    int flags = 0;
+    return fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+           (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+#endif
+
+}  // namespace
+
+bool flagsRefuseReplacing(int dir, const std::string& leaf) {
+#ifdef __linux__
+    // The directory is held as a path alone (O_PATH), which the flags cannot be read from.
+    const int self = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool dirRefuses = appendOnlyOrImmutable(self);
+    if (self >= 0) {
+        ::close(self);
+    }
+    if (dirRefuses) {
+        return true;
+    }
+    // Opened for reading alone, without following a link or waiting on a device; a file this
+    // process may not read is left to the rename to judge.
+    const int fd =
+        ::openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const bool refused = appendOnlyOrImmutable(fd);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return refused;
+#else
+    (void)dir;
+    (void)leaf;
+    return false;
+#endif
 }
 
 }  // namespace platform::posix

@@ -2,6 +2,7 @@
 // The extended attributes a replacement keeps from the file it replaces.
 
 #include <filesystem>
+#include <string>
 
 #include "platform/files.hpp"
 
@@ -13,5 +14,11 @@ namespace platform::posix {
 // files itself; any other that cannot be kept refuses the replacement. from names the old
 // file, held open, as /proc/self/fd/N.
 FileError copyAttributes(const std::filesystem::path& from, int fd);
+
+// Whether the file's flags (append-only, immutable: chattr +a, +i) refuse renaming a new file
+// over it or removing it, which no permission overrides, not even the superuser's. The file
+// is leaf in the directory open at dir; the directory's own flags count as well. A file
+// system without such flags refuses nothing here.
+bool flagsRefuseReplacing(int dir, const std::string& leaf);
 
 }  // namespace platform::posix

@@ -47,4 +47,9 @@ int openAt(const SafePlace& place, int flags, mode_t mode = 0);
 // What the name is in dir, not following a link there; false with errno when it fails.
 bool statAt(const SafePlace& place, struct stat& st);
 
+// Whether a writer's target name still holds what was checked when the writer was made (or
+// still nothing), in the writer's directory dir; a name swapped for a link or another file
+// since is not replaced.
+FileError targetUnchanged(const FileHandle& dir, const std::filesystem::path& target);
+
 }  // namespace platform::posix

@@ -69,9 +69,13 @@ FileError checkTarget(const posix::SafePlace& place, const WriteOptions& options
             // The name turned into a link after the walk: not followed now.
             error =
                 posix::trustedOwner(st.st_uid) ? FileError::AccessError : FileError::ForeignLink;
-        } else if (S_ISDIR(st.st_mode) || (!options.scratch && !S_ISREG(st.st_mode))) {
+        } else if (S_ISDIR(st.st_mode) || (!options.scratch && !S_ISREG(st.st_mode)) ||
+                   (!options.scratch && (st.st_mode & 0222) != 0 &&
+                    posix::flagsRefuseReplacing(place.dir->fd, place.leaf))) {
             // A directory is refused, and so is a device or a pipe, which a file does not
-            // replace.
+            // replace; and a file that is append-only or immutable: the rename over it would
+            // fail once other files of a switch are in place, so it is refused with the other
+            // checks.
             error = FileError::AccessError;
         } else if (!options.scratch &&
                    ((st.st_mode & 0222) == 0 ||
@@ -172,11 +176,7 @@ SafeWriter SafeWriter::create(const fs::path& target, FileError& error, WriteOpt
     return writer;
 }
 
-namespace {
-
-// Whether the target's name still holds what was checked when the writer was made (or
-// still nothing); a name swapped for a link or another file since is not replaced.
-FileError targetUnchanged(const FileHandle& dir, const fs::path& target) {
+FileError posix::targetUnchanged(const FileHandle& dir, const fs::path& target) {
     struct stat st {};
     const std::string leaf = target.filename().string();
     const bool present = dir.target >= 0;
@@ -190,6 +190,8 @@ FileError targetUnchanged(const FileHandle& dir, const fs::path& target) {
     return S_ISLNK(st.st_mode) && !posix::trustedOwner(st.st_uid) ? FileError::ForeignLink
                                                                   : FileError::AccessError;
 }
+
+namespace {
 
 // Renames the writer's temporary file over its target, in the directory held open.
 int renameInto(const FileHandle* dir, const fs::path& temp, const fs::path& target) {
@@ -247,7 +249,7 @@ FileError SafeWriter::stage() {
 FileError SafeWriter::renameStaged() {
     // The descriptor (and its lock) stays open until the name is in place, and the name is
     // replaced only while it still holds what was checked.
-    FileError result = dir_ ? targetUnchanged(*dir_, target_) : FileError::None;
+    FileError result = dir_ ? posix::targetUnchanged(*dir_, target_) : FileError::None;
     if (result == FileError::None && renameInto(dir_.get(), temp_, target_) != 0) {
         result = fileErrorFromErrno(errno);
     }
@@ -283,10 +285,24 @@ FileError SafeWriter::commit() {
     return result;
 }
 
-FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
+FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
+                       std::vector<std::size_t>& inPlace) {
     failed = writers.size();
-    // Inside an image every file first takes its finished name, which a later run completes
-    // if this one is killed outright, and only then are they put in place.
+    inPlace.clear();
+    if (FileError error = FileError::None;
+        SafeWriter::commitAllInDirectory(writers, failed, inPlace, error)) {
+        return error;
+    }
+    // Inside an image every file is first copied in and compared, then each takes its
+    // finished name, which a later run completes (all of them) if this one is killed
+    // outright, and only then are they put in place.
+    if (const FileError error = SafeWriter::stageAllInImage(writers, failed);
+        error != FileError::None) {
+        for (SafeWriter& writer : writers) {
+            writer.abandon();
+        }
+        return error;
+    }
     for (std::size_t i = 0; i < writers.size(); ++i) {
         if (writers[i].image_) {
             const FileError error = writers[i].finishImageStaging();
@@ -299,12 +315,18 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
             }
         }
     }
+    if (writers.size() > 1 && std::all_of(writers.begin(), writers.end(), [](const SafeWriter& w) {
+            return w.image_ != nullptr;
+        })) {
+        return SafeWriter::placeAllInImage(writers, failed, inPlace);
+    }
     std::vector<fs::path> dirs;
     for (std::size_t i = 0; i < writers.size(); ++i) {
         SafeWriter& writer = writers[i];
-        FileError error = writer.staged_ || writer.image_ ? FileError::None : writer.stage();
+        const bool inImage = writer.image_ != nullptr;
+        FileError error = writer.staged_ || inImage ? FileError::None : writer.stage();
         if (error == FileError::None) {
-            if (writer.image_) {
+            if (inImage) {
                 error = writer.placeInImage();
             } else {
                 dirs.push_back(writer.target_.parent_path());
@@ -318,6 +340,7 @@ FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
             }
             return error;
         }
+        inPlace.push_back(i);
     }
     for (std::size_t i = 0; i < dirs.size(); ++i) {
         if (std::find(dirs.begin(), dirs.begin() + static_cast<std::ptrdiff_t>(i), dirs[i]) ==

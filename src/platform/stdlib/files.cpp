@@ -422,8 +422,9 @@ FileError SafeWriter::commit() {
     return result == FileError::None ? renameStaged() : result;
 }
 
-FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed) {
-    return commitInTurn(writers, failed);
+FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
+                       std::vector<std::size_t>& inPlace) {
+    return commitInTurn(writers, failed, inPlace);
 }
 
 struct DriveCLockState {};

@@ -81,6 +81,25 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
     return real(fromDir, from, toDir, to);
 }
 
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+    if (watch().on) {
+        watch().calls.push_back("rename " + shown(fs::path(from).filename().string()) + " " +
+                                fs::path(to).filename().string());
+    }
+    static const auto real =
+        next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    return real(fromDir, from, toDir, to, flags);
+}
+
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    if (watch().on) {
+        watch().calls.push_back("link " + fs::path(from).filename().string() + " " +
+                                fs::path(to).filename().string());
+    }
+    static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+    return real(fromDir, from, toDir, to, flags);
+}
+
 namespace {
 
 struct Watching {
@@ -111,9 +130,10 @@ TEST(Durability, AReplacedFileIsFlushedBeforeItsRenameAndTheDirectoryAfter) {
     EXPECT_EQ(testing_support::readFile("config.sys"), "FILES=30\r\n");
 }
 
-TEST(Durability, APairIsFlushedWholeBeforeEitherFileTakesItsName) {
+TEST(Durability, APairIsWholeOnDiskBeforeEitherOldFileGoes) {
     const testing_support::TempDir dir;
     const std::string folder = dir.path().filename().string();
+    testing_support::writeFile("config.sys", "FILES=20\r\n");
     const Watching watching;
     std::vector<platform::SafeWriter> pair;
     pair.push_back(written("autoexec.bat", "@ECHO OFF\r\n"));
@@ -122,11 +142,20 @@ TEST(Durability, APairIsFlushedWholeBeforeEitherFileTakesItsName) {
         ASSERT_EQ(writer.stage(), platform::FileError::None);
     }
     std::size_t failed = 0;
-    ASSERT_EQ(platform::commitStaged(pair, failed), platform::FileError::None);
+    std::vector<std::size_t> inPlace;
+    ASSERT_EQ(platform::commitStaged(pair, failed, inPlace), platform::FileError::None);
+    EXPECT_EQ(inPlace, (std::vector<std::size_t>{0, 1}));
+    // Both flushed and marked complete, the mark made durable, the old config.sys given a
+    // second name, then both put in place and made durable.
     EXPECT_EQ(watching.calls(),
-              (std::vector<std::string>{"fsync temporary", "fsync temporary",
-                                        "rename temporary autoexec.bat",
-                                        "rename temporary config.sys", "fsync " + folder}));
+              (std::vector<std::string>{
+                  "fsync temporary", "fsync temporary",
+                  "rename temporary .bootmenu~autoexec.bat.ready-1-2",
+                  "rename temporary .bootmenu~config.sys.ready-2-2", "fsync " + folder,
+                  "link config.sys .bootmenu~config.sys.old", "rename temporary autoexec.bat",
+                  "rename temporary config.sys", "fsync " + folder}));
+    EXPECT_EQ(testing_support::readFile("config.sys"), "FILES=30\r\n");
+    EXPECT_FALSE(fs::exists(".bootmenu~config.sys.old"));
 }
 
 TEST(Durability, TheProgramsOwnScratchFileIsNeverFlushed) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/posix/file_handle.hpp"
+#include "platform/user_notes.hpp"
 #include "support/posix/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
@@ -69,12 +70,14 @@ TEST_F(FilesTest, ResolvesDosNames) {
         {"c:\\DOS\\new.sys", "drive_c/Dos/new.sys", FileError::None},  // kept for creating
         {"c:\\", "drive_c", FileError::None},
         {"bootmenu.da$", "Bootmenu.DA$", FileError::None},
-        {"Ab", "AB", FileError::None},  // of several matches, the smallest name
-        {"ab", "ab", FileError::None},  // as written wins
+        // Two names for one DOS file: refused, whether one matches as written or neither.
+        {"Ab", "AB", FileError::AccessError},
+        {"ab", "ab", FileError::AccessError},
         {"c:\\nodir\\x.sys", nullptr, FileError::PathNotFound},
         {"c:\\config.sys\\x", nullptr, FileError::PathNotFound},
         {"d:\\config.sys", nullptr, FileError::PathNotFound},
     };
+    platform::takeNotesForUser();
     for (const auto& c : cases) {
         const auto resolved = platform::resolveDosName(c.name, "drive_c");
         EXPECT_EQ(resolved.error, c.error) << c.name;
@@ -82,6 +85,9 @@ TEST_F(FilesTest, ResolvesDosNames) {
             EXPECT_EQ(resolved.path, fs::path(c.path)) << c.name;
         }
     }
+    EXPECT_EQ(platform::takeNotesForUser(),
+              std::vector<std::string>{
+                  "AB and ab are two names for one DOS file; remove or rename one of them"});
     EXPECT_EQ(platform::resolveDosName(std::string("a\0b", 3), "drive_c").error,
               FileError::PathNotFound);
 }

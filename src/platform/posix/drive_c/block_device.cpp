@@ -233,6 +233,51 @@ std::optional<Holder> findHolder(const HeldFile& file) {
     return holder;
 }
 
+namespace {
+
+// The first line of a file of /sys, or "" when it cannot be read.
+std::string sysfsLine(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+}  // namespace
+
+FileError refuseLoopBacked(int imageFd, std::uint64_t offset, const fs::path& named) {
+    struct stat image {};
+    if (::fstat(imageFd, &image) != 0 || !S_ISREG(image.st_mode)) {
+        return FileError::None;
+    }
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/sys/block", ec)) {
+        const fs::path loop = entry.path() / "loop";
+        const std::string backing = sysfsLine(loop / "backing_file");
+        struct stat st {};
+        // The backing file's name as the kernel keeps it; the same file by device and inode.
+        if (backing.empty() || ::stat(backing.c_str(), &st) != 0 || st.st_dev != image.st_dev ||
+            st.st_ino != image.st_ino) {
+            continue;
+        }
+        const std::uint64_t start = std::strtoull(sysfsLine(loop / "offset").c_str(), nullptr, 10);
+        const std::uint64_t limit =
+            std::strtoull(sysfsLine(loop / "sizelimit").c_str(), nullptr, 10);
+        if (limit != 0 && start + limit <= offset) {
+            continue;  // it ends before drive C's file system starts
+        }
+        const auto device = deviceNumberIn(entry.path() / "dev");
+        const std::string name = "/dev/" + entry.path().filename().string();
+        const auto mount = device ? findMount(sharingDevices(*device)) : std::nullopt;
+        noteForUser(mount ? named.string() + " is mounted on " + mount->point + " through " + name +
+                                "; unmount it first"
+                          : named.string() + " is attached to " + name +
+                                "; detach it first (losetup -d " + name + ")");
+        return FileError::Locked;
+    }
+    return FileError::None;
+}
+
 void explainDeviceAccess(const fs::path& device) {
     noteForUser(device.string() +
                 ": Permission denied; add yourself to the disk group or use sudo");

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +44,13 @@ std::optional<Holder> findHolder(const HeldFile& file);
 // its partitions is mounted, or another program holds or has open the disk or a partition.
 // A device the user may not open is AccessError. Each refusal notes its reason.
 int openBlockDeviceForWriting(const std::filesystem::path& device, FileError& error);
+
+// Whether a loop device of this machine is backed by the image file open at imageFd, over the
+// part of it from offset on (where drive C's file system starts). The kernel and a file system
+// mounted through it cache that part and write it back later, so the image is refused like a
+// mounted partition: the note names the mount point, or the loop device when nothing on it is
+// mounted. Locked when so, None when no loop device covers it.
+FileError refuseLoopBacked(int imageFd, std::uint64_t offset, const std::filesystem::path& named);
 
 // Notes that a device could not be opened for lack of permission, and what to do about it.
 void explainDeviceAccess(const std::filesystem::path& device);

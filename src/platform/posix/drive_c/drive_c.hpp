@@ -2,14 +2,20 @@
 // Drive C inside a disk image: finding the FAT file system the drive-C name points at, and
 // reading, replacing, removing and renaming its files through mtools.
 //
-// A file is replaced in two parts. Staging copies it in under a partial name, reads it back
-// and compares it byte for byte, and renames it to a finished name; committing renames it over
-// the old file and gives it the old file's DOS marks. Both temporary names fit one 8.3
-// directory entry ("~HHHHHHH.$P$" and "~HHHHHHH.$N$", the H a hash of the file's name), so a
-// replacement needs one free entry beside the old file. FAT has no atomic rename over an
-// existing name, so the commit removes the old entry and then renames the new one, in one
-// mtools run; a run killed inside it leaves the new file whole under its finished name, and
-// the next use of that name puts it in place.
+// A file is replaced in three steps. Staging copies it in under a partial name, reads it back
+// and compares it byte for byte; marking it ready renames it to a finished name; committing
+// renames it over the old file and gives it the old file's DOS marks. A switch stages both
+// files of its pair (and checks the FAT again) before it marks the first ready, so a finished
+// copy in a directory means every copy beside it is whole: whoever finds one puts every copy
+// there in place, and whoever finds only partial copies removes them. Both temporary names
+// fit one 8.3 directory entry ("~HHHHHHH.$P$" and "~HHHHHHH.$N$", the H a hash of the file's
+// name), so a replacement needs one free entry beside the old file. FAT has no atomic rename
+// over an existing name, so the commit removes the old entry and then renames the new one, in
+// one mtools run; a run killed inside it leaves the new file whole under its finished name,
+// and the next use of the directory puts it in place. A switch keeps each old file under a
+// second name ("~HHHHHHH.$O$") until both new ones are in place, so that a rename refused
+// part way puts the old files back, marking that with an undo name ("~HHHHHHH.$U$") that a
+// later run, finding it, completes.
 //
 // image_open.cpp opens the image and finds its FAT, image_lock.cpp holds it, image_check.cpp
 // checks its file system, image_files.cpp reads and changes its files, image_recovery.cpp
@@ -78,6 +84,10 @@ class ImageWriteLock {
     // Whether this lock joined one the process held already (a switch's): what the image
     // holds under the replacement names is then that switch's own work, not a leftover.
     bool joined() const { return joined_; }
+    // True once for each hold of the image by this process, for its first change: what a
+    // killed run left under the replacement names is finished then, before this process
+    // stages anything of its own there.
+    bool firstChange() const;
     // The disk's bytes: the image or device itself, or a virtual disk's raw copy.
     int fd() const;
     const DiskImage& disk() const;
@@ -104,13 +114,19 @@ std::string imageHolder(int imageFd, bool* passing = nullptr);
 // first byte. MediaError when not; why says what was found.
 FileError checkImageFileSystem(const ImageWriteLock& lock, std::string& why);
 
-// The temporary names of a replacement of name ("DIR/CONFIG.SYS"), beside it.
+// The temporary names of a replacement of name ("DIR/CONFIG.SYS"), beside it; a switch of a
+// pair also keeps each old file under a second name until both new ones are in place, and
+// marks a switch that puts its old files back after a refused rename with an undo name.
 std::string partialName(std::string_view name);
 std::string finishedName(std::string_view name);
+std::string asideName(std::string_view name);
+std::string undoName(std::string_view name);
 
-// Ends what an interrupted replacement in name's directory left: a partial file of any name
-// is removed, and a finished file of this name is renamed over it.
-FileError finishInterruptedReplacement(const ImageName& name, const ImageWriteLock& lock);
+// Ends what an interrupted replacement or switch in name's directory left, whole: when a
+// finished copy is there, every copy is put in place; otherwise every partial copy is removed.
+// done, when given, receives a line for the user saying which it was (empty when neither).
+FileError finishInterruptedReplacement(const ImageName& name, const ImageWriteLock& lock,
+                                       std::string* done = nullptr);
 
 // A file staged beside its target, verified, waiting to be committed.
 struct StagedImageFile {
@@ -118,14 +134,17 @@ struct StagedImageFile {
     DosMarks marks;  // of the old file, given to the new one
 };
 
-enum class ReplaceStep { Copied, Verified, Replaced };
+enum class ReplaceStep { Copied, Verified, Ready, Replaced };
 // Called after each step; false stops there, as a run killed at that point would.
 using StepHook = bool (*)(ReplaceStep);
 
-// Copies the host file source in under the partial name, compares it and renames it to the
-// finished name. On failure nothing of it is left.
+// Copies the host file source in under the partial name and compares it. On failure nothing
+// of it is left.
 FileError stageImageFile(StagedImageFile& staged, const std::filesystem::path& source,
                          const ImageWriteLock& lock, StepHook hook = nullptr);
+// Renames a staged file to its finished name: from here on a run killed leaves it, and every
+// other copy staged beside it, to be put in place by the next.
+FileError markImageFileReady(const StagedImageFile& staged, const ImageWriteLock& lock);
 // Removes a staged file that is not to be committed; the target stays as it was.
 void abandonImageFile(const StagedImageFile& staged, const ImageWriteLock& lock);
 // Puts a staged file in place of its target.

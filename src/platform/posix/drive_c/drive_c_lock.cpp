@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/posix/drive_c/drive_c.hpp"
+#include "platform/posix/drive_c/virtual_disk.hpp"
 #include "platform/posix/user_lock.hpp"
 #include "platform/user_notes.hpp"
 
@@ -88,7 +89,9 @@ DriveCLock DriveCLock::takeLocks(const fs::path& driveC, int waitMs, FileError& 
         }
         return lock;
     }
-    state->driveC = hold(image.disk.file, waitMs, error, notice, context);
+    // A virtual disk is held as itself, not as the raw view the tools write (an export's file
+    // or a copy, which another disk's view may have the identity of once this one is gone).
+    state->driveC = hold(posix::virtualDiskBehind(image.disk.file), waitMs, error, notice, context);
     if (!state->driveC || !writes) {
         if (state->driveC) {
             lock.hold_ = std::move(state);

@@ -81,8 +81,12 @@ void keepSoundAfterOwnWrite(const ImageWriteLock& lock);
 // What finishing found of the name itself in its directory's listing.
 enum class Found : std::uint8_t { Nothing, File, Directory };
 
+// What a listing of the name's directory shows of the name itself.
+Found lookFor(const std::vector<std::string>& names, const ImageName& name);
+
 // finishInterruptedReplacement on a listing of the directory already made (image_recovery.cpp).
+// done, when given, receives a line for the user when anything was finished or removed.
 FileError finishFrom(const std::vector<std::string>& names, const ImageName& name,
-                     const ImageWriteLock& lock, Found& found);
+                     const ImageWriteLock& lock, Found& found, std::string* done = nullptr);
 
 }  // namespace platform::posix

@@ -146,21 +146,24 @@ FileError stageImageFile(StagedImageFile& staged, const fs::path& source,
     if (error == FileError::None) {
         error = sameBytes(lock, partial, original.fd);
     }
-    if (error == FileError::None) {
-        error = renameEntry(lock, partial, finishedName(name));
-    }
     if (error != FileError::None) {
         removeQuietly(lock, partial);
         return error;
     }
-    error = lock.sync();
     if (stopped(ReplaceStep::Verified)) {
         return FileError::DeviceIo;
     }
-    return error;
+    return FileError::None;
+}
+
+FileError markImageFileReady(const StagedImageFile& staged, const ImageWriteLock& lock) {
+    const std::string& name = staged.target.name;
+    const FileError error = renameEntry(lock, partialName(name), finishedName(name));
+    return error == FileError::None ? lock.sync() : error;
 }
 
 void abandonImageFile(const StagedImageFile& staged, const ImageWriteLock& lock) {
+    removeQuietly(lock, partialName(staged.target.name));
     removeQuietly(lock, finishedName(staged.target.name));
     lock.sync();
 }
@@ -202,7 +205,17 @@ FileError commitImageFile(const StagedImageFile& staged, const ImageWriteLock& l
 FileError replaceImageFile(const ImageName& target, const fs::path& source,
                            const ImageWriteLock& lock, StepHook hook) {
     StagedImageFile staged{target, imageFileMarks(target)};
-    const FileError error = stageImageFile(staged, source, lock, hook);
+    FileError error = stageImageFile(staged, source, lock, hook);
+    if (error == FileError::None) {
+        error = markImageFileReady(staged, lock);
+        if (error != FileError::None) {
+            abandonImageFile(staged, lock);
+            return error;
+        }
+        if (hook != nullptr && !hook(ReplaceStep::Ready)) {
+            return FileError::DeviceIo;
+        }
+    }
     return error != FileError::None ? error : commitImageFile(staged, lock, hook);
 }
 

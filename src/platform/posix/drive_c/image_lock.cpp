@@ -34,6 +34,7 @@ struct ImageLockShare {
     dev_t device = 0;  // what disk.file names, by which a second lock finds this one
     ino_t inode = 0;
     DiskImage disk;
+    bool changed = false;  // a change was begun under this hold: leftovers are finished
     ImageLockShare() = default;
     ImageLockShare(const ImageLockShare&) = delete;
     ImageLockShare& operator=(const ImageLockShare&) = delete;
@@ -69,6 +70,19 @@ std::shared_ptr<ImageLockShare> alreadyHeld(const struct stat& st) {
     return nullptr;
 }
 
+// A virtual disk without write permission in its mode is read-only as a raw image is, whoever
+// runs the program: the disk itself is held open here, its raw copy has a mode of its own.
+FileError refuseWithoutWritePermission(int fd, const fs::path& disk, std::string* why) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (st.st_mode & 0222) != 0) {
+        return FileError::None;
+    }
+    if (why != nullptr) {
+        *why = disk.string() + " has no write permission in its mode; nothing was written";
+    }
+    return FileError::AccessError;
+}
+
 // One attempt at the image's lock: held, Locked, or an error. joined tells a lock this
 // process held already; running, that what refuses the image is no other run of this
 // program's switch (an emulator's record lock, a program holding it open), which no wait ends.
@@ -97,11 +111,22 @@ std::shared_ptr<ImageLockShare> tryImageLock(const DiskImage& disk, FileError& e
         fd = posix::openBlockDeviceForWriting(disk.file, error);
     } else {
         error = openImageFile(disk, true, fd);
+        if (error == FileError::None) {
+            error = posix::refuseLoopBacked(fd, disk.offset, disk.file);
+        }
+    }
+    if (error == FileError::None && fd >= 0 && posix::isVirtualDiskCopy(disk.file)) {
+        error = refuseWithoutWritePermission(fd, posix::virtualDiskBehind(disk.file), why);
+    }
+    if (error != FileError::None && fd >= 0) {
+        ::close(fd);
+        fd = -1;
     }
     if (error != FileError::None || fd < 0) {
         running = true;  // nothing that a wait changes
         if (why != nullptr && error == FileError::AccessError && (named.st_mode & 0222) == 0) {
-            *why = disk.file.string() + " has no write permission in its mode; nothing was written";
+            *why = posix::virtualDiskBehind(disk.file).string() +
+                   " has no write permission in its mode; nothing was written";
         }
         return nullptr;
     }
@@ -216,6 +241,10 @@ int ImageWriteLock::fd() const {
         return -1;
     }
     return held_->content >= 0 ? held_->content : held_->fd;
+}
+
+bool ImageWriteLock::firstChange() const {
+    return held_ && !std::exchange(held_->changed, true);
 }
 
 const DiskImage& ImageWriteLock::disk() const {

@@ -28,6 +28,7 @@ using posix::finishFrom;
 using posix::Found;
 using posix::holdForChange;
 using posix::listNames;
+using posix::lookFor;
 using posix::parentOf;
 
 namespace {
@@ -53,8 +54,16 @@ FileError prepareImageTarget(ImageTarget& image) {
     }
     const auto names = listNames(image.lock, dir, error);
     Found found = Found::Nothing;
-    if (error == FileError::None) {
-        error = finishFrom(names, image.name, image.lock, found);
+    // What a killed run left is finished by the first change under this hold; later ones
+    // find this process's own staged copies there, which are no leftovers.
+    if (error == FileError::None && image.lock.firstChange()) {
+        std::string done;
+        error = finishFrom(names, image.name, image.lock, found, &done);
+        if (!done.empty()) {
+            noteForUser(done);
+        }
+    } else if (error == FileError::None) {
+        found = lookFor(names, image.name);
     }
     if (error != FileError::None) {
         return error;
@@ -81,6 +90,7 @@ FileError prepareImageTarget(ImageTarget& image) {
 // image can be held; otherwise the file is read as it is. A damaged file system is not written
 // to, not even for that.
 FileReader FileReader::openInImage(const ImageName& name, FileError& error) {
+    std::string done;
     {
         FileError lockError = FileError::None;
         const UserNotesMuted quiet;  // a disk in use is still read, and says nothing
@@ -88,8 +98,12 @@ FileReader FileReader::openInImage(const ImageName& name, FileError& error) {
         std::string why;
         if (lock.held() && !lock.joined() && !name.name.empty() &&
             checkImageFileSystem(lock, why) == FileError::None) {
-            finishInterruptedReplacement(name, lock);
+            finishInterruptedReplacement(name, lock, &done);
         }
+    }
+    // Even a run that only reads says when it finished or undid another's switch.
+    if (!done.empty()) {
+        noteForUser(done);
     }
     FileReader reader;
     int fd = -1;
@@ -155,10 +169,43 @@ FileError SafeWriter::stageToImage() {
     return FileError::None;
 }
 
-// A staged file is under its finished name already: a run killed from here on leaves it for
-// the next run to put in place.
+// A staged file, read back and compared, takes its finished name: a run killed from here on
+// leaves it, and every copy staged beside it, for the next run to put in place.
 FileError SafeWriter::finishImageStaging() {
-    return stageToImage();
+    FileError result = stageToImage();
+    if (result == FileError::None) {
+        result = markImageFileReady(image_->staging, image_->lock);
+    }
+    if (result != FileError::None) {
+        abandon();
+        pending_ = result;
+    }
+    return result;
+}
+
+// Every file of a switch copied into the image and compared, and the FAT found sound with all
+// of them in it, before the first is marked ready.
+FileError SafeWriter::stageAllInImage(std::span<SafeWriter> writers, std::size_t& failed) {
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        if (!writers[i].image_) {
+            continue;
+        }
+        FileError error = writers[i].stageToImage();
+        if (error == FileError::None) {
+            std::string why;
+            error = checkImageFileSystem(writers[i].image_->lock, why);
+            if (error != FileError::None) {
+                noteForUser(writers[i].image_->name.disk.file.string() +
+                            ": the file system is damaged (" + why +
+                            "); the switch was not begun; repair it with fsck.fat");
+            }
+        }
+        if (error != FileError::None) {
+            failed = i;
+            return error;
+        }
+    }
+    return FileError::None;
 }
 
 FileError SafeWriter::placeInImage() {
@@ -174,8 +221,81 @@ FileError SafeWriter::placeInImage() {
     return result;
 }
 
+FileError SafeWriter::placeAllInImage(std::span<SafeWriter> writers, std::size_t& failed,
+                                      std::vector<std::size_t>& inPlace) {
+    const std::size_t n = writers.size();
+    std::vector<bool> aside(n, false);
+    std::size_t placed = 0;
+    FileError error = FileError::None;
+    for (; placed < n && error == FileError::None; ++placed) {
+        ImageTarget& image = *writers[placed].image_;
+        const std::string& name = image.name.name;
+        // The old file's second name: a rename in its own directory entry.
+        if (image.marks.found) {
+            error = posix::renameEntry(image.lock, name, asideName(name));
+            aside[placed] = error == FileError::None;
+        }
+        if (error == FileError::None) {
+            error = commitImageFile(image.staging, image.lock);
+        }
+        if (error != FileError::None) {
+            break;
+        }
+    }
+    if (error == FileError::None) {
+        for (std::size_t i = 0; i < n; ++i) {
+            ImageTarget& image = *writers[i].image_;
+            if (aside[i]) {
+                posix::removeQuietly(image.lock, asideName(image.name.name));
+            }
+        }
+        error = writers[0].image_->lock.sync();
+        for (std::size_t i = 0; i < n && error == FileError::None; ++i) {
+            error = posix::writeBackVirtualDisk(writers[i].image_->name.disk.file);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            writers[i].image_->staged = false;
+            writers[i].abandon();
+            inPlace.push_back(i);
+        }
+        return error;
+    }
+
+    // A rename refused part way: the last copy takes the undo name first, so that a run
+    // killed from here on puts the old files back too; then each file gets its old one back.
+    failed = placed;
+    const ImageTarget& last = *writers[n - 1].image_;
+    posix::renameEntry(last.lock, finishedName(last.name.name), undoName(last.name.name));
+    for (std::size_t i = placed + 1; i-- > 0;) {
+        const ImageTarget& image = *writers[i].image_;
+        const std::string& name = image.name.name;
+        bool back = true;
+        if (aside[i]) {
+            back = posix::renameEntry(image.lock, asideName(name), name) == FileError::None;
+        } else if (i < placed) {
+            posix::removeQuietly(image.lock, name);  // a new file, where there was none
+            back = !imageEntryExists(image.name);
+        }
+        if (!back && i < placed) {
+            inPlace.insert(inPlace.begin(), i);
+        }
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        const ImageTarget& image = *writers[i].image_;
+        posix::removeQuietly(image.lock, finishedName(image.name.name));
+        posix::removeQuietly(image.lock, undoName(image.name.name));
+    }
+    writers[0].image_->lock.sync();
+    posix::writeBackVirtualDisk(writers[0].image_->name.disk.file);
+    for (SafeWriter& writer : writers) {
+        writer.image_->staged = false;
+        writer.abandon();
+    }
+    return error;
+}
+
 FileError SafeWriter::commitToImage() {
-    const FileError result = stageToImage();
+    const FileError result = finishImageStaging();
     return result != FileError::None ? result : placeInImage();
 }
 

@@ -721,6 +721,11 @@ bool isVirtualDiskCopy(const fs::path& file) {
     return sessionOfCopy(file) != nullptr;
 }
 
+fs::path virtualDiskBehind(const fs::path& rawFile) {
+    const Session* session = sessionOfCopy(rawFile);
+    return session != nullptr ? session->disk : rawFile;
+}
+
 int openVirtualDiskForWriting(const fs::path& rawFile, FileError& error) {
     Session* session = sessionOfCopy(rawFile);
     if (session == nullptr) {

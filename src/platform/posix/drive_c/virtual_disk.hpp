@@ -34,6 +34,9 @@ FileError rawViewOf(std::filesystem::path& file);
 
 // Whether file is the raw copy of a virtual disk.
 bool isVirtualDiskCopy(const std::filesystem::path& file);
+// The virtual disk behind the raw copy rawFile, as its messages name it; rawFile itself when
+// it is no raw copy.
+std::filesystem::path virtualDiskBehind(const std::filesystem::path& rawFile);
 
 // The virtual disk behind the raw copy rawFile, opened to be held while it is written. Refused
 // (with the reason noted) when the disk cannot be written whole as one file again (a backing

@@ -510,9 +510,12 @@ TEST_F(DriveCImage, TheNextRunFinishesAnInterruptedReplacement) {
     const Case cases[] = {
         {platform::ReplaceStep::Copied, false, "::/" + platform::partialName("CONFIG.SYS"),
          kOldConfig, "Old level"},
-        {platform::ReplaceStep::Verified, false, "::/" + platform::finishedName("CONFIG.SYS"),
+        // Whole and compared, but not marked ready: nothing was begun, the copy goes.
+        {platform::ReplaceStep::Verified, false, "::/" + platform::partialName("CONFIG.SYS"),
+         kOldConfig, "Old level"},
+        {platform::ReplaceStep::Ready, false, "::/" + platform::finishedName("CONFIG.SYS"),
          kNewConfig, "New level"},
-        {platform::ReplaceStep::Verified, true, "::/" + platform::finishedName("CONFIG.SYS"),
+        {platform::ReplaceStep::Ready, true, "::/" + platform::finishedName("CONFIG.SYS"),
          kNewConfig, "New level"},
     };
     for (const auto& c : cases) {
@@ -535,7 +538,7 @@ TEST_F(DriveCImage, TheNextRunFinishesAnInterruptedReplacement) {
         }
         const auto left = imageRoot(image);
         EXPECT_NE(std::find(left.begin(), left.end(), c.leftName), left.end()) << c.leftName;
-        if (c.stopAfter == platform::ReplaceStep::Verified) {
+        if (c.stopAfter != platform::ReplaceStep::Copied) {
             // The new file is whole under its temporary name.
             EXPECT_EQ(imageFile(image, c.leftName.substr(3)), kNewConfig);
         }
@@ -551,6 +554,8 @@ TEST_F(DriveCImage, TheNextRunFinishesAnInterruptedReplacement) {
         EXPECT_EQ(console::readField(con, 1), c.field);
         console::closeFiles(con, {1});
         EXPECT_EQ(imageFile(image, "CONFIG.SYS"), c.afterNextRun);
+        // Reading alone, it still says what it finished or removed.
+        EXPECT_EQ(platform::takeNotesForUser().size(), 1U);
         EXPECT_EQ(imageRoot(image),
                   (std::vector<std::string>{"::/AUTOEXEC.BAT", "::/CONFIG.SYS", "::/KEEP.TXT"}));
         EXPECT_TRUE(fsckClean(image));
@@ -744,6 +749,57 @@ TEST_F(DriveCImage, TheFatIsReadInPlaceOnEachKindOfFileSystem) {
 
 namespace {
 
+// A switch killed at each step of its pair: both copies staged and compared, then the first
+// marked ready, then both. A run that only reads (F1) finds drive C holding one pair, the old
+// one until the first copy was marked ready and the whole new one from then on, and says on
+// standard error what it finished or removed.
+TEST_F(DriveCImage, AReadingRunFinishesOrRemovesABegunSwitchWhole) {
+    struct Case {
+        int marked;  // how many of the pair's copies the killed run marked ready
+        bool newPair;
+        const char* note;
+    };
+    const Case cases[] = {
+        {0, false, ": the unfinished copies a killed run left were removed"},
+        {1, true, ": a switch a killed run began was finished (AUTOEXEC.BAT and CONFIG.SYS"},
+        {2, true, ": a switch a killed run began was finished (AUTOEXEC.BAT and CONFIG.SYS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marked);
+        testing_support::TempDir caseDir;
+        const TestImage image = testing_support::makeFloppy("c.img", 1440);
+        fill(image);
+        {
+            FileError error = FileError::None;
+            const auto autoexec = platform::resolveDosName("c:\\AUTOEXEC.BAT", "c.img");
+            const auto config = platform::resolveDosName("c:\\CONFIG.SYS", "c.img");
+            const auto lock = platform::ImageWriteLock::take(config.image->disk, error);
+            ASSERT_EQ(error, FileError::None);
+            platform::StagedImageFile pair[] = {{*autoexec.image, {}}, {*config.image, {}}};
+            ASSERT_EQ(platform::stageImageFile(pair[0], "sysexec.001", lock), FileError::None);
+            ASSERT_EQ(platform::stageImageFile(pair[1], "syscfg.001", lock), FileError::None);
+            for (int i = 0; i < c.marked; ++i) {
+                ASSERT_EQ(platform::markImageFileReady(pair[i], lock), FileError::None);
+            }
+        }  // killed here: nothing more of that run happens
+        platform::takeNotesForUser();
+        platform::FakePlatform machine;
+        machine.driveCDir = "c.img";
+        console::Console con{machine};
+        console::openRead(con, "c:\\config.sys", 1);
+        EXPECT_EQ(console::readField(con, 1), c.newPair ? "New level" : "Old level");
+        console::closeFiles(con, {1});
+        EXPECT_EQ(imageFile(image, "AUTOEXEC.BAT"), c.newPair ? newAutoexec() : kOldAutoexec);
+        EXPECT_EQ(imageFile(image, "CONFIG.SYS"), c.newPair ? kNewConfig : kOldConfig);
+        EXPECT_EQ(imageRoot(image),
+                  (std::vector<std::string>{"::/AUTOEXEC.BAT", "::/CONFIG.SYS", "::/KEEP.TXT"}));
+        const auto notes = platform::takeNotesForUser();
+        ASSERT_EQ(notes.size(), 1U);
+        EXPECT_NE(notes[0].find(c.note), std::string::npos) << notes[0];
+        EXPECT_TRUE(fsckClean(image));
+    }
+}
+
 // Staging leaves the old file in place beside the new one; committing puts the new one in
 // place, abandoning removes it. Both stay within one free directory entry.
 TEST_F(DriveCImage, AStagedFileIsCommittedOrAbandoned) {
@@ -759,6 +815,8 @@ TEST_F(DriveCImage, AStagedFileIsCommittedOrAbandoned) {
         platform::StagedImageFile staged{*resolved.image,
                                          platform::imageFileMarks(*resolved.image)};
         ASSERT_EQ(platform::stageImageFile(staged, "syscfg.001", lock), FileError::None);
+        EXPECT_EQ(imageFile(image, platform::partialName("CONFIG.SYS")), kNewConfig);
+        ASSERT_EQ(platform::markImageFileReady(staged, lock), FileError::None);
         EXPECT_EQ(imageFile(image, "CONFIG.SYS"), kOldConfig);
         EXPECT_EQ(imageFile(image, platform::finishedName("CONFIG.SYS")), kNewConfig);
         EXPECT_EQ(platform::finishedName("CONFIG.SYS").size(), 12U);  // one 8.3 entry

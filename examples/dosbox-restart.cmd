@@ -21,13 +21,14 @@ rem its default configuration only when no -conf is given, so that one is named 
 set "number=00%~1"
 set "number=%number:~-3%"
 if not exist "dosbox.%number%.conf" goto plain
-if "%DOSBOX_CONF%"=="" for /f "delims=" %%c in ('"%program%" -printconf 2^>nul') do set "DOSBOX_CONF=%%c"
+if "%DOSBOX_CONF%"=="" for /f "usebackq delims=" %%c in (`"%program%" -printconf 2^>nul`) do set "DOSBOX_CONF=%%c"
 echo With DOSBox's settings of dosbox.%number%.conf
-if exist "%DOSBOX_CONF%" (
-    "%program%" -noconsole -conf "%DOSBOX_CONF%" -conf "dosbox.%number%.conf" -c "mount c ""%drive%""" -c "c:" -c "call autoexec.bat"
-) else (
-    "%program%" -noconsole -conf "dosbox.%number%.conf" -c "mount c ""%drive%""" -c "c:" -c "call autoexec.bat"
-)
+if "%DOSBOX_CONF%"=="" goto slotonly
+if not exist "%DOSBOX_CONF%" goto slotonly
+"%program%" -noconsole -conf "%DOSBOX_CONF%" -conf "dosbox.%number%.conf" -c "mount c ""%drive%""" -c "c:" -c "call autoexec.bat"
+exit /b %errorlevel%
+:slotonly
+"%program%" -noconsole -conf "dosbox.%number%.conf" -c "mount c ""%drive%""" -c "c:" -c "call autoexec.bat"
 exit /b %errorlevel%
 :plain
 "%program%" -noconsole -c "mount c ""%drive%""" -c "c:" -c "call autoexec.bat"

@@ -29,7 +29,8 @@ printf '@echo off\r\n>dosbox-args.txt echo %%*\r\n' >fakebox.bat
 DOSBOX=fakebox.bat wine "$BIN" --drive-c "$(winpath "$WORK/c")" \
     --restart "$(winpath "$ROOT/examples/dosbox-restart.cmd")" --apply 3 </dev/null >"$WORK/out" 2>&1 ||
     fail "the DOSBox restart example: $(cat "$WORK/out")"
-want="-noconsole -c \"mount c \"\"$(winpath "$WORK/c")\\.\"\"\" -c \"c:\" -c \"call autoexec.bat\""
+# Slot 3 of the demo has DOSBox settings of its own: they come after the user's (none here).
+want="-noconsole -conf \"dosbox.003.conf\" -c \"mount c \"\"$(winpath "$WORK/c")\\.\"\"\" -c \"c:\" -c \"call autoexec.bat\""
 [ "$(tr -d '\r' <dosbox-args.txt)" = "$want" ] || fail "DOSBox was started with [$(cat dosbox-args.txt)]"
 grep -q 'Restarting with configuration 3' "$WORK/out" || fail "the example did not say so: $(cat "$WORK/out")"
 # A message names the folder the user gave as given, in the output's code page (without a

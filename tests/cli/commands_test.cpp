@@ -208,7 +208,7 @@ TEST(FailureWord, NamesTheFileTheMessageAndTheDirectory) {
     GTEST_SKIP() << "the cases name POSIX directories, which Windows writes with backslashes";
 #endif
     const testing_support::TempDir dir;
-    const std::filesystem::path work = dir.path();
+    const std::filesystem::path& work = dir.path();
     const std::string at = work.string();
     std::filesystem::create_directories(work / "c" / "config.sys");
     std::filesystem::create_directories(work / "drive");

@@ -269,10 +269,15 @@ FileError refuseLoopBacked(int imageFd, std::uint64_t offset, const fs::path& na
         const auto device = deviceNumberIn(entry.path() / "dev");
         const std::string name = "/dev/" + entry.path().filename().string();
         const auto mount = device ? findMount(sharingDevices(*device)) : std::nullopt;
-        noteForUser(mount ? named.string() + " is mounted on " + mount->point + " through " + name +
-                                "; unmount it first"
-                          : named.string() + " is attached to " + name +
-                                "; detach it first (losetup -d " + name + ")");
+        std::string note = named.string();
+        if (mount) {
+            note.append(" is mounted on ").append(mount->point).append(" through ").append(name);
+            note.append("; unmount it first");
+        } else {
+            note.append(" is attached to ").append(name).append("; detach it first (losetup -d ");
+            note.append(name).append(")");
+        }
+        noteForUser(note);
         return FileError::Locked;
     }
     return FileError::None;

@@ -20,6 +20,8 @@
 
 #include "dos/dos_name.hpp"
 #include "platform/stop_request.hpp"
+#include "platform/switch_set.hpp"
+#include "platform/user_notes.hpp"
 #include "text/ascii.hpp"
 
 namespace platform {
@@ -422,8 +424,185 @@ FileError SafeWriter::commit() {
     return result == FileError::None ? renameStaged() : result;
 }
 
+namespace {
+
+// Whether the target may still be replaced now: missing, or a plain file with write
+// permission. Asked of every file of a set before any is renamed, so that a refusal changes
+// nothing.
+FileError stillReplaceable(const fs::path& target) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (!fs::exists(status)) {
+        return ec && ec != std::errc::no_such_file_or_directory ? fileErrorFrom(ec)
+                                                                : FileError::None;
+    }
+    return fs::is_regular_file(status) && (status.permissions() & kAnyWrite) != fs::perms::none
+               ? FileError::None
+               : FileError::AccessError;
+}
+
+// Renames within one directory, never over a file that is there.
+FileError renameNew(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) {
+        return FileError::AccessError;
+    }
+    fs::rename(from, to, ec);
+    return ec ? fileErrorFrom(ec) : FileError::None;
+}
+
+// A file system without hard links keeps no second names.
+bool noHardLinks(const std::error_code& ec) {
+    return ec == std::errc::operation_not_permitted || ec == std::errc::operation_not_supported ||
+           ec == std::errc::too_many_links;
+}
+
+}  // namespace
+
+bool SafeWriter::commitAllInDirectory(std::span<SafeWriter> writers, std::size_t& failed,
+                                      std::vector<std::size_t>& inPlace, FileError& error) {
+    const std::size_t n = writers.size();
+    if (n < 2 || n > set::kLargestSet) {
+        return false;
+    }
+    const fs::path folder = writers[0].target_.parent_path();
+    for (const SafeWriter& writer : writers) {
+        std::error_code ec;
+        if (writer.image_ || !writer.handle_ || !writer.flush_ ||
+            writer.target_.filename().string().size() > set::kLongestLeaf ||
+            !fs::equivalent(orDot(writer.target_.parent_path()), orDot(folder), ec)) {
+            return false;
+        }
+    }
+    std::vector<std::string> leaves;
+    std::vector<bool> existed;
+    for (const SafeWriter& writer : writers) {
+        std::error_code ec;
+        leaves.push_back(writer.target_.filename().string());
+        existed.push_back(fs::exists(fs::symlink_status(writer.target_, ec)));
+    }
+    const auto beside = [&](const std::string& name) { return folder / name; };
+    std::vector<bool> aside(n, false);
+    // Undone from the last copy back: once the N-th ready name is gone the set is not whole.
+    const auto giveUp = [&](std::size_t at, FileError why) {
+        for (std::size_t i = n; i-- > 0;) {
+            if (aside[i]) {
+                std::error_code ignored;
+                fs::remove(beside(set::asideName(leaves[i])), ignored);
+            }
+            writers[i].abandon();
+        }
+        failed = at;
+        error = why;
+        return true;
+    };
+
+    // Every copy written and flushed, every target still one a rename may replace, before
+    // anything is renamed.
+    for (std::size_t i = 0; i < n; ++i) {
+        SafeWriter& writer = writers[i];
+        FileError checked = writer.staged_ ? FileError::None : writer.stage();
+        if (checked == FileError::None) {
+            checked = stillReplaceable(writer.target_);
+        }
+        if (checked != FileError::None) {
+            return giveUp(i, checked);
+        }
+    }
+    // Each copy closed and given its ready name in order; with the last one the set is whole.
+    for (std::size_t i = 0; i < n; ++i) {
+        SafeWriter& writer = writers[i];
+        errno = 0;
+        std::FILE* file = std::exchange(writer.handle_->file, nullptr);
+        writer.handle_.reset();
+        FileError renamed = std::fclose(file) != 0 ? lastError() : FileError::None;
+        const fs::path ready =
+            beside(set::readyName(leaves[i], static_cast<int>(i + 1), static_cast<int>(n)));
+        if (renamed == FileError::None) {
+            renamed = renameNew(writer.temp_, ready);
+        }
+        if (renamed != FileError::None) {
+            return giveUp(i, renamed);
+        }
+        writer.temp_ = ready;
+    }
+    // The old files keep a second name until every new one is in place. A file system without
+    // hard links keeps none: that file cannot be put back if a later one fails.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!existed[i]) {
+            continue;
+        }
+        std::error_code ec;
+        fs::create_hard_link(writers[i].target_, beside(set::asideName(leaves[i])), ec);
+        if (!ec) {
+            aside[i] = true;
+        } else if (!noHardLinks(ec)) {
+            return giveUp(i, fileErrorFrom(ec));
+        }
+    }
+    // In place, in order.
+    std::size_t placed = 0;
+    FileError refused = FileError::None;
+    for (; placed < n; ++placed) {
+        SafeWriter& writer = writers[placed];
+        std::error_code ec;
+        fs::rename(writer.temp_, writer.target_, ec);
+        if (ec) {
+            refused = fileErrorFrom(ec);
+            break;
+        }
+        writer.temp_.clear();
+    }
+    if (placed == n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (aside[i]) {
+                std::error_code ignored;
+                fs::remove(beside(set::asideName(leaves[i])), ignored);
+            }
+            writers[i].staged_ = false;
+            inPlace.push_back(i);
+        }
+        error = FileError::None;
+        return true;
+    }
+
+    // A rename refused part way: the last copy takes the undo name first, so that a run
+    // killed from here on puts the old files back too; then each placed file gets its old one
+    // back, a new file that had none is removed.
+    const fs::path undo = beside(set::undoName(leaves[n - 1]));
+    if (renameNew(writers[n - 1].temp_, undo) == FileError::None) {
+        writers[n - 1].temp_ = undo;
+    }
+    for (std::size_t i = placed; i-- > 0;) {
+        std::error_code ec;
+        if (aside[i]) {
+            fs::rename(beside(set::asideName(leaves[i])), writers[i].target_, ec);
+        } else if (!existed[i]) {
+            fs::remove(writers[i].target_, ec);
+        } else {
+            ec = std::make_error_code(std::errc::operation_not_supported);
+        }
+        if (!ec) {
+            aside[i] = false;
+        } else {
+            inPlace.insert(inPlace.begin(), i);
+        }
+    }
+    for (std::size_t i = 0; i < placed; ++i) {
+        aside[i] = false;  // an old file that could not go back keeps its second name
+    }
+    giveUp(placed, refused);
+    return true;
+}
+
 FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
                        std::vector<std::size_t>& inPlace) {
+    FileError error = FileError::None;
+    failed = writers.size();
+    inPlace.clear();
+    if (SafeWriter::commitAllInDirectory(writers, failed, inPlace, error)) {
+        return error;
+    }
     return commitInTurn(writers, failed, inPlace);
 }
 
@@ -456,8 +635,51 @@ DraftHold DraftHold::take(FileError& error) {
     return draft;
 }
 
-int removeLeftoverTemporaries(const fs::path& /*dir*/) {
-    return 0;  // without locks on files a live writer's temporary file cannot be told apart
+int removeLeftoverTemporaries(const fs::path& dir) {
+    // A set a killed run left is ended whole: with one run at a time (drive C's lock above), no
+    // live run is between its renames now. A live writer's temporary file cannot be told apart
+    // from a killed one's without locks on files, so those stay.
+    std::vector<set::Found> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(orDot(dir), ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        const std::string name = entry.path().filename().string();
+        const set::SetName parsed = set::parseSetName(name);
+        if (parsed.kind == set::Kind::None) {
+            continue;
+        }
+        std::error_code err;
+        const fs::path leaf = orDot(dir) / parsed.leaf;
+        set::Found one;
+        one.name = name;
+        one.ours = fs::is_regular_file(fs::symlink_status(entry.path(), err));
+        one.leafThere = fs::exists(fs::symlink_status(leaf, err));
+        one.sameAsLeaf = one.leafThere && fs::equivalent(entry.path(), leaf, err);
+        found.push_back(std::move(one));
+    }
+    const set::Plan plan = set::planRecovery(found);
+    bool failed = false;
+    std::vector<std::string> placed;
+    for (const set::Step& step : plan.steps) {
+        if (failed && !step.always) {
+            continue;
+        }
+        std::error_code err;
+        if (step.action == set::Action::Remove) {
+            failed = !fs::remove(orDot(dir) / step.from, err) || failed;
+            continue;
+        }
+        fs::rename(orDot(dir) / step.from, orDot(dir) / step.to, err);
+        if (!err && plan.outcome == set::Outcome::Finish) {
+            placed.push_back(step.to);
+        }
+        failed = failed || static_cast<bool>(err);
+    }
+    const std::string note = set::recoveryNote(orDot(dir).string(), plan.outcome, placed, failed);
+    if (!note.empty()) {
+        noteForUser(note);
+    }
+    return 0;
 }
 
 FileStamp fileStamp(const fs::path& path) {

@@ -9,6 +9,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "dos/dos_name.hpp"
 #include "platform/stop_request.hpp"
+#include "platform/switch_set.hpp"
 #include "platform/user_notes.hpp"
 #include "platform/windows/errors.hpp"
 #include "platform/windows/text.hpp"
@@ -425,6 +427,27 @@ bool writable(const fs::path& path) {
     return true;
 }
 
+namespace {
+
+// A switch that a killed run left begun in drive C is ended whole before anything of it is
+// looked up, once for each drive C in a run, when drive C can be held at once: a run that
+// only reads does it too, and says so (removeLeftoverTemporaries). A switch held by a live
+// run is its own, and this run's own switches do it under their hold.
+void finishBegunSwitch(const fs::path& driveC) {
+    static std::vector<fs::path> tried;
+    if (std::find(tried.begin(), tried.end(), driveC) != tried.end()) {
+        return;
+    }
+    tried.push_back(driveC);
+    FileError error = FileError::None;
+    const DriveCLock lock = DriveCLock::take(driveC, 0, error);
+    if (lock.held()) {
+        removeLeftoverTemporaries(driveC);
+    }
+}
+
+}  // namespace
+
 DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     const DosName dos = splitDosName(name);
     if (dos.error != FileError::None) {
@@ -443,6 +466,7 @@ DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
             }
             return {path, FileError::PathNotFound};
         }
+        finishBegunSwitch(driveC);
     }
     // The file system finds names without regard to case itself; the name an entry has is
     // kept (a file replaced keeps its own), and only a directory on the way that is missing,
@@ -689,8 +713,174 @@ FileError SafeWriter::commit() {
     return result == FileError::None ? renameStaged() : result;
 }
 
+namespace {
+
+// Renames within one directory, never over a file that is there.
+bool renameNew(const fs::path& from, const fs::path& to) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+// Whether the target may still be replaced now: not read-only, not a directory, and not held
+// open by another program that shares no deletion. Asked of every file of a set before any is
+// renamed, so that a refusal changes nothing.
+FileError stillReplaceable(const fs::path& target) {
+    const DWORD attributes = attributesOf(target);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = GetLastError();
+        return err == ERROR_FILE_NOT_FOUND ? FileError::None : fileErrorFromWin32(err);
+    }
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+        return FileError::AccessError;
+    }
+    const HANDLE probe =
+        CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        return fileErrorFromWin32(GetLastError());
+    }
+    CloseHandle(probe);
+    return FileError::None;
+}
+
+// A volume without hard links (FAT) keeps no second names.
+bool noHardLinks(DWORD err) {
+    return err == ERROR_NOT_SUPPORTED || err == ERROR_INVALID_FUNCTION;
+}
+
+}  // namespace
+
+bool SafeWriter::commitAllInDirectory(std::span<SafeWriter> writers, std::size_t& failed,
+                                      std::vector<std::size_t>& inPlace, FileError& error) {
+    const std::size_t n = writers.size();
+    if (n < 2 || n > set::kLargestSet) {
+        return false;
+    }
+    const fs::path folder = writers[0].target_.parent_path();
+    for (const SafeWriter& writer : writers) {
+        if (writer.image_ || !writer.handle_ || !writer.flush_ ||
+            windows::utf8FromWide(writer.target_.filename().wstring()).size() > set::kLongestLeaf ||
+            !sameFile(orDot(writer.target_.parent_path()), orDot(folder), Links::Follow)) {
+            return false;
+        }
+    }
+    std::vector<fs::path> leaves;
+    std::vector<bool> existed;
+    for (const SafeWriter& writer : writers) {
+        leaves.push_back(writer.target_.filename());
+        existed.push_back(attributesOf(writer.target_) != INVALID_FILE_ATTRIBUTES);
+    }
+    const auto besideName = [&](const std::string& name) {
+        return writers[0].target_.parent_path() / windows::wideFromUtf8(name);
+    };
+    const auto leafText = [&](std::size_t i) { return windows::utf8FromWide(leaves[i].wstring()); };
+    std::vector<bool> aside(n, false);
+    // Undone from the last copy back: once the N-th ready name is gone the set is not whole,
+    // and a run killed meanwhile leaves nothing that the next one would put in place.
+    const auto giveUp = [&](std::size_t at, FileError why) {
+        for (std::size_t i = n; i-- > 0;) {
+            if (aside[i]) {
+                DeleteFileW(besideName(set::asideName(leafText(i))).c_str());
+            }
+            writers[i].abandon();
+        }
+        failed = at;
+        error = why;
+        return true;
+    };
+
+    // Every copy written and flushed, every target still one a rename may replace, before
+    // anything is renamed.
+    for (std::size_t i = 0; i < n; ++i) {
+        SafeWriter& writer = writers[i];
+        FileError checked = writer.staged_ ? FileError::None : writer.stage();
+        if (checked == FileError::None) {
+            checked = stillReplaceable(writer.target_);
+        }
+        if (checked != FileError::None) {
+            return giveUp(i, checked);
+        }
+    }
+    // Each copy takes its ready name in order; with the last one there the set is whole. A
+    // copy is renamed by its name, closed: drive C's lock keeps other runs away meanwhile.
+    for (std::size_t i = 0; i < n; ++i) {
+        SafeWriter& writer = writers[i];
+        const fs::path ready =
+            besideName(set::readyName(leafText(i), static_cast<int>(i + 1), static_cast<int>(n)));
+        if (!closeHandle(writer.handle_) || !renameNew(writer.temp_, ready)) {
+            return giveUp(i, fileErrorFromWin32(GetLastError()));
+        }
+        writer.temp_ = ready;
+    }
+    // The old files keep a second name until every new one is in place. A volume without hard
+    // links keeps none: that file cannot be put back if a later one fails.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!existed[i]) {
+            continue;
+        }
+        const fs::path second = besideName(set::asideName(leafText(i)));
+        if (CreateHardLinkW(second.c_str(), writers[i].target_.c_str(), nullptr)) {
+            aside[i] = true;
+        } else if (const DWORD err = GetLastError(); !noHardLinks(err)) {
+            return giveUp(i, fileErrorFromWin32(err));
+        }
+    }
+    // In place, in order.
+    std::size_t placed = 0;
+    FileError refused = FileError::None;
+    for (; placed < n; ++placed) {
+        SafeWriter& writer = writers[placed];
+        refused = replaceFile(writer.temp_, writer.target_);
+        if (refused != FileError::None) {
+            break;
+        }
+        writer.temp_.clear();
+    }
+    if (placed == n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (aside[i]) {
+                DeleteFileW(besideName(set::asideName(leafText(i))).c_str());
+            }
+            writers[i].staged_ = false;
+            inPlace.push_back(i);
+        }
+        error = FileError::None;
+        return true;
+    }
+
+    // A rename refused part way: the last copy takes the undo name first, so that a run
+    // killed from here on puts the old files back too; then each placed file gets its old one
+    // back, a new file that had none is removed.
+    const fs::path undo = besideName(set::undoName(leafText(n - 1)));
+    if (renameNew(writers[n - 1].temp_, undo)) {
+        writers[n - 1].temp_ = undo;
+    }
+    for (std::size_t i = placed; i-- > 0;) {
+        const fs::path second = besideName(set::asideName(leafText(i)));
+        const bool back =
+            aside[i] ? MoveFileExW(second.c_str(), writers[i].target_.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE
+                     : !existed[i] && DeleteFileW(writers[i].target_.c_str()) != FALSE;
+        if (back) {
+            aside[i] = false;
+        } else {
+            inPlace.insert(inPlace.begin(), i);
+        }
+    }
+    for (std::size_t i = 0; i < placed; ++i) {
+        aside[i] = false;  // an old file that could not go back keeps its second name
+    }
+    giveUp(placed, refused);
+    return true;
+}
+
 FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
                        std::vector<std::size_t>& inPlace) {
+    FileError error = FileError::None;
+    failed = writers.size();
+    inPlace.clear();
+    if (SafeWriter::commitAllInDirectory(writers, failed, inPlace, error)) {
+        return error;
+    }
     return commitInTurn(writers, failed, inPlace);
 }
 
@@ -834,7 +1024,90 @@ DraftHold DraftHold::take(FileError& error) {
     return draft;
 }
 
+namespace {
+
+// A name of a set as this run finds it: this user's plain file, not a link, or one a live run
+// holds open (a writer keeps its copy open unshared until it is complete).
+set::Found setNameFound(const fs::path& dir, const std::wstring& name) {
+    set::Found found;
+    found.name = windows::utf8FromWide(name);
+    const fs::path path = orDot(dir) / name;
+    // Data access, which the sharing check covers (an open for READ_CONTROL alone is not).
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL, 0, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        found.live = GetLastError() == ERROR_SHARING_VIOLATION;
+    } else {
+        BY_HANDLE_FILE_INFORMATION info{};
+        found.ours = GetFileInformationByHandle(file, &info) &&
+                     (info.dwFileAttributes &
+                      (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                     ownedByCurrentUser(file) && !destinationOf(path).link;
+        CloseHandle(file);
+    }
+    const set::SetName parsed = set::parseSetName(found.name);
+    const fs::path leaf = orDot(dir) / windows::wideFromUtf8(parsed.leaf);
+    found.leafThere = attributesOf(leaf) != INVALID_FILE_ATTRIBUTES;
+    found.sameAsLeaf = found.leafThere && sameFile(path, leaf, Links::Own);
+    return found;
+}
+
+// Ends a set a killed run left in dir (switch_set.hpp), with a line for the user saying how.
+void finishInterruptedSet(const fs::path& dir) {
+    WIN32_FIND_DATAW entry{};
+    const fs::path pattern = orDot(dir) / (std::wstring(kTempPrefix) + L"*");
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    std::vector<std::wstring> names;
+    do {
+        if (set::parseSetName(windows::utf8FromWide(entry.cFileName)).kind != set::Kind::None) {
+            names.emplace_back(entry.cFileName);
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    std::vector<set::Found> found;
+    for (const std::wstring& name : names) {
+        found.push_back(setNameFound(dir, name));
+    }
+    const set::Plan plan = set::planRecovery(found);
+    bool failed = false;
+    std::vector<std::string> placed;
+    for (const set::Step& step : plan.steps) {
+        if (failed && !step.always) {
+            continue;
+        }
+        const fs::path from = orDot(dir) / windows::wideFromUtf8(step.from);
+        const fs::path to = orDot(dir) / windows::wideFromUtf8(step.to);
+        bool done = false;
+        if (step.action == set::Action::Remove) {
+            done = DeleteFileW(from.c_str()) != FALSE;
+        } else if (plan.outcome == set::Outcome::Finish) {
+            // A new file goes in place as any replacement does, keeping the old one's
+            // attributes and security.
+            done = replaceFile(from, to) == FileError::None;
+            if (done) {
+                placed.push_back(step.to);
+            }
+        } else {
+            done = MoveFileExW(from.c_str(), to.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+        }
+        failed = failed || !done;
+    }
+    const std::string note = set::recoveryNote(windows::utf8FromWide(orDot(dir).wstring()),
+                                               plan.outcome, placed, failed);
+    if (!note.empty()) {
+        noteForUser(note);
+    }
+}
+
+}  // namespace
+
 int removeLeftoverTemporaries(const fs::path& dir) {
+    // A switch of a pair that a killed run began is ended whole first.
+    finishInterruptedSet(dir);
     WIN32_FIND_DATAW found{};
     const fs::path pattern = orDot(dir) / (std::wstring(kTempPrefix) + L"*");
     const HANDLE search = FindFirstFileW(pattern.c_str(), &found);

@@ -85,7 +85,8 @@ class VtRenderer {
     static std::uint8_t usualForeground(const Looks& looks);
     Look lookOf(const platform::Cell& cell) const;
     Looks looksOf(const platform::Frame& frame) const;
-    std::string drawChanges(State& state, const Looks& want) const;
+    // Appends to out.
+    void drawChanges(State& state, const Looks& want, std::string& out) const;
     std::string drawCleared(State& state, const Looks& want) const;
     // One row: its runs of changes, each drawn from where the cursor gets to it cheapest,
     // with runs of blanks erased or repeated where that is shorter, and an erase to the edge.
@@ -117,6 +118,18 @@ class VtRenderer {
     bool paintsCursor() const;
     void paintCursor(const platform::Frame& frame, Looks& looks) const;
     void setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const;
+    // The pen setPen would set for look, and whether that pen is set already (so that setPen
+    // writes nothing): asked for every cell drawn or weighed.
+    static Pen penFor(const std::optional<Pen>& pen, const Look& look) {
+        Pen want{look.fg, look.bg, look.bold, look.blink, look.reverse, look.underline};
+        if (look.blank && look.fg == 0xFF) {
+            want.fg = pen ? pen->fg : Pen{}.fg;  // any foreground: the one set stays
+        }
+        return want;
+    }
+    static bool penHolds(const std::optional<Pen>& pen, const Look& look) {
+        return pen && *pen == penFor(pen, look);
+    }
     // The SGR parameters from pen (or from SGR 0 where reset) to want.
     std::string penParams(const std::optional<Pen>& pen, const Pen& want, bool reset) const;
     void moveTo(State& state, int row, int col, std::string& out) const;
@@ -134,7 +147,10 @@ class VtRenderer {
     CapString ech_;                   // laid out once: a run's erase is weighed against writing it
     CapString rep_;                   // and a run no erase makes against repeating one blank
     std::array<char, 128> acsMap_{};  // line-drawing character for each VT100 acsc letter
-    std::uint8_t usualFg_ = 0xFF;     // the foreground most text of the frame has (0xFF: none)
+    // The look of a character that is not blank in each colour (its foreground's five bits and
+    // background's three), made once: lookOf for every cell of every frame.
+    std::array<Look, 256> looksByColour_{};
+    std::uint8_t usualFg_ = 0xFF;  // the foreground most text of the frame has (0xFF: none)
     State state_;
     bool known_ = false;  // the terminal shows a frame drawn here
     int rows_ = 0;

@@ -46,16 +46,17 @@ class VtRenderer {
     // Whether colours reach the terminal.
     bool colour() const { return caps_.colours > 0; }
 
-    // How a cell looks on this terminal: two cells that look the same are no change.
+    // How a cell looks on this terminal: two cells that look the same are no change. Four
+    // bytes: a frame's looks and what the terminal shows are touched whole for every frame.
     struct Look {
         std::uint8_t ch = ' ';
         std::uint8_t fg = 7;  // 0xFF: any (a blank, or no colours)
         std::uint8_t bg = 0;
-        bool bold = false;
-        bool blink = false;
-        bool reverse = false;
-        bool underline = false;  // the drawn cursor of overwrite mode (see paintsCursor)
-        bool blank = true;
+        bool bold : 1 = false;
+        bool blink : 1 = false;
+        bool reverse : 1 = false;
+        bool underline : 1 = false;  // the drawn cursor of overwrite mode (see paintsCursor)
+        bool blank : 1 = true;
         friend bool operator==(const Look&, const Look&) = default;
     };
     struct Pen {  // by default the terminal's own colours (0xFF), as after SGR 0

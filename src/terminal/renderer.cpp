@@ -64,8 +64,8 @@ constexpr int kStaleReach = 2;
 // Output longer than this hides the cursor while it is drawn; a typed character does not.
 constexpr std::size_t kHideCursorAbove = 32;
 
-// Room for a whole screen's bytes: most terminals draw the menu in about 2,000.
-constexpr std::size_t kFullScreenBytes = 4096;
+// Room for a whole screen's bytes: the menu takes 1,400 to 1,800 on most terminals.
+constexpr std::size_t kFullScreenBytes = 2048;
 
 // The terminal's own colour, after SGR 0; also "any" for a blank cell's foreground.
 constexpr std::uint8_t kDefault = 0xFF;

@@ -160,6 +160,25 @@ void layOut(Console& con, std::string_view text, bool endLine) {
         }
     };
 
+    // The common item: no control code, within the rest of the row, and a line end (if any)
+    // that does not scroll. Written in place, as both walks below would leave it.
+    const auto room = static_cast<std::size_t>(kCols + 1 - s.col);
+    if (s.col <= kCols + 1 && text.size() <= room && (text.empty() || s.col <= kCols) &&
+        (!endLine || startRow < kScrollBottom) &&
+        findAnyControlOf<7, 9, 10, 11, 12, 13, 28, 29, 30, 31>(
+            text.data(), text.data() + text.size()) == text.data() + text.size()) {
+        if (!text.empty()) {
+            write(startRow, s.col, text.data(), static_cast<long>(text.size()));
+        }
+        if (endLine) {
+            s.row = startRow + 1;
+            s.col = 1;
+        } else {
+            s.col += static_cast<int>(text.size());
+        }
+        return;
+    }
+
     // First walk: only row 25's own characters are written, as nothing moves them.
     std::array<LineEndMark, kScrollBottom> last{};
     std::size_t marks = 0;

@@ -1,5 +1,6 @@
 #include "menu/main_menu.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "console/colours.hpp"
@@ -28,16 +29,23 @@ const std::string kLegend = std::string("\x18\x1a\x19\x1b") + " to select, [F1] 
                             "\xfb" + " environment, [F3] to edit, [F10] reconfig";
 
 void drawFrame(console::Console& con) {
-    const std::string horizontal(78, '\xcd');
-    const std::string inner(78, ' ');
+    // One row's text, its corners and middle changed from row to row.
+    std::string line(80, '\xcd');
+    line.front() = '\xc9';
+    line.back() = '\xbb';
     console::locate(con, 1, 1);
-    console::print(con, "\xc9" + horizontal + "\xbb");
+    console::print(con, line);
+    std::fill(line.begin() + 1, line.end() - 1, ' ');
+    line.front() = line.back() = '\xba';
     for (int row = 2; row <= 5; ++row) {
         console::locate(con, row, 1);
-        console::print(con, "\xba" + inner + "\xba");
+        console::print(con, line);
     }
+    std::fill(line.begin() + 1, line.end() - 1, '\xcd');
+    line.front() = '\xc8';
+    line.back() = '\xbc';
     console::locate(con, 6, 1);
-    console::print(con, "\xc8" + horizontal + "\xbc");
+    console::print(con, line);
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ constexpr int kStaleReach = 2;
 // Output longer than this hides the cursor while it is drawn; a typed character does not.
 constexpr std::size_t kHideCursorAbove = 32;
 
+// Room for a whole screen's bytes: the menu takes 1,400 to 1,800 on most terminals.
+constexpr std::size_t kFullScreenBytes = 2048;
+
 // The terminal's own colour, after SGR 0; also "any" for a blank cell's foreground.
 constexpr std::uint8_t kDefault = 0xFF;
 
@@ -88,6 +91,26 @@ constexpr std::array kAcsGlyphs{
     AcsGlyph{0x04, '`'}, AcsGlyph{0xF8, 'f'}, AcsGlyph{0xF1, 'g'}, AcsGlyph{0xF3, 'y'},
     AcsGlyph{0xF2, 'z'}, AcsGlyph{0xE3, '{'}, AcsGlyph{0x9C, '}'}, AcsGlyph{0xFA, '~'},
 };
+
+// The line-drawing letter of each code (0 for none), and whether it is a frame's line: looked
+// up for every cell drawn.
+constexpr std::array<char, 256> kAcsLetterOf = [] {
+    std::array<char, 256> letters{};
+    for (const auto& glyph : kAcsGlyphs) {
+        if (letters[glyph.code] == '\0') {
+            letters[glyph.code] = glyph.letter;
+        }
+    }
+    return letters;
+}();
+constexpr std::array<bool, 256> kFrameLine = [] {
+    std::array<bool, 256> lines{};
+    for (std::size_t code = 0; code < lines.size(); ++code) {
+        lines[code] =
+            std::string_view("xqlkmjtuwvn").find(kAcsLetterOf[code]) != std::string_view::npos;
+    }
+    return lines;
+}();
 
 bool containsNoCase(std::string_view text, std::string_view word) {
     auto same = [](char a, char b) { return lowerAscii(a) == lowerAscii(b); };
@@ -118,17 +141,11 @@ std::size_t glyphBytes(std::uint8_t code, bool utf8) {
 }  // namespace
 
 bool isFrameLine(std::uint8_t code) {
-    const char letter = acsLetter(code);
-    return letter != '\0' && std::string_view("xqlkmjtuwvn").find(letter) != std::string_view::npos;
+    return kFrameLine[code];
 }
 
 char acsLetter(std::uint8_t code) {
-    for (const auto& glyph : kAcsGlyphs) {
-        if (glyph.code == code) {
-            return glyph.letter;
-        }
-    }
-    return 0;
+    return kAcsLetterOf[code];
 }
 
 bool localeIsUtf8(std::string_view locale) {
@@ -150,6 +167,10 @@ VtRenderer::VtRenderer(TerminalCaps caps)
         if (letter < acsMap_.size()) {
             acsMap_[letter] = caps_.acsc[i + 1];
         }
+    }
+    for (std::size_t i = 0; i < looksByColour_.size(); ++i) {
+        looksByColour_[i] = lookOf(
+            Cell{'x', Colour{static_cast<std::uint8_t>(i >> 3), static_cast<std::uint8_t>(i & 7)}});
     }
 }
 
@@ -191,9 +212,21 @@ VtRenderer::Look VtRenderer::lookOf(const Cell& cell) const {
 }
 
 VtRenderer::Looks VtRenderer::looksOf(const Frame& frame) const {
+    // As lookOf has it, from the colour's look: a blank has no glyph, bold or blinking.
     Looks looks;
     for (std::size_t i = 0; i < looks.size(); ++i) {
-        looks[i] = lookOf(frame.cells[i]);
+        const Cell& cell = frame.cells[i];
+        Look& look = looks[i];
+        look = looksByColour_[static_cast<std::size_t>((cell.colour.fg & 31) << 3 |
+                                                       (cell.colour.bg & 7))];
+        if (cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF) {
+            look.ch = ' ';
+            look.blank = true;
+            look.bold = false;
+            look.blink = false;
+        } else {
+            look.ch = cell.ch;
+        }
     }
     paintCursor(frame, looks);
     return looks;
@@ -262,7 +295,7 @@ std::string VtRenderer::render(const Frame& frame) {
         cells = drawCleared(state_, want);
     } else {
         State changed = state_;
-        cells = drawChanges(changed, want);
+        drawChanges(changed, want, cells);
         // Many changes, or a screen emptied: clearing first and drawing what is not blank may
         // cost less.
         if (cells.size() > 200 || (emptied && !cells.empty())) {
@@ -277,17 +310,17 @@ std::string VtRenderer::render(const Frame& frame) {
         state_ = changed;
     }
     known_ = true;
-    std::string out;
-    if (cells.size() > kHideCursorAbove && cursorVisible_ && !caps_.civis.empty()) {
-        out += caps_.civis;  // no cursor flickering across the screen while cells are drawn
+    std::string out = std::move(cells);  // the cells' bytes, with what goes before and after
+    if (out.size() > kHideCursorAbove && cursorVisible_ && !caps_.civis.empty()) {
+        out.insert(0, caps_.civis);  // no cursor flickering across the screen while drawn
         cursorVisible_ = false;
     }
-    out += cells;
     placeCursor(frame, out);
     lastShown_ = frame;
     if (full && !caps_.sync.empty()) {
         // The whole screen drawn at once on a terminal that holds its output until the end.
-        out = expand(caps_.sync, 1) + out + expand(caps_.sync, 2);
+        out.insert(0, expand(caps_.sync, 1));
+        out += expand(caps_.sync, 2);
     }
     return out;
 }
@@ -334,6 +367,7 @@ std::string VtRenderer::drawCleared(State& state, const Looks& want) const {
                                              counts.begin());
     }
     std::string out;
+    out.reserve(kFullScreenBytes);  // grown once, not doubled a dozen times
     if (caps_.sgr) {
         if (blank.bg == kDefault) {
             out += "\x1b[0m";
@@ -349,7 +383,7 @@ std::string VtRenderer::drawCleared(State& state, const Looks& want) const {
     if (caps_.clear.empty()) {
         state.shown.fill(std::nullopt);  // no clear: every cell is drawn
         state.row = state.col = 0;
-        out += drawChanges(state, want);
+        drawChanges(state, want, out);
         return out;
     }
     out += caps_.clear;
@@ -363,16 +397,14 @@ std::string VtRenderer::drawCleared(State& state, const Looks& want) const {
     }
     state.row = 1;
     state.col = 1;
-    out += drawChanges(state, want);
+    drawChanges(state, want, out);
     return out;
 }
 
-std::string VtRenderer::drawChanges(State& state, const Looks& want) const {
-    std::string out;
+void VtRenderer::drawChanges(State& state, const Looks& want, std::string& out) const {
     for (int row = 1; row <= kRows; ++row) {
         drawRow(state, want, row, out);
     }
-    return out;
 }
 
 bool VtRenderer::sameLook(const Look& a, const Look& b) {
@@ -506,10 +538,12 @@ void VtRenderer::drawRun(Line& line, int& col) const {
         drawCell(line, c);
     }
     while (col <= line.end) {
-        if (eraseRun(line, col)) {
+        // Only a blank starts a run to erase or repeat.
+        const bool blank = line.at(col).blank;
+        if (blank && eraseRun(line, col)) {
             return;  // the cursor stays at the start of the run: placed afresh
         }
-        if (!repeatRun(line, col)) {
+        if (!blank || !repeatRun(line, col)) {
             drawCell(line, col);
             ++col;
         }
@@ -688,10 +722,12 @@ std::size_t VtRenderer::rewriteCost(const State& state, const Looks& want, int r
         if (look.blank) {
             probeLook.fg = kDefault;
         }
-        std::string pen;
-        std::optional<Pen> probe = state.pen;
-        setPen(probe, probeLook, pen);
-        cost += pen.size() * 2;  // set here and back again
+        if (!penHolds(state.pen, probeLook)) {
+            std::string pen;
+            std::optional<Pen> probe = state.pen;
+            setPen(probe, probeLook, pen);
+            cost += pen.size() * 2;  // set here and back again
+        }
         if (state.acs && acsLetter(look.ch) == '\0') {
             cost += caps_.rmacs.size() + caps_.smacs.size();
         }
@@ -729,7 +765,12 @@ void VtRenderer::writeGlyph(State& state, const Look& look, std::string& out) co
         out += line;
     } else if (caps_.utf8 && !asciiLine) {
         // Every code is drawn as its glyph, control codes included: no cell byte goes out raw.
-        cp437::appendUtf8(out, look.ch);
+        const char32_t glyph = cp437::kToUnicode[look.ch];
+        if (glyph < 0x80) {
+            out += static_cast<char>(glyph);
+        } else {
+            cp437::appendUtf8(out, look.ch);
+        }
     } else {
         out += cp437::kToAscii[look.ch];
     }
@@ -737,9 +778,14 @@ void VtRenderer::writeGlyph(State& state, const Look& look, std::string& out) co
 
 void VtRenderer::prepareGlyph(State& state, const Look& look, bool drawsLine,
                               std::string& out) const {
+    if (state.acs == drawsLine && penHolds(state.pen, look)) {
+        return;  // the pen and the set as they are: most cells
+    }
     std::string pen;
     std::optional<Pen> next = state.pen;
-    setPen(next, look, pen);
+    if (!penHolds(state.pen, look)) {
+        setPen(next, look, pen);
+    }
     // Blanks and letters never go out in the line-drawing set, and where the set is switched
     // with SGR (the SCO and ANSI consoles) no other SGR goes out while it is on.
     if (state.acs && (!drawsLine || (!pen.empty() && caps_.smacs.ends_with('m')))) {
@@ -794,12 +840,10 @@ void VtRenderer::writeLastCell(State& state, const Look& look, std::string& out)
 }
 
 void VtRenderer::setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const {
-    Pen want{look.fg, look.bg, look.bold, look.blink, look.reverse, look.underline};
+    // A blank's foreground is any (kDefault): the one set stays. Never its blinking or bold (a
+    // blank has neither).
+    Pen want = penFor(pen, look);
     const bool freeFg = look.blank && look.fg == kDefault;
-    if (freeFg) {
-        // Any foreground: keep the one set. Never its blinking or bold (a blank has neither).
-        want.fg = pen.value_or(Pen{}).fg;
-    }
     if (!caps_.sgr) {
         pen = want;
         return;
@@ -1037,7 +1081,7 @@ std::string VtRenderer::leave(const Frame& frame) {
         // The cell that showed the cursor as it is without it: the shell's own cursor is back.
         Frame plain = *lastShown_;
         plain.cursor = CursorShape::Hidden;
-        out += drawChanges(state_, looksOf(plain));
+        drawChanges(state_, looksOf(plain), out);
     }
     if (caps_.sgr) {
         out += "\x1b[0m";  // the terminal's own colours

@@ -46,16 +46,17 @@ class VtRenderer {
     // Whether colours reach the terminal.
     bool colour() const { return caps_.colours > 0; }
 
-    // How a cell looks on this terminal: two cells that look the same are no change.
+    // How a cell looks on this terminal: two cells that look the same are no change. Four
+    // bytes: a frame's looks and what the terminal shows are touched whole for every frame.
     struct Look {
         std::uint8_t ch = ' ';
         std::uint8_t fg = 7;  // 0xFF: any (a blank, or no colours)
         std::uint8_t bg = 0;
-        bool bold = false;
-        bool blink = false;
-        bool reverse = false;
-        bool underline = false;  // the drawn cursor of overwrite mode (see paintsCursor)
-        bool blank = true;
+        bool bold : 1 = false;
+        bool blink : 1 = false;
+        bool reverse : 1 = false;
+        bool underline : 1 = false;  // the drawn cursor of overwrite mode (see paintsCursor)
+        bool blank : 1 = true;
         friend bool operator==(const Look&, const Look&) = default;
     };
     struct Pen {  // by default the terminal's own colours (0xFF), as after SGR 0
@@ -85,7 +86,8 @@ class VtRenderer {
     static std::uint8_t usualForeground(const Looks& looks);
     Look lookOf(const platform::Cell& cell) const;
     Looks looksOf(const platform::Frame& frame) const;
-    std::string drawChanges(State& state, const Looks& want) const;
+    // Appends to out.
+    void drawChanges(State& state, const Looks& want, std::string& out) const;
     std::string drawCleared(State& state, const Looks& want) const;
     // One row: its runs of changes, each drawn from where the cursor gets to it cheapest,
     // with runs of blanks erased or repeated where that is shorter, and an erase to the edge.
@@ -117,6 +119,18 @@ class VtRenderer {
     bool paintsCursor() const;
     void paintCursor(const platform::Frame& frame, Looks& looks) const;
     void setPen(std::optional<Pen>& pen, const Look& look, std::string& out) const;
+    // The pen setPen would set for look, and whether that pen is set already (so that setPen
+    // writes nothing): asked for every cell drawn or weighed.
+    static Pen penFor(const std::optional<Pen>& pen, const Look& look) {
+        Pen want{look.fg, look.bg, look.bold, look.blink, look.reverse, look.underline};
+        if (look.blank && look.fg == 0xFF) {
+            want.fg = pen ? pen->fg : Pen{}.fg;  // any foreground: the one set stays
+        }
+        return want;
+    }
+    static bool penHolds(const std::optional<Pen>& pen, const Look& look) {
+        return pen && *pen == penFor(pen, look);
+    }
     // The SGR parameters from pen (or from SGR 0 where reset) to want.
     std::string penParams(const std::optional<Pen>& pen, const Pen& want, bool reset) const;
     void moveTo(State& state, int row, int col, std::string& out) const;
@@ -134,7 +148,10 @@ class VtRenderer {
     CapString ech_;                   // laid out once: a run's erase is weighed against writing it
     CapString rep_;                   // and a run no erase makes against repeating one blank
     std::array<char, 128> acsMap_{};  // line-drawing character for each VT100 acsc letter
-    std::uint8_t usualFg_ = 0xFF;     // the foreground most text of the frame has (0xFF: none)
+    // The look of a character that is not blank in each colour (its foreground's five bits and
+    // background's three), made once: lookOf for every cell of every frame.
+    std::array<Look, 256> looksByColour_{};
+    std::uint8_t usualFg_ = 0xFF;  // the foreground most text of the frame has (0xFF: none)
     State state_;
     bool known_ = false;  // the terminal shows a frame drawn here
     int rows_ = 0;

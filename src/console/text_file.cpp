@@ -1,6 +1,7 @@
 #include "console/text_file.hpp"
 
 #include <cassert>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -56,13 +57,24 @@ namespace {
 // that the field rule reads the lines of a file written with line feeds alone. The byte
 // before a refill's first is the last of the one before.
 void lineFeedsAsLineEnds(std::span<char> bytes, bool& afterReturn) {
-    for (char& c : bytes) {
-        const bool isReturn = c == '\r';
-        if (c == '\n' && !afterReturn) {
-            c = '\r';
-        }
-        afterReturn = isReturn;
+    if (bytes.empty()) {
+        return;
     }
+    char* const begin = bytes.data();
+    char* const end = begin + bytes.size();
+    // The line feeds are found by memchr: a large field is passed over at its speed. A byte
+    // turned into a carriage return here was a line feed, and does not count as a return.
+    const char* turned = nullptr;
+    for (char* at = begin;
+         (at = static_cast<char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));
+         ++at) {
+        const bool afterItsReturn = at == begin ? afterReturn : at[-1] == '\r' && at - 1 != turned;
+        if (!afterItsReturn) {
+            *at = '\r';
+            turned = at;
+        }
+    }
+    afterReturn = end[-1] == '\r' && end - 1 != turned;
 }
 
 void openReading(Console& con, std::string_view name, int number, bool lineFeedEnds,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/posix/drive_c/mtools.hpp"
+#include "platform/posix/drive_c/spawn_words.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/user_notes.hpp"
 
@@ -227,24 +228,9 @@ FileError startExport(const fs::path& disk, const std::string& format, bool writ
                                   std::string("type=fuse,id=disk,node-name=disk,writable=") +
                                       (writable ? "on" : "off") +
                                       ",mountpoint=" + optionValue(file.string())};
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (auto& word : args) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> env{"LC_ALL=C"};
-    for (const char* name : {"PATH", "TMPDIR"}) {
-        if (const char* value = std::getenv(name)) {
-            env.push_back(std::string(name) + "=" + value);
-        }
-    }
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (auto& entry : env) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> argv = spawnPointers(args);
+    std::vector<std::string> env = qemuEnvironment();
+    std::vector<char*> envp = spawnPointers(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/posix/drive_c/spawn_words.hpp"
 #include "platform/user_notes.hpp"
 
 namespace platform::posix {
@@ -192,18 +193,8 @@ ToolResult runTool(const std::string& path, std::vector<std::string> words, cons
         env.push_back(std::string("TZ=") + tz);
     }
 
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (auto& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (auto& entry : env) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> argv = spawnPointers(words);
+    std::vector<char*> envp = spawnPointers(env);
 
     // Copies above the numbers the child's descriptors get, so that no move in the child
     // overwrites a descriptor another move still needs.

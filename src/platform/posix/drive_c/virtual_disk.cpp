@@ -27,6 +27,7 @@
 #include "platform/posix/drive_c/drive_c.hpp"
 #include "platform/posix/drive_c/file_bytes.hpp"
 #include "platform/posix/drive_c/free_space.hpp"
+#include "platform/posix/drive_c/spawn_words.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/user_notes.hpp"
 
@@ -346,24 +347,9 @@ ToolRun runQemuImg(std::vector<std::string> args) {
         return run;
     }
     args.insert(args.begin(), "qemu-img");
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (auto& word : args) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> env{"LC_ALL=C"};
-    for (const char* name : {"PATH", "TMPDIR"}) {
-        if (const char* value = std::getenv(name)) {
-            env.push_back(std::string(name) + "=" + value);
-        }
-    }
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (auto& entry : env) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> argv = spawnPointers(args);
+    std::vector<std::string> env = qemuEnvironment();
+    std::vector<char*> envp = spawnPointers(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

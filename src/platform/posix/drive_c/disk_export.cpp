@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/posix/drive_c/mtools.hpp"
-#include "platform/posix/drive_c/spawn_words.hpp"
+#include "platform/posix/drive_c/spawn_program.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/user_notes.hpp"
 
@@ -228,25 +228,16 @@ FileError startExport(const fs::path& disk, const std::string& format, bool writ
                                   std::string("type=fuse,id=disk,node-name=disk,writable=") +
                                       (writable ? "on" : "off") +
                                       ",mountpoint=" + optionValue(file.string())};
-    std::vector<char*> argv = spawnPointers(args);
     std::vector<std::string> env = qemuEnvironment();
-    std::vector<char*> envp = spawnPointers(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // A group of its own: the terminal's signals to this program's group do not reach it.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int spawned =
-        ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv.data(), envp.data());
+    const int spawned = spawnInOwnGroup(pid, "/bin/sh", false, actions, args, env);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     ::close(in[0]);
     ::close(out[1]);
     if (spawned != 0) {

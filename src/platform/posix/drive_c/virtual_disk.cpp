@@ -27,7 +27,7 @@
 #include "platform/posix/drive_c/drive_c.hpp"
 #include "platform/posix/drive_c/file_bytes.hpp"
 #include "platform/posix/drive_c/free_space.hpp"
-#include "platform/posix/drive_c/spawn_words.hpp"
+#include "platform/posix/drive_c/spawn_program.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/user_notes.hpp"
 
@@ -347,24 +347,16 @@ ToolRun runQemuImg(std::vector<std::string> args) {
         return run;
     }
     args.insert(args.begin(), "qemu-img");
-    std::vector<char*> argv = spawnPointers(args);
     std::vector<std::string> env = qemuEnvironment();
-    std::vector<char*> envp = spawnPointers(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_adddup2(&actions, err, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int spawned =
-        ::posix_spawnp(&pid, "qemu-img", &actions, &attributes, argv.data(), envp.data());
+    const int spawned = spawnInOwnGroup(pid, "qemu-img", true, actions, args, env);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         run.spawnError = spawned;
     } else {

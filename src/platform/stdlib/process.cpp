@@ -5,7 +5,6 @@
 #include "platform/process.hpp"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>

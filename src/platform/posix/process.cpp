@@ -60,25 +60,6 @@ std::filesystem::path argumentPath(const std::string& argument) {
     return std::filesystem::path(argument);
 }
 
-namespace {
-int gOutputErrno = 0;
-}  // namespace
-
-void writeOutput(std::FILE* stream, std::string_view text) {
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() && gOutputErrno == 0) {
-        gOutputErrno = errno != 0 ? errno : EIO;
-    }
-}
-
-int outputErrno() {
-    return gOutputErrno;
-}
-
-bool outputReaderGone(int err) {
-    return err == EPIPE;
-}
-
 std::string argumentText(const std::string& argument) {
     return argument;  // the bytes the caller gave, in the caller's own character set
 }

@@ -4,9 +4,7 @@
 
 #include "platform/process.hpp"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -74,25 +72,6 @@ std::string localeText(std::string_view text) {
 
 std::filesystem::path argumentPath(const std::string& argument) {
     return std::filesystem::path(argument);
-}
-
-namespace {
-int gOutputErrno = 0;
-}  // namespace
-
-void writeOutput(std::FILE* stream, std::string_view text) {
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() && gOutputErrno == 0) {
-        gOutputErrno = errno != 0 ? errno : EIO;
-    }
-}
-
-int outputErrno() {
-    return gOutputErrno;
-}
-
-bool outputReaderGone(int err) {
-    return err == EPIPE;
 }
 
 std::string argumentText(const std::string& argument) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/posix/drive_c/mtools.hpp"
+#include "platform/posix/drive_c/spawn_program.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/user_notes.hpp"
 
@@ -227,40 +228,16 @@ FileError startExport(const fs::path& disk, const std::string& format, bool writ
                                   std::string("type=fuse,id=disk,node-name=disk,writable=") +
                                       (writable ? "on" : "off") +
                                       ",mountpoint=" + optionValue(file.string())};
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (auto& word : args) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> env{"LC_ALL=C"};
-    for (const char* name : {"PATH", "TMPDIR"}) {
-        if (const char* value = std::getenv(name)) {
-            env.push_back(std::string(name) + "=" + value);
-        }
-    }
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (auto& entry : env) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<std::string> env = qemuEnvironment();
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // A group of its own: the terminal's signals to this program's group do not reach it.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int spawned =
-        ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv.data(), envp.data());
+    const int spawned = spawnInOwnGroup(pid, "/bin/sh", false, actions, args, env);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     ::close(in[0]);
     ::close(out[1]);
     if (spawned != 0) {

@@ -7,9 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <vector>
+
+#include "platform/posix/drive_c/file_bytes.hpp"
 
 namespace platform::posix {
 
@@ -35,49 +36,6 @@ struct Fd {
     }
 };
 
-std::string readAt(int fd, std::uint64_t at, std::size_t size) {
-    std::string bytes(size, '\0');
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n =
-            ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(at + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
-bool writeAt(int fd, std::uint64_t at, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::uint64_t littleEndian(const std::string& bytes, std::size_t at, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = width; i-- > 0;) {
-        value =
-            (value << 8) | (at + i < bytes.size() ? static_cast<unsigned char>(bytes[at + i]) : 0);
-    }
-    return value;
-}
-
 // A VMDK's embedded descriptor: where it is and its text up to the padding.
 struct Descriptor {
     std::uint64_t at = 0;
@@ -87,14 +45,14 @@ struct Descriptor {
 
 Descriptor descriptorOf(int fd) {
     Descriptor found;
-    const std::string header = readAt(fd, 0, 512);
+    const std::string header = bytesAt(fd, 0, 512);
     if (header.size() < 512 || header.compare(0, 4, "KDMV") != 0) {
         return found;
     }
     found.at = littleEndian(header, 28, 8) * 512;
     const std::uint64_t room = littleEndian(header, 36, 8) * 512;
     found.room = static_cast<std::size_t>(room < kMaxDescriptor ? room : kMaxDescriptor);
-    found.text = readAt(fd, found.at, found.room);
+    found.text = bytesAt(fd, found.at, found.room);
     found.text.resize(found.text.find('\0') == std::string::npos ? found.text.size()
                                                                  : found.text.find('\0'));
     return found;
@@ -183,11 +141,11 @@ std::string readIdentity(const std::filesystem::path& disk, const std::string& f
         return {};
     }
     if (format == "vdi") {
-        const std::string uuids = readAt(file.fd, kVdiUuids, kVdiUuidBytes);
+        const std::string uuids = bytesAt(file.fd, kVdiUuids, kVdiUuidBytes);
         return uuids.size() == kVdiUuidBytes ? uuids : std::string();
     }
     if (format == "vpc") {
-        const std::string id = readAt(file.fd, kVhdUniqueId, kVhdUniqueIdBytes);
+        const std::string id = bytesAt(file.fd, kVhdUniqueId, kVhdUniqueIdBytes);
         return id.size() == kVhdUniqueIdBytes ? id : std::string();
     }
     if (format == "vmdk") {
@@ -206,7 +164,7 @@ bool giveIdentity(const std::filesystem::path& fresh, const std::string& format,
         return false;
     }
     if (format == "vdi") {
-        return writeAt(file.fd, kVdiUuids, identity);
+        return writeFullyAt(file.fd, kVdiUuids, identity.data(), identity.size());
     }
     if (format == "vpc") {
         // A dynamic VHD has its footer at its end and a copy of it at its start.
@@ -214,15 +172,16 @@ bool giveIdentity(const std::filesystem::path& fresh, const std::string& format,
         if (::fstat(file.fd, &st) != 0 || st.st_size < static_cast<off_t>(2 * kVhdFooter)) {
             return false;
         }
-        std::string footer = readAt(file.fd, 0, kVhdFooter);
+        std::string footer = bytesAt(file.fd, 0, kVhdFooter);
         if (footer.size() != kVhdFooter || footer.compare(0, 8, "conectix") != 0) {
             return false;
         }
         footer.replace(kVhdUniqueId, kVhdUniqueIdBytes, identity);
         sealFooter(footer);
         const auto end = static_cast<std::uint64_t>(st.st_size) - kVhdFooter;
-        return writeAt(file.fd, 0, footer) &&
-               (readAt(file.fd, end, 8) != "conectix" || writeAt(file.fd, end, footer));
+        return writeFullyAt(file.fd, 0, footer.data(), footer.size()) &&
+               (bytesAt(file.fd, end, 8) != "conectix" ||
+                writeFullyAt(file.fd, end, footer.data(), footer.size()));
     }
     if (format == "vmdk") {
         const Descriptor made = descriptorOf(file.fd);
@@ -234,7 +193,7 @@ bool giveIdentity(const std::filesystem::path& fresh, const std::string& format,
             return false;
         }
         text.resize(made.room, '\0');
-        return writeAt(file.fd, made.at, text);
+        return writeFullyAt(file.fd, made.at, text.data(), text.size());
     }
     return true;
 }

@@ -11,23 +11,15 @@
 #include <optional>
 #include <vector>
 
+#include "platform/posix/drive_c/file_bytes.hpp"
+
 namespace platform::posix {
 
 namespace {
 
 bool readFully(int fd, std::uint64_t at, std::uint8_t* bytes, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, bytes + done, size - done, static_cast<off_t>(at + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    int error = 0;
+    return readFullyAt(fd, at, bytes, size, error) == size;
 }
 
 std::uint32_t little(const std::uint8_t* bytes, int width) {

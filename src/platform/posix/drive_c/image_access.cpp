@@ -2,29 +2,18 @@
 
 #include "platform/posix/drive_c/image_access.hpp"
 
-#include <cerrno>
-
+#include "platform/posix/drive_c/file_bytes.hpp"
 #include "platform/posix/file_handle.hpp"
 
 namespace platform::posix {
 
 FileError readAt(int fd, std::uint64_t at, std::span<std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return fileErrorFromErrno(errno);
-        }
-        if (n == 0) {
-            return FileError::PathNotFound;  // shorter than it says: no file system
-        }
-        done += static_cast<std::size_t>(n);
+    int error = 0;
+    if (readFullyAt(fd, at, bytes.data(), bytes.size(), error) == bytes.size()) {
+        return FileError::None;
     }
-    return FileError::None;
+    // Shorter than it says: no file system.
+    return error != 0 ? fileErrorFromErrno(error) : FileError::PathNotFound;
 }
 
 std::string joinName(std::string_view dir, std::string_view base) {

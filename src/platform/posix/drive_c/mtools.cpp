@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/posix/drive_c/spawn_program.hpp"
 #include "platform/user_notes.hpp"
 
 namespace platform::posix {
@@ -192,19 +193,6 @@ ToolResult runTool(const std::string& path, std::vector<std::string> words, cons
         env.push_back(std::string("TZ=") + tz);
     }
 
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (auto& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (auto& entry : env) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-
     // Copies above the numbers the child's descriptors get, so that no move in the child
     // overwrites a descriptor another move still needs.
     Descriptor imageCopy, sourceCopy;
@@ -235,16 +223,9 @@ ToolResult runTool(const std::string& path, std::vector<std::string> words, cons
 
     // A process group of its own: a hang-up or Ctrl+C from the terminal reaches only the
     // program, which decides whether the file system is left mid-step.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-
     pid_t pid = -1;
-    const int spawned =
-        ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
+    const int spawned = spawnInOwnGroup(pid, path.c_str(), false, actions, words, env);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         result.spawnError = spawned;
         return result;

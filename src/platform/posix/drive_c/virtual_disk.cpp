@@ -25,7 +25,9 @@
 #include "platform/posix/drive_c/disk_export.hpp"
 #include "platform/posix/drive_c/disk_identity.hpp"
 #include "platform/posix/drive_c/drive_c.hpp"
+#include "platform/posix/drive_c/file_bytes.hpp"
 #include "platform/posix/drive_c/free_space.hpp"
+#include "platform/posix/drive_c/spawn_program.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/user_notes.hpp"
 
@@ -59,33 +61,6 @@ std::uint64_t bigEndian(const std::string& bytes, std::size_t at, std::size_t wi
     return value;
 }
 
-std::uint64_t littleEndian(const std::string& bytes, std::size_t at, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = width; i-- > 0;) {
-        value =
-            (value << 8) | (at + i < bytes.size() ? static_cast<unsigned char>(bytes[at + i]) : 0);
-    }
-    return value;
-}
-
-std::string readAt(int fd, std::uint64_t at, std::size_t size) {
-    std::string bytes(size, '\0');
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n =
-            ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(at + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
 DiskKind qcow2Kind(int fd, const std::string& header) {
     DiskKind kind{"qcow2", {}, {}, {}, false};
     const std::uint64_t version = bigEndian(header, 4, 4);
@@ -112,7 +87,7 @@ DiskKind qcow2Kind(int fd, const std::string& header) {
     if (backingAt != 0) {
         const std::uint64_t length = bigEndian(header, 16, 4);
         kind.refusal = "has a backing file (" +
-                       readAt(fd, backingAt, length < 1024 ? length : 1024) +
+                       bytesAt(fd, backingAt, length < 1024 ? length : 1024) +
                        "): it holds only the changes to that disk";
     } else if (const std::uint64_t snapshots = bigEndian(header, 60, 4); snapshots != 0) {
         kind.refusal = (snapshots == 1 ? std::string("holds a snapshot")
@@ -208,7 +183,7 @@ DiskKind vmdkKind(const std::string& descriptor) {
 
 // The kind of virtual disk fd holds, recognised by its magic bytes; nothing for a raw disk.
 std::optional<DiskKind> recognise(int fd) {
-    const std::string header = readAt(fd, 0, kHeaderBytes);
+    const std::string header = bytesAt(fd, 0, kHeaderBytes);
     if (header.size() < kHeaderBytes) {
         return std::nullopt;
     }
@@ -222,10 +197,10 @@ std::optional<DiskKind> recognise(int fd) {
     if (header.compare(0, 4, "KDMV") == 0) {
         const std::uint64_t at = littleEndian(header, 28, 8) * 512;
         const std::uint64_t size = littleEndian(header, 36, 8) * 512;
-        return vmdkKind(readAt(fd, at, size < kMaxDescriptor ? size : kMaxDescriptor));
+        return vmdkKind(bytesAt(fd, at, size < kMaxDescriptor ? size : kMaxDescriptor));
     }
     if (header.compare(0, 21, "# Disk DescriptorFile") == 0) {
-        return vmdkKind(readAt(fd, 0, kMaxDescriptor));
+        return vmdkKind(bytesAt(fd, 0, kMaxDescriptor));
     }
     // A dynamic VHD starts with a copy of its footer; a fixed one has it only at its end.
     // Hyper-V's VHDX: qemu writes it in place, but makes a new one only with new identifiers.
@@ -372,39 +347,16 @@ ToolRun runQemuImg(std::vector<std::string> args) {
         return run;
     }
     args.insert(args.begin(), "qemu-img");
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (auto& word : args) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> env{"LC_ALL=C"};
-    for (const char* name : {"PATH", "TMPDIR"}) {
-        if (const char* value = std::getenv(name)) {
-            env.push_back(std::string(name) + "=" + value);
-        }
-    }
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (auto& entry : env) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<std::string> env = qemuEnvironment();
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_adddup2(&actions, err, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int spawned =
-        ::posix_spawnp(&pid, "qemu-img", &actions, &attributes, argv.data(), envp.data());
+    const int spawned = spawnInOwnGroup(pid, "qemu-img", true, actions, args, env);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         run.spawnError = spawned;
     } else {

@@ -2,7 +2,7 @@
 // renamed to a name that marks it complete (the last one making the set whole), the old files
 // kept under a second name, then each copy renamed over its target in a fixed order. A failure
 // part way puts the old files back; a run killed at any point leaves what the next run that
-// holds the directory ends whole (switch_recovery.cpp). temporaries.hpp names the files.
+// holds the directory ends whole (switch_recovery.cpp). switch_set.hpp names the files.
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -17,15 +17,13 @@
 #include "platform/posix/file_attributes.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/posix/safe_path.hpp"
-#include "platform/posix/temporaries.hpp"
+#include "platform/switch_set.hpp"
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::size_t kLargestSet = 9;  // the ready names count in one digit
 
 bool sameDirectory(const FileHandle& a, const FileHandle& b) {
     struct stat sa {};
@@ -44,12 +42,12 @@ int renameNew(int dir, const std::string& from, const std::string& to) {
 bool SafeWriter::commitAllInDirectory(std::span<SafeWriter> writers, std::size_t& failed,
                                       std::vector<std::size_t>& inPlace, FileError& error) {
     const std::size_t n = writers.size();
-    if (n < 2 || n > kLargestSet) {
+    if (n < 2 || n > set::kLargestSet) {
         return false;
     }
     for (const SafeWriter& writer : writers) {
         if (writer.image_ || !writer.handle_ || !writer.dir_ || !writer.flush_ ||
-            writer.target_.filename().string().size() > posix::kLongestSetLeaf ||
+            writer.target_.filename().string().size() > set::kLongestLeaf ||
             !sameDirectory(*writer.dir_, *writers[0].dir_)) {
             return false;
         }
@@ -66,7 +64,7 @@ bool SafeWriter::commitAllInDirectory(std::span<SafeWriter> writers, std::size_t
     const auto giveUp = [&](std::size_t at, FileError why) {
         for (std::size_t i = n; i-- > 0;) {
             if (aside[i]) {
-                ::unlinkat(dir, posix::asideName(leaves[i]).c_str(), 0);
+                ::unlinkat(dir, set::asideName(leaves[i]).c_str(), 0);
             }
             writers[i].abandon();  // writers[0], which holds dir, last
         }
@@ -94,7 +92,7 @@ bool SafeWriter::commitAllInDirectory(std::span<SafeWriter> writers, std::size_t
     // Each copy takes its ready name in order; with the last one there the set is whole.
     for (std::size_t i = 0; i < n; ++i) {
         const std::string ready =
-            posix::readyName(leaves[i], static_cast<int>(i + 1), static_cast<int>(n));
+            set::readyName(leaves[i], static_cast<int>(i + 1), static_cast<int>(n));
         if (renameNew(dir, writers[i].temp_.filename().string(), ready) != 0) {
             return giveUp(i, fileErrorFromErrno(errno));
         }
@@ -107,7 +105,7 @@ bool SafeWriter::commitAllInDirectory(std::span<SafeWriter> writers, std::size_t
         if (writers[i].dir_->target < 0) {
             continue;
         }
-        const std::string second = posix::asideName(leaves[i]);
+        const std::string second = set::asideName(leaves[i]);
         if (::linkat(dir, leaves[i].c_str(), dir, second.c_str(), 0) == 0) {
             aside[i] = true;
         } else if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
@@ -133,7 +131,7 @@ bool SafeWriter::commitAllInDirectory(std::span<SafeWriter> writers, std::size_t
         posix::syncDirectory(folder);
         for (std::size_t i = 0; i < n; ++i) {
             if (aside[i]) {
-                ::unlinkat(dir, posix::asideName(leaves[i]).c_str(), 0);
+                ::unlinkat(dir, set::asideName(leaves[i]).c_str(), 0);
             }
         }
         for (std::size_t i = 0; i < n; ++i) {  // writers[0] holds dir
@@ -149,14 +147,14 @@ bool SafeWriter::commitAllInDirectory(std::span<SafeWriter> writers, std::size_t
     // A rename refused part way: the last copy takes the undo name first, so that a run
     // killed from here on puts the old files back too; then each placed file gets its old one
     // back, a new file that had none is removed.
-    const std::string undo = posix::undoName(leaves[n - 1]);
+    const std::string undo = set::undoName(leaves[n - 1]);
     if (renameNew(dir, writers[n - 1].temp_.filename().string(), undo) == 0) {
         writers[n - 1].temp_ = folder / undo;
     }
     for (std::size_t i = placed; i-- > 0;) {
         const bool back =
             aside[i]
-                ? ::renameat(dir, posix::asideName(leaves[i]).c_str(), dir, leaves[i].c_str()) == 0
+                ? ::renameat(dir, set::asideName(leaves[i]).c_str(), dir, leaves[i].c_str()) == 0
                 : writers[i].dir_->target < 0 && ::unlinkat(dir, leaves[i].c_str(), 0) == 0;
         if (back) {
             aside[i] = false;

@@ -657,25 +657,15 @@ int removeLeftoverTemporaries(const fs::path& dir) {
         one.sameAsLeaf = one.leafThere && fs::equivalent(entry.path(), leaf, err);
         found.push_back(std::move(one));
     }
-    const set::Plan plan = set::planRecovery(found);
-    bool failed = false;
-    std::vector<std::string> placed;
-    for (const set::Step& step : plan.steps) {
-        if (failed && !step.always) {
-            continue;
-        }
-        std::error_code err;
-        if (step.action == set::Action::Remove) {
-            failed = !fs::remove(orDot(dir) / step.from, err) || failed;
-            continue;
-        }
-        fs::rename(orDot(dir) / step.from, orDot(dir) / step.to, err);
-        if (!err && plan.outcome == set::Outcome::Finish) {
-            placed.push_back(step.to);
-        }
-        failed = failed || static_cast<bool>(err);
-    }
-    const std::string note = set::recoveryNote(orDot(dir).string(), plan.outcome, placed, failed);
+    const std::string note =
+        set::carryOut(orDot(dir).string(), set::planRecovery(found), [&](const set::Step& step) {
+            std::error_code err;
+            if (step.action == set::Action::Remove) {
+                return fs::remove(orDot(dir) / step.from, err);
+            }
+            fs::rename(orDot(dir) / step.from, orDot(dir) / step.to, err);
+            return !err;
+        });
     if (!note.empty()) {
         noteForUser(note);
     }

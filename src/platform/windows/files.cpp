@@ -1072,32 +1072,21 @@ void finishInterruptedSet(const fs::path& dir) {
         found.push_back(setNameFound(dir, name));
     }
     const set::Plan plan = set::planRecovery(found);
-    bool failed = false;
-    std::vector<std::string> placed;
-    for (const set::Step& step : plan.steps) {
-        if (failed && !step.always) {
-            continue;
-        }
-        const fs::path from = orDot(dir) / windows::wideFromUtf8(step.from);
-        const fs::path to = orDot(dir) / windows::wideFromUtf8(step.to);
-        bool done = false;
-        if (step.action == set::Action::Remove) {
-            done = DeleteFileW(from.c_str()) != FALSE;
-        } else if (plan.outcome == set::Outcome::Finish) {
-            // A new file goes in place as any replacement does, keeping the old one's
-            // attributes and security.
-            done = replaceFile(from, to) == FileError::None;
-            if (done) {
-                placed.push_back(step.to);
+    const std::string note = set::carryOut(
+        windows::utf8FromWide(orDot(dir).wstring()), plan, [&](const set::Step& step) {
+            const fs::path from = orDot(dir) / windows::wideFromUtf8(step.from);
+            const fs::path to = orDot(dir) / windows::wideFromUtf8(step.to);
+            if (step.action == set::Action::Remove) {
+                return DeleteFileW(from.c_str()) != FALSE;
             }
-        } else {
-            done = MoveFileExW(from.c_str(), to.c_str(),
+            if (plan.outcome == set::Outcome::Finish) {
+                // A new file goes in place as any replacement does, keeping the old one's
+                // attributes and security.
+                return replaceFile(from, to) == FileError::None;
+            }
+            return MoveFileExW(from.c_str(), to.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-        }
-        failed = failed || !done;
-    }
-    const std::string note = set::recoveryNote(windows::utf8FromWide(orDot(dir).wstring()),
-                                               plan.outcome, placed, failed);
+        });
     if (!note.empty()) {
         noteForUser(note);
     }

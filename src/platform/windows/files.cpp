@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dos/dos_name.hpp"
+#include "platform/generic/begun_switch.hpp"
 #include "platform/stop_request.hpp"
 #include "platform/switch_set.hpp"
 #include "platform/user_notes.hpp"
@@ -426,27 +427,6 @@ bool writable(const fs::path& path) {
     CloseHandle(file);
     return true;
 }
-
-namespace {
-
-// A switch that a killed run left begun in drive C is ended whole before anything of it is
-// looked up, once for each drive C in a run, when drive C can be held at once: a run that
-// only reads does it too, and says so (removeLeftoverTemporaries). A switch held by a live
-// run is its own, and this run's own switches do it under their hold.
-void finishBegunSwitch(const fs::path& driveC) {
-    static std::vector<fs::path> tried;
-    if (std::find(tried.begin(), tried.end(), driveC) != tried.end()) {
-        return;
-    }
-    tried.push_back(driveC);
-    FileError error = FileError::None;
-    const DriveCLock lock = DriveCLock::take(driveC, 0, error);
-    if (lock.held()) {
-        removeLeftoverTemporaries(driveC);
-    }
-}
-
-}  // namespace
 
 DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     const DosName dos = splitDosName(name);

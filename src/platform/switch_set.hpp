@@ -7,6 +7,7 @@
 // ".bootmenu~LEAF.undo" first and puts the old files back. What a killed run leaves is ended
 // whole by the next one that holds the directory: planRecovery says how, from the names alone.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,5 +67,11 @@ Plan planRecovery(std::span<const Found> found);
 // (Finish), failed whether a step failed.
 std::string recoveryNote(const std::string& dir, Outcome outcome,
                          const std::vector<std::string>& placed, bool failed);
+
+// Carries out the plan's steps in order through the platform's own file operation (true when
+// the step was done; after a failure only the steps marked always), and returns the line for
+// the user (recoveryNote) for the directory shown as dir.
+std::string carryOut(const std::string& dir, const Plan& plan,
+                     const std::function<bool(const Step&)>& doStep);
 
 }  // namespace platform::set

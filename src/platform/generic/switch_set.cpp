@@ -167,4 +167,21 @@ std::string recoveryNote(const std::string& dir, Outcome outcome,
     return {};
 }
 
+std::string carryOut(const std::string& dir, const Plan& plan,
+                     const std::function<bool(const Step&)>& doStep) {
+    bool failed = false;
+    std::vector<std::string> placed;
+    for (const Step& step : plan.steps) {
+        if (failed && !step.always) {
+            continue;
+        }
+        const bool done = doStep(step);
+        if (done && step.action == Action::Rename && plan.outcome == Outcome::Finish) {
+            placed.push_back(step.to);
+        }
+        failed = failed || !done;
+    }
+    return recoveryNote(dir, plan.outcome, placed, failed);
+}
+
 }  // namespace platform::set

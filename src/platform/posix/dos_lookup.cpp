@@ -12,6 +12,7 @@
 
 #include "dos/dos_name.hpp"
 #include "platform/files.hpp"
+#include "platform/generic/begun_switch.hpp"
 #include "platform/posix/drive_c/drive_c.hpp"
 #include "platform/posix/file_handle.hpp"
 #include "platform/user_notes.hpp"
@@ -53,23 +54,6 @@ FileError refuseTwoNames(const fs::path& dir, const std::vector<std::string>& na
     noteForUser((dir / names[0]).string() + " and " + names[1] +
                 " are two names for one DOS file; remove or rename one of them");
     return FileError::AccessError;
-}
-
-// A switch that a killed run left begun in drive C is ended whole before anything of it is
-// looked up, once for each drive C in a run, when drive C can be held at once: a run that
-// only reads does it too, and says so (removeLeftoverTemporaries). A switch held by a live
-// run is its own, and this run's own switches do it under their hold.
-void finishBegunSwitch(const fs::path& driveC) {
-    static std::vector<fs::path> tried;
-    if (std::find(tried.begin(), tried.end(), driveC) != tried.end()) {
-        return;
-    }
-    tried.push_back(driveC);
-    FileError error = FileError::None;
-    const DriveCLock lock = DriveCLock::take(driveC, 0, error);
-    if (lock.held()) {
-        removeLeftoverTemporaries(driveC);
-    }
 }
 
 }  // namespace

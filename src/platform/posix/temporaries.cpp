@@ -49,70 +49,7 @@ bool isTemporaryName(std::string_view name) {
     return true;
 }
 
-constexpr std::string_view kReadyEnding = ".ready-";
-constexpr std::string_view kAsideEnding = ".old";
-constexpr std::string_view kUndoEnding = ".undo";
-
-// "I-N" with 1 <= I <= N <= 9: the sets switched are small.
-bool parseOrdinal(std::string_view text, int& index, int& count) {
-    if (text.size() != 3 || text[1] != '-' || text[0] < '1' || text[0] > '9' || text[2] < '1' ||
-        text[2] > '9' || text[0] > text[2]) {
-        return false;
-    }
-    index = text[0] - '0';
-    count = text[2] - '0';
-    return true;
-}
-
 }  // namespace
-
-posix::TemporaryName posix::parseTemporaryName(std::string_view name) {
-    TemporaryName parsed;
-    if (isTemporaryName(name)) {
-        parsed.kind = TemporaryKind::Partial;
-        return parsed;
-    }
-    if (!name.starts_with(kTempPrefix)) {
-        return parsed;
-    }
-    std::string_view rest = name.substr(kTempPrefix.size());
-    const auto take = [&](std::string_view ending, TemporaryKind kind) {
-        if (rest.size() > ending.size() && rest.ends_with(ending)) {
-            parsed.kind = kind;
-            parsed.leaf = std::string(rest.substr(0, rest.size() - ending.size()));
-            return true;
-        }
-        return false;
-    };
-    if (take(kAsideEnding, TemporaryKind::Aside) || take(kUndoEnding, TemporaryKind::Undo)) {
-        return parsed;
-    }
-    const std::size_t ready = rest.rfind(kReadyEnding);
-    if (ready != std::string_view::npos && ready > 0 &&
-        parseOrdinal(rest.substr(ready + kReadyEnding.size()), parsed.index, parsed.count)) {
-        parsed.kind = TemporaryKind::Ready;
-        parsed.leaf = std::string(rest.substr(0, ready));
-    }
-    return parsed;
-}
-
-std::string posix::readyName(const std::string& leaf, int index, int count) {
-    std::string name(kTempPrefix);
-    name += leaf;
-    name += kReadyEnding;
-    name += static_cast<char>('0' + index);
-    name += '-';
-    name += static_cast<char>('0' + count);
-    return name;
-}
-
-std::string posix::asideName(const std::string& leaf) {
-    return std::string(kTempPrefix) + leaf + std::string(kAsideEnding);
-}
-
-std::string posix::undoName(const std::string& leaf) {
-    return std::string(kTempPrefix) + leaf + std::string(kUndoEnding);
-}
 
 int posix::createTemporary(int dir, const std::string& leaf, std::string& name) {
     static unsigned counter = 0;

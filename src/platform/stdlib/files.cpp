@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dos/dos_name.hpp"
+#include "platform/generic/set_commit.hpp"
 #include "platform/stop_request.hpp"
 #include "platform/switch_set.hpp"
 #include "platform/user_notes.hpp"
@@ -481,118 +482,87 @@ bool SafeWriter::commitAllInDirectory(std::span<SafeWriter> writers, std::size_t
         leaves.push_back(writer.target_.filename().string());
         existed.push_back(fs::exists(fs::symlink_status(writer.target_, ec)));
     }
-    const auto beside = [&](const std::string& name) { return folder / name; };
-    std::vector<bool> aside(n, false);
-    // Undone from the last copy back: once the N-th ready name is gone the set is not whole.
-    const auto giveUp = [&](std::size_t at, FileError why) {
-        for (std::size_t i = n; i-- > 0;) {
-            if (aside[i]) {
-                std::error_code ignored;
-                fs::remove(beside(set::asideName(leaves[i])), ignored);
-            }
-            writers[i].abandon();
-        }
-        failed = at;
-        error = why;
-        return true;
-    };
-
-    // Every copy written and flushed, every target still one a rename may replace, before
-    // anything is renamed.
-    for (std::size_t i = 0; i < n; ++i) {
-        SafeWriter& writer = writers[i];
+    struct Set {
+        std::span<SafeWriter> writers;
+        fs::path folder;
+        std::vector<std::string> leaves;
+        std::vector<bool> existed;
+        static Set& of(void* context) { return *static_cast<Set*>(context); }
+        fs::path beside(const std::string& name) const { return folder / name; }
+    } parts{writers, folder, std::move(leaves), std::move(existed)};
+    set::CommitSteps steps;
+    steps.context = &parts;
+    steps.count = n;
+    steps.check = [](void* context, std::size_t i) {
+        SafeWriter& writer = Set::of(context).writers[i];
         FileError checked = writer.staged_ ? FileError::None : writer.stage();
-        if (checked == FileError::None) {
-            checked = stillReplaceable(writer.target_);
-        }
-        if (checked != FileError::None) {
-            return giveUp(i, checked);
-        }
-    }
-    // Each copy closed and given its ready name in order; with the last one the set is whole.
-    for (std::size_t i = 0; i < n; ++i) {
-        SafeWriter& writer = writers[i];
+        return checked == FileError::None ? stillReplaceable(writer.target_) : checked;
+    };
+    // Each copy closed before its rename.
+    steps.makeReady = [](void* context, std::size_t i) {
+        const Set& s = Set::of(context);
+        SafeWriter& writer = s.writers[i];
         errno = 0;
         std::FILE* file = std::exchange(writer.handle_->file, nullptr);
         writer.handle_.reset();
         FileError renamed = std::fclose(file) != 0 ? lastError() : FileError::None;
-        const fs::path ready =
-            beside(set::readyName(leaves[i], static_cast<int>(i + 1), static_cast<int>(n)));
+        const fs::path ready = s.beside(set::readyName(s.leaves[i], static_cast<int>(i + 1),
+                                                       static_cast<int>(s.writers.size())));
         if (renamed == FileError::None) {
             renamed = renameNew(writer.temp_, ready);
         }
-        if (renamed != FileError::None) {
-            return giveUp(i, renamed);
+        if (renamed == FileError::None) {
+            writer.temp_ = ready;
         }
-        writer.temp_ = ready;
-    }
-    // The old files keep a second name until every new one is in place. A file system without
-    // hard links keeps none: that file cannot be put back if a later one fails.
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!existed[i]) {
-            continue;
-        }
+        return renamed;
+    };
+    steps.existed = [](void* context, std::size_t i) { return bool(Set::of(context).existed[i]); };
+    steps.keepAside = [](void* context, std::size_t i, bool& kept) {
+        const Set& s = Set::of(context);
         std::error_code ec;
-        fs::create_hard_link(writers[i].target_, beside(set::asideName(leaves[i])), ec);
-        if (!ec) {
-            aside[i] = true;
-        } else if (!noHardLinks(ec)) {
-            return giveUp(i, fileErrorFrom(ec));
-        }
-    }
-    // In place, in order.
-    std::size_t placed = 0;
-    FileError refused = FileError::None;
-    for (; placed < n; ++placed) {
-        SafeWriter& writer = writers[placed];
+        fs::create_hard_link(s.writers[i].target_, s.beside(set::asideName(s.leaves[i])), ec);
+        kept = !ec;
+        return kept || noHardLinks(ec) ? FileError::None : fileErrorFrom(ec);
+    };
+    steps.dropAside = [](void* context, std::size_t i) {
+        const Set& s = Set::of(context);
+        std::error_code ignored;
+        fs::remove(s.beside(set::asideName(s.leaves[i])), ignored);
+    };
+    steps.place = [](void* context, std::size_t i) {
+        SafeWriter& writer = Set::of(context).writers[i];
         std::error_code ec;
         fs::rename(writer.temp_, writer.target_, ec);
         if (ec) {
-            refused = fileErrorFrom(ec);
-            break;
+            return fileErrorFrom(ec);
         }
         writer.temp_.clear();
-    }
-    if (placed == n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (aside[i]) {
-                std::error_code ignored;
-                fs::remove(beside(set::asideName(leaves[i])), ignored);
-            }
-            writers[i].staged_ = false;
-            inPlace.push_back(i);
+        return FileError::None;
+    };
+    steps.finish = [](void* context, std::size_t i) {
+        Set::of(context).writers[i].staged_ = false;
+    };
+    steps.markUndo = [](void* context) {
+        const Set& s = Set::of(context);
+        SafeWriter& last = s.writers.back();
+        const fs::path undo = s.beside(set::undoName(s.leaves.back()));
+        if (renameNew(last.temp_, undo) == FileError::None) {
+            last.temp_ = undo;
         }
-        error = FileError::None;
-        return true;
-    }
-
-    // A rename refused part way: the last copy takes the undo name first, so that a run
-    // killed from here on puts the old files back too; then each placed file gets its old one
-    // back, a new file that had none is removed.
-    const fs::path undo = beside(set::undoName(leaves[n - 1]));
-    if (renameNew(writers[n - 1].temp_, undo) == FileError::None) {
-        writers[n - 1].temp_ = undo;
-    }
-    for (std::size_t i = placed; i-- > 0;) {
+    };
+    steps.putBack = [](void* context, std::size_t i) {
+        const Set& s = Set::of(context);
         std::error_code ec;
-        if (aside[i]) {
-            fs::rename(beside(set::asideName(leaves[i])), writers[i].target_, ec);
-        } else if (!existed[i]) {
-            fs::remove(writers[i].target_, ec);
-        } else {
-            ec = std::make_error_code(std::errc::operation_not_supported);
-        }
-        if (!ec) {
-            aside[i] = false;
-        } else {
-            inPlace.insert(inPlace.begin(), i);
-        }
-    }
-    for (std::size_t i = 0; i < placed; ++i) {
-        aside[i] = false;  // an old file that could not go back keeps its second name
-    }
-    giveUp(placed, refused);
-    return true;
+        fs::rename(s.beside(set::asideName(s.leaves[i])), s.writers[i].target_, ec);
+        return !ec;
+    };
+    steps.removeNew = [](void* context, std::size_t i) {
+        std::error_code ec;
+        fs::remove(Set::of(context).writers[i].target_, ec);
+        return !ec;
+    };
+    steps.abandon = [](void* context, std::size_t i) { Set::of(context).writers[i].abandon(); };
+    return set::commitSet(steps, failed, inPlace, error);
 }
 
 FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
@@ -657,25 +627,15 @@ int removeLeftoverTemporaries(const fs::path& dir) {
         one.sameAsLeaf = one.leafThere && fs::equivalent(entry.path(), leaf, err);
         found.push_back(std::move(one));
     }
-    const set::Plan plan = set::planRecovery(found);
-    bool failed = false;
-    std::vector<std::string> placed;
-    for (const set::Step& step : plan.steps) {
-        if (failed && !step.always) {
-            continue;
-        }
-        std::error_code err;
-        if (step.action == set::Action::Remove) {
-            failed = !fs::remove(orDot(dir) / step.from, err) || failed;
-            continue;
-        }
-        fs::rename(orDot(dir) / step.from, orDot(dir) / step.to, err);
-        if (!err && plan.outcome == set::Outcome::Finish) {
-            placed.push_back(step.to);
-        }
-        failed = failed || static_cast<bool>(err);
-    }
-    const std::string note = set::recoveryNote(orDot(dir).string(), plan.outcome, placed, failed);
+    const std::string note =
+        set::carryOut(orDot(dir).string(), set::planRecovery(found), [&](const set::Step& step) {
+            std::error_code err;
+            if (step.action == set::Action::Remove) {
+                return fs::remove(orDot(dir) / step.from, err);
+            }
+            fs::rename(orDot(dir) / step.from, orDot(dir) / step.to, err);
+            return !err;
+        });
     if (!note.empty()) {
         noteForUser(note);
     }

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "dos/dos_name.hpp"
+#include "platform/generic/begun_switch.hpp"
+#include "platform/generic/set_commit.hpp"
 #include "platform/stop_request.hpp"
 #include "platform/switch_set.hpp"
 #include "platform/user_notes.hpp"
@@ -427,27 +429,6 @@ bool writable(const fs::path& path) {
     return true;
 }
 
-namespace {
-
-// A switch that a killed run left begun in drive C is ended whole before anything of it is
-// looked up, once for each drive C in a run, when drive C can be held at once: a run that
-// only reads does it too, and says so (removeLeftoverTemporaries). A switch held by a live
-// run is its own, and this run's own switches do it under their hold.
-void finishBegunSwitch(const fs::path& driveC) {
-    static std::vector<fs::path> tried;
-    if (std::find(tried.begin(), tried.end(), driveC) != tried.end()) {
-        return;
-    }
-    tried.push_back(driveC);
-    FileError error = FileError::None;
-    const DriveCLock lock = DriveCLock::take(driveC, 0, error);
-    if (lock.held()) {
-        removeLeftoverTemporaries(driveC);
-    }
-}
-
-}  // namespace
-
 DosPath resolveDosName(std::string_view name, const fs::path& driveC) {
     const DosName dos = splitDosName(name);
     if (dos.error != FileError::None) {
@@ -769,108 +750,80 @@ bool SafeWriter::commitAllInDirectory(std::span<SafeWriter> writers, std::size_t
         leaves.push_back(writer.target_.filename());
         existed.push_back(attributesOf(writer.target_) != INVALID_FILE_ATTRIBUTES);
     }
-    const auto besideName = [&](const std::string& name) {
-        return writers[0].target_.parent_path() / windows::wideFromUtf8(name);
-    };
-    const auto leafText = [&](std::size_t i) { return windows::utf8FromWide(leaves[i].wstring()); };
-    std::vector<bool> aside(n, false);
-    // Undone from the last copy back: once the N-th ready name is gone the set is not whole,
-    // and a run killed meanwhile leaves nothing that the next one would put in place.
-    const auto giveUp = [&](std::size_t at, FileError why) {
-        for (std::size_t i = n; i-- > 0;) {
-            if (aside[i]) {
-                DeleteFileW(besideName(set::asideName(leafText(i))).c_str());
-            }
-            writers[i].abandon();
+    struct Set {
+        std::span<SafeWriter> writers;
+        std::vector<fs::path> leaves;
+        std::vector<bool> existed;
+        static Set& of(void* context) { return *static_cast<Set*>(context); }
+        fs::path beside(const std::string& name) const {
+            return writers[0].target_.parent_path() / windows::wideFromUtf8(name);
         }
-        failed = at;
-        error = why;
-        return true;
-    };
-
-    // Every copy written and flushed, every target still one a rename may replace, before
-    // anything is renamed.
-    for (std::size_t i = 0; i < n; ++i) {
-        SafeWriter& writer = writers[i];
+        std::string leafText(std::size_t i) const {
+            return windows::utf8FromWide(leaves[i].wstring());
+        }
+    } parts{writers, std::move(leaves), std::move(existed)};
+    set::CommitSteps steps;
+    steps.context = &parts;
+    steps.count = n;
+    steps.check = [](void* context, std::size_t i) {
+        SafeWriter& writer = Set::of(context).writers[i];
         FileError checked = writer.staged_ ? FileError::None : writer.stage();
-        if (checked == FileError::None) {
-            checked = stillReplaceable(writer.target_);
-        }
-        if (checked != FileError::None) {
-            return giveUp(i, checked);
-        }
-    }
-    // Each copy takes its ready name in order; with the last one there the set is whole. A
-    // copy is renamed by its name, closed: drive C's lock keeps other runs away meanwhile.
-    for (std::size_t i = 0; i < n; ++i) {
-        SafeWriter& writer = writers[i];
-        const fs::path ready =
-            besideName(set::readyName(leafText(i), static_cast<int>(i + 1), static_cast<int>(n)));
+        return checked == FileError::None ? stillReplaceable(writer.target_) : checked;
+    };
+    // A copy is renamed by its name, closed: drive C's lock keeps other runs away meanwhile.
+    steps.makeReady = [](void* context, std::size_t i) {
+        const Set& s = Set::of(context);
+        SafeWriter& writer = s.writers[i];
+        const fs::path ready = s.beside(set::readyName(s.leafText(i), static_cast<int>(i + 1),
+                                                       static_cast<int>(s.writers.size())));
         if (!closeHandle(writer.handle_) || !renameNew(writer.temp_, ready)) {
-            return giveUp(i, fileErrorFromWin32(GetLastError()));
+            return fileErrorFromWin32(GetLastError());
         }
         writer.temp_ = ready;
-    }
-    // The old files keep a second name until every new one is in place. A volume without hard
-    // links keeps none: that file cannot be put back if a later one fails.
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!existed[i]) {
-            continue;
+        return FileError::None;
+    };
+    steps.existed = [](void* context, std::size_t i) { return bool(Set::of(context).existed[i]); };
+    steps.keepAside = [](void* context, std::size_t i, bool& kept) {
+        const Set& s = Set::of(context);
+        const fs::path second = s.beside(set::asideName(s.leafText(i)));
+        kept = CreateHardLinkW(second.c_str(), s.writers[i].target_.c_str(), nullptr) != FALSE;
+        const DWORD err = kept ? ERROR_SUCCESS : GetLastError();
+        return kept || noHardLinks(err) ? FileError::None : fileErrorFromWin32(err);
+    };
+    steps.dropAside = [](void* context, std::size_t i) {
+        const Set& s = Set::of(context);
+        DeleteFileW(s.beside(set::asideName(s.leafText(i))).c_str());
+    };
+    steps.place = [](void* context, std::size_t i) {
+        SafeWriter& writer = Set::of(context).writers[i];
+        const FileError refused = replaceFile(writer.temp_, writer.target_);
+        if (refused == FileError::None) {
+            writer.temp_.clear();
         }
-        const fs::path second = besideName(set::asideName(leafText(i)));
-        if (CreateHardLinkW(second.c_str(), writers[i].target_.c_str(), nullptr)) {
-            aside[i] = true;
-        } else if (const DWORD err = GetLastError(); !noHardLinks(err)) {
-            return giveUp(i, fileErrorFromWin32(err));
+        return refused;
+    };
+    steps.finish = [](void* context, std::size_t i) {
+        Set::of(context).writers[i].staged_ = false;
+    };
+    steps.markUndo = [](void* context) {
+        const Set& s = Set::of(context);
+        SafeWriter& last = s.writers.back();
+        const fs::path undo = s.beside(set::undoName(s.leafText(s.leaves.size() - 1)));
+        if (renameNew(last.temp_, undo)) {
+            last.temp_ = undo;
         }
-    }
-    // In place, in order.
-    std::size_t placed = 0;
-    FileError refused = FileError::None;
-    for (; placed < n; ++placed) {
-        SafeWriter& writer = writers[placed];
-        refused = replaceFile(writer.temp_, writer.target_);
-        if (refused != FileError::None) {
-            break;
-        }
-        writer.temp_.clear();
-    }
-    if (placed == n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (aside[i]) {
-                DeleteFileW(besideName(set::asideName(leafText(i))).c_str());
-            }
-            writers[i].staged_ = false;
-            inPlace.push_back(i);
-        }
-        error = FileError::None;
-        return true;
-    }
-
-    // A rename refused part way: the last copy takes the undo name first, so that a run
-    // killed from here on puts the old files back too; then each placed file gets its old one
-    // back, a new file that had none is removed.
-    const fs::path undo = besideName(set::undoName(leafText(n - 1)));
-    if (renameNew(writers[n - 1].temp_, undo)) {
-        writers[n - 1].temp_ = undo;
-    }
-    for (std::size_t i = placed; i-- > 0;) {
-        const fs::path second = besideName(set::asideName(leafText(i)));
-        const bool back =
-            aside[i] ? MoveFileExW(second.c_str(), writers[i].target_.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE
-                     : !existed[i] && DeleteFileW(writers[i].target_.c_str()) != FALSE;
-        if (back) {
-            aside[i] = false;
-        } else {
-            inPlace.insert(inPlace.begin(), i);
-        }
-    }
-    for (std::size_t i = 0; i < placed; ++i) {
-        aside[i] = false;  // an old file that could not go back keeps its second name
-    }
-    giveUp(placed, refused);
-    return true;
+    };
+    steps.putBack = [](void* context, std::size_t i) {
+        const Set& s = Set::of(context);
+        const fs::path second = s.beside(set::asideName(s.leafText(i)));
+        return MoveFileExW(second.c_str(), s.writers[i].target_.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    };
+    steps.removeNew = [](void* context, std::size_t i) {
+        return DeleteFileW(Set::of(context).writers[i].target_.c_str()) != FALSE;
+    };
+    steps.abandon = [](void* context, std::size_t i) { Set::of(context).writers[i].abandon(); };
+    return set::commitSet(steps, failed, inPlace, error);
 }
 
 FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
@@ -1072,32 +1025,21 @@ void finishInterruptedSet(const fs::path& dir) {
         found.push_back(setNameFound(dir, name));
     }
     const set::Plan plan = set::planRecovery(found);
-    bool failed = false;
-    std::vector<std::string> placed;
-    for (const set::Step& step : plan.steps) {
-        if (failed && !step.always) {
-            continue;
-        }
-        const fs::path from = orDot(dir) / windows::wideFromUtf8(step.from);
-        const fs::path to = orDot(dir) / windows::wideFromUtf8(step.to);
-        bool done = false;
-        if (step.action == set::Action::Remove) {
-            done = DeleteFileW(from.c_str()) != FALSE;
-        } else if (plan.outcome == set::Outcome::Finish) {
-            // A new file goes in place as any replacement does, keeping the old one's
-            // attributes and security.
-            done = replaceFile(from, to) == FileError::None;
-            if (done) {
-                placed.push_back(step.to);
+    const std::string note = set::carryOut(
+        windows::utf8FromWide(orDot(dir).wstring()), plan, [&](const set::Step& step) {
+            const fs::path from = orDot(dir) / windows::wideFromUtf8(step.from);
+            const fs::path to = orDot(dir) / windows::wideFromUtf8(step.to);
+            if (step.action == set::Action::Remove) {
+                return DeleteFileW(from.c_str()) != FALSE;
             }
-        } else {
-            done = MoveFileExW(from.c_str(), to.c_str(),
+            if (plan.outcome == set::Outcome::Finish) {
+                // A new file goes in place as any replacement does, keeping the old one's
+                // attributes and security.
+                return replaceFile(from, to) == FileError::None;
+            }
+            return MoveFileExW(from.c_str(), to.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-        }
-        failed = failed || !done;
-    }
-    const std::string note = set::recoveryNote(windows::utf8FromWide(orDot(dir).wstring()),
-                                               plan.outcome, placed, failed);
+        });
     if (!note.empty()) {
         noteForUser(note);
     }

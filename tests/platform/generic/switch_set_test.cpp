@@ -94,6 +94,50 @@ TEST(SwitchSetRecovery, ALiveRunsSetAndNamesNotOursAreLeftAlone) {
     EXPECT_EQ(planRecovery(std::vector<Found>{orphan}).outcome, Outcome::Nothing);
 }
 
+// A refused step stops the rest of the plan but for the steps marked always, and the line
+// for the user says what was done.
+TEST(SwitchSetRecovery, ARefusedStepStopsAllButTheAlwaysSteps) {
+    const struct {
+        const char* when;
+        std::vector<Found> found;
+        std::string refused;  // the step's from name that fails
+        std::string tried;
+        std::string note;
+    } rows[] = {
+        {"second copy refused",
+         {ours(kR1), ours(kR2), ours(kO1, true), ours(kO2, true)},
+         kR2,
+         kR1 + " " + kR2 + " ",
+         "C: a switch a killed run began was finished (autoexec.bat put in place, not all)"},
+        {"first copy refused",
+         {ours(kR1), ours(kR2)},
+         kR1,
+         kR1 + " ",
+         "C: a switch a killed run began could not be finished; its copies are kept for the next "
+         "run"},
+        {"old file not put back",
+         {ours(kU2), ours(kO1), ours(kR1)},
+         kO1,
+         kO1 + " " + kR1 + " ",
+         "C: the old files of a switch a killed run began were not all put back"},
+        {"all done",
+         {ours(kO1), ours(kO2)},
+         "",
+         kO1 + " " + kO2 + " ",
+         "C: the old files of a finished switch, kept aside by a killed run, were removed"},
+    };
+    for (const auto& row : rows) {
+        std::string tried;
+        const std::string note =
+            platform::set::carryOut("C", planRecovery(row.found), [&](const Step& step) {
+                tried += step.from + " ";
+                return step.from != row.refused;
+            });
+        EXPECT_EQ(tried, row.tried) << row.when;
+        EXPECT_EQ(note, row.note) << row.when;
+    }
+}
+
 TEST(SwitchSetNames, NamesRoundTripAndOthersAreNoSets) {
     using platform::set::Kind;
     using platform::set::parseSetName;

@@ -178,7 +178,8 @@ qemu-io -f qcow2 -c "sleep 600000" "$DISK" </dev/null >/dev/null 2>"$WORK/qemu-i
 VM=$!
 trap 'kill "$VM" 2>/dev/null; rm -rf "$WORK"' EXIT
 inode=$(stat -c %i "$DISK")
-for ((tries = 0; tries < 600; tries++)); do
+# Up to two minutes: qemu-io takes its time to start on a loaded machine.
+for ((tries = 0; tries < 2400; tries++)); do
     grep -q ":$inode " /proc/locks && break
     kill -0 "$VM" 2>/dev/null || fail "qemu-io ended: $(cat "$WORK/qemu-io.err")"
     sleep 0.05

@@ -565,17 +565,6 @@ bool SafeWriter::commitAllInDirectory(std::span<SafeWriter> writers, std::size_t
     return set::commitSet(steps, failed, inPlace, error);
 }
 
-FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
-                       std::vector<std::size_t>& inPlace) {
-    FileError error = FileError::None;
-    failed = writers.size();
-    inPlace.clear();
-    if (SafeWriter::commitAllInDirectory(writers, failed, inPlace, error)) {
-        return error;
-    }
-    return commitInTurn(writers, failed, inPlace);
-}
-
 struct DriveCLockState {};
 
 DriveCLock DriveCLock::take(const fs::path& driveC, int /*waitMs*/, FileError& error,

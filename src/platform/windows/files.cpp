@@ -826,17 +826,6 @@ bool SafeWriter::commitAllInDirectory(std::span<SafeWriter> writers, std::size_t
     return set::commitSet(steps, failed, inPlace, error);
 }
 
-FileError commitStaged(std::span<SafeWriter> writers, std::size_t& failed,
-                       std::vector<std::size_t>& inPlace) {
-    FileError error = FileError::None;
-    failed = writers.size();
-    inPlace.clear();
-    if (SafeWriter::commitAllInDirectory(writers, failed, inPlace, error)) {
-        return error;
-    }
-    return commitInTurn(writers, failed, inPlace);
-}
-
 // What one writer holds: the program's own lock file in the slot directory (the working
 // directory) first, then one beside the start-up files, each open for this run alone (no
 // sharing) and deleted when it closes, so another run's open fails until then. One directory

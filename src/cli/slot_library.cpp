@@ -252,7 +252,9 @@ Report diffSlot(console::Console& con, int slot) {
             return;
         }
         std::vector<Line> lines;
-        for (const PairFile& file : pairToWrite(con, slot)) {
+        const switching::StartupNames names =
+            switching::startupNamesForSlot(con, slots::configFileName(slot));
+        for (const PairFile& file : pairOf(slot, names)) {
             const std::string to = required(con, file.slotFile);
             const std::optional<std::string> from = switching::readDosFile(con, file.startup);
             const std::string fromName =
@@ -267,7 +269,7 @@ Report diffSlot(console::Console& con, int slot) {
                 report.status = kChanges;
             }
         }
-        for (const switching::KeptFile& kept : switching::planKeeping(con, slot).files) {
+        for (const switching::KeptFile& kept : switching::planKeeping(con, slot, names).files) {
             lines.push_back(kept.startup + " is in no slot: applying keeps it as " + kept.keptAs +
                             ".");
         }

@@ -33,18 +33,15 @@ struct PairKind {
 };
 using PairKinds = std::array<PairKind, 2>;
 
-// The kinds with the start-up files a switch to the slot writes: the ones drive C's DOS reads.
-PairKinds kindsFor(console::Console& con, int slot) {
-    const StartupNames names = startupNamesForSlot(con, slots::configFileName(slot));
+// The kinds with the start-up files a switch writes (names: the ones drive C's DOS reads).
+PairKinds kindsFor(const StartupNames& names) {
     return {PairKind{names.batch, kKeptBatch, slots::batchFileName},
             PairKind{names.config, kKeptConfig, slots::configFileName}};
 }
 
 // The same for the files in force now.
 PairKinds kindsInForce(console::Console& con) {
-    const StartupNames names = startupNames(con);
-    return {PairKind{names.batch, kKeptBatch, slots::batchFileName},
-            PairKind{names.config, kKeptConfig, slots::configFileName}};
+    return kindsFor(startupNames(con));
 }
 
 // The piece a copy reads and writes at a time, on the heap: the stack may be small.
@@ -213,9 +210,9 @@ std::optional<KeptFile> keptPlace(console::Console& con, const PairKind& kind, s
 
 }  // namespace
 
-KeepPlan planKeeping(console::Console& con, int slot) {
+KeepPlan planKeeping(console::Console& con, int slot, const StartupNames& names) {
     KeepPlan plan;
-    for (const PairKind& kind : kindsFor(con, slot)) {
+    for (const PairKind& kind : kindsFor(names)) {
         // A file the slot does not replace is not kept.
         if (!dosFileSize(con, kind.slotFile(slot))) {
             continue;
@@ -306,7 +303,8 @@ struct RoomProblem {
     std::string line;  // empty: there is room
     FileError error = FileError::None;
 };
-RoomProblem roomProblem(console::Console& con, int slot, const KeepPlan& plan) {
+RoomProblem roomProblem(console::Console& con, int slot, const KeepPlan& plan,
+                        const StartupNames& names) {
     const platform::DiskRoom room = platform::roomIn(console::resolveName(con, "c:\\"));
     if (room.error != FileError::None) {
         return {};
@@ -320,7 +318,7 @@ RoomProblem roomProblem(console::Console& con, int slot, const KeepPlan& plan) {
         entries += file.fresh ? entriesFor(file.keptAs, room) : 0;
         replacing += file.written && !file.fresh ? 1 : 0;
     }
-    for (const PairKind& kind : kindsFor(con, slot)) {
+    for (const PairKind& kind : kindsFor(names)) {
         if (const auto size = dosFileSize(con, kind.slotFile(slot))) {
             bytes += inUnits(*size, room.unitBytes);
             ++staged;
@@ -373,15 +371,15 @@ FileError copyInPieces(console::Console& con, const KeptFile& file, platform::Sa
 
 }  // namespace
 
-KeptCopies keepUnsavedFiles(console::Console& con, int slot) {
+KeptCopies keepUnsavedFiles(console::Console& con, int slot, const StartupNames& names) {
     KeptCopies kept;
-    const KeepPlan plan = planKeeping(con, slot);
+    const KeepPlan plan = planKeeping(con, slot, names);
     if (!plan.failure.empty()) {
         kept.failure = plan.failure + outcome({});
         kept.error = plan.error;
         return kept;
     }
-    if (RoomProblem problem = roomProblem(con, slot, plan); !problem.line.empty()) {
+    if (RoomProblem problem = roomProblem(con, slot, plan, names); !problem.line.empty()) {
         kept.failure = std::move(problem.line) + outcome({});
         kept.error = problem.error;
         return kept;

@@ -9,6 +9,7 @@
 
 #include "console/console.hpp"
 #include "platform/files.hpp"
+#include "switching/startup_names.hpp"
 
 namespace switching {
 
@@ -47,7 +48,8 @@ struct KeepPlan {
     std::string failure;
     platform::FileError error = platform::FileError::None;
 };
-KeepPlan planKeeping(console::Console& con, int slot);
+// names: the start-up files the switch writes (startupNamesForSlot).
+KeepPlan planKeeping(console::Console& con, int slot, const StartupNames& names);
 
 // What keepUnsavedFiles did: the names the files are kept under, and when it could not keep
 // them, the line that says what failed, why and what happened: "c:\config.bak: Access denied
@@ -63,7 +65,7 @@ struct KeptCopies {
 // room for every copy and for the switch (its bytes, and its entries where they are limited),
 // then copies each file of planKeeping, a piece at a time. Where the room or a copy is
 // refused, drive C's start-up files are not to be replaced.
-KeptCopies keepUnsavedFiles(console::Console& con, int slot);
+KeptCopies keepUnsavedFiles(console::Console& con, int slot, const StartupNames& names);
 
 // The sentence that says under which names start-up files were kept; empty for none.
 std::string keptSentence(const std::vector<std::string>& kept);

@@ -262,7 +262,7 @@ SwitchResult switchFrom(console::Console& con, const std::string& batchSource,
                               copyOf(configSource, names.config, result.config)};
     // Start-up files that no slot holds are kept first, under the same lock.
     if (!result.failed() && keep) {
-        KeptCopies kept = keepUnsavedFiles(con, slot);
+        KeptCopies kept = keepUnsavedFiles(con, slot, names);
         for (std::size_t i = 0; i < kept.names.size(); ++i) {
             (kept.startups[i] == names.batch ? result.keptBatch : result.keptConfig) =
                 kept.names[i];

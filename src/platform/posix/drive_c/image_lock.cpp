@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -267,6 +268,10 @@ namespace {
 // is given back at once.
 bool openNowhereElse(int imageFd) {
 #ifdef F_SETLEASE
+    // Another process opening the image while the lease is held makes the kernel signal its
+    // holder (SIGIO, which would end the program): the lease is given back at once anyway.
+    static const bool ignored = std::signal(SIGIO, SIG_IGN) != SIG_ERR;
+    (void)ignored;
     if (::fcntl(imageFd, F_SETLEASE, F_WRLCK) == 0) {
         ::fcntl(imageFd, F_SETLEASE, F_UNLCK);
         return true;
